@@ -1,0 +1,28 @@
+# tovin_test(NAME name SOURCES a.cc ... LIBS lib ... [LABELS x11])
+# One GoogleTest binary per module, registered with CTest. Tests labelled x11 need
+# DISPLAY; the Makefile runs the whole suite under Xvfb.
+function(tovin_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "TOVIN_TEST_SRCDIR=${CMAKE_SOURCE_DIR};TOVIN_TEST_BINDIR=${CMAKE_BINARY_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# tovin_fuzz(NAME name SOURCES a.cc ... LIBS lib ...)
+# A libFuzzer target, built only in the fuzz build (clang, -DTOVIN_FUZZ=ON); scripts/fuzz.sh
+# runs every binary it finds in <build>/fuzz for a bounded time.
+function(tovin_fuzz)
+  if(NOT TOVIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} -fsanitize=fuzzer)
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

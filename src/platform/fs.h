@@ -1,0 +1,122 @@
+// The file system as the programs need it: listings by mask, attributes, rename and erase,
+// free space, and files opened with a sharing mode that every program of ours honours.
+// One abstract class; PosixFileSystem is the real one, MemFileSystem (memfs.h) the fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovin {
+
+struct DirEntry {
+  std::string name;  // the name only, as stored
+  bool is_dir = false;
+  bool hidden = false;     // on POSIX: the name starts with "."
+  bool system = false;     // on POSIX: neither a regular file nor a directory
+  bool read_only = false;  // on POSIX: the owner write bit is off
+  uint64_t size = 0;
+};
+
+struct FileAttributes {
+  bool read_only = false;
+  bool hidden = false;
+};
+
+struct ListOptions {
+  bool include_dirs = false;    // directories (never "." and "..")
+  bool include_hidden = false;  // hidden entries
+  bool include_system = false;  // system entries
+};
+
+// How other openers are treated while a file is open. Enforced between processes with
+// flock and between handles of one process alike; a conflicting open fails at once,
+// it never waits for the other holder.
+enum class Share {
+  kAny,        // takes no lock, ignores the locks of others
+  kShared,     // others may open shared; an exclusive holder refuses us
+  kExclusive,  // "no sharing": nobody else of ours may open it meanwhile
+};
+
+enum class OpenMode {
+  kRead,            // existing file, read only
+  kReadWrite,       // existing file
+  kCreateNew,       // fails when the file exists
+  kCreateTruncate,  // creates or empties
+};
+
+// An open file. Not thread-safe; one owner. Closing (destruction) releases its lock.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes at offset; got < n only at the end of the file.
+  virtual bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) = 0;
+  // Writes all n bytes at offset, extending the file as needed.
+  virtual bool Write(uint64_t offset, const char* data, size_t n, std::string& message) = 0;
+  virtual bool Size(uint64_t& size, std::string& message) = 0;
+  virtual bool Truncate(uint64_t size, std::string& message) = 0;
+  // Returns once the data written so far is on disk.
+  virtual bool Sync(std::string& message) = 0;
+  // Syncs and closes; a failure of either is reported. The destructor closes quietly.
+  virtual bool Close(std::string& message) = 0;
+};
+
+// Every operation returns true on success. On failure it returns false and, where it takes
+// a message, writes the operating system's reason worded for users ("The process cannot
+// access the file because it is being used by another process.") and leaves out params
+// untouched. Paths are native paths. No operation blocks on another program's lock.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The process-wide real file system. Never null, never deleted.
+  static FileSystem* Default();
+
+  // Entries of folder whose names match mask (DOS wildcards "*" and "?", case-insensitive;
+  // "*.*" and "*" match every name). A missing or unreadable folder lists nothing. Sorted
+  // by name so that results do not depend on the directory's order.
+  virtual std::vector<DirEntry> List(const std::string& folder, const std::string& mask,
+                                     const ListOptions& options) = 0;
+
+  virtual bool Exists(const std::string& path) = 0;      // file or directory
+  virtual bool FileExists(const std::string& path) = 0;  // not a directory
+  virtual bool DirExists(const std::string& path) = 0;
+  virtual bool FileSize(const std::string& path, uint64_t& size) = 0;
+
+  virtual bool GetAttributes(const std::string& path, FileAttributes& attributes) = 0;
+  // Read-only changes the owner write bit; hidden cannot be changed on POSIX (it is the
+  // name), so clearing it succeeds without effect and setting it fails.
+  virtual bool SetAttributes(const std::string& path, const FileAttributes& attributes) = 0;
+
+  // Fails when to exists (like the Windows call the callers were written against).
+  virtual bool Rename(const std::string& from, const std::string& to, std::string& message) = 0;
+  // Renames over an existing target in one step (temporary-then-rename writers).
+  virtual bool Replace(const std::string& from, const std::string& to, std::string& message) = 0;
+  virtual bool Erase(const std::string& path, std::string& message) = 0;
+  // One level; an existing directory is a failure. os_error gets the errno-style code.
+  virtual bool MakeDir(const std::string& path, int& os_error, std::string& message) = 0;
+  // Makes the directory entries of folder durable (after create, rename, erase).
+  virtual bool SyncDir(const std::string& folder, std::string& message) = 0;
+
+  // Bytes available to an unprivileged user on the volume that holds path.
+  virtual bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) = 0;
+
+  virtual bool Open(const std::string& path, OpenMode mode, Share share,
+                    std::unique_ptr<File>& file, std::string& message) = 0;
+
+  // Whole-file helpers built on Open.
+  bool ReadFile(const std::string& path, std::string& data, std::string& message);
+  // Writes a temporary beside path, syncs it, renames it over path and syncs the folder;
+  // the temporary is removed when anything fails, so path is never half-written.
+  bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& message);
+};
+
+// The user-facing text for an errno value ("Access is denied." for EACCES ...).
+std::string OsErrorText(int error);
+
+// DOS wildcard match used by every List implementation.
+bool MatchMask(const std::string& name, const std::string& mask);
+
+}  // namespace tovin

@@ -1,0 +1,36 @@
+// The top-level windows of the display, as the single-instance rules see them: stacking
+// order, title, class name, bring to front. X11 implementation (winsys_x11.cc) and an
+// in-memory fake (winsys_fake.h) for tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovin {
+
+using WindowId = uint64_t;  // 0 = no window
+
+struct WindowInfo {
+  WindowId id = 0;
+  std::string title;       // _NET_WM_NAME, else WM_NAME; empty when it has none
+  std::string class_name;  // the class part of WM_CLASS
+};
+
+// Thread rule: one thread per instance.
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  // Every top-level (client) window, topmost first. False when the display cannot be read.
+  virtual bool TopLevelWindows(std::vector<WindowInfo>& windows) = 0;
+  // Raises and activates the window (_NET_ACTIVE_WINDOW, with a raise as fallback).
+  // False when the window no longer exists.
+  virtual bool BringToFront(WindowId window) = 0;
+};
+
+// Connects to the X display named by display (nullptr: $DISPLAY). Null with the reason in
+// message when there is no display.
+std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* display, std::string& message);
+
+}  // namespace tovin

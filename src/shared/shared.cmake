@@ -1,0 +1,11 @@
+# The shared utility library: paths, numbers, dates, pictures, the e-mail check and the
+# search for another copy of a program.
+add_library(tovin_shared STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/paths.cc
+  ${CMAKE_CURRENT_LIST_DIR}/numbers.cc
+  ${CMAKE_CURRENT_LIST_DIR}/date.cc
+  ${CMAKE_CURRENT_LIST_DIR}/picture.cc
+  ${CMAKE_CURRENT_LIST_DIR}/email.cc
+  ${CMAKE_CURRENT_LIST_DIR}/app_window.cc)
+target_include_directories(tovin_shared PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tovin_shared PUBLIC tovin_platform)

@@ -1,0 +1,16 @@
+# The launcher Tovin7Start: its logic as a library (the tests drive it in-process) and the
+# program, which alone reads the registry.
+add_library(tovin_launcher STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/bmp.cc
+  ${CMAKE_CURRENT_LIST_DIR}/cmdline.cc
+  ${CMAKE_CURRENT_LIST_DIR}/splash.cc
+  ${CMAKE_CURRENT_LIST_DIR}/start.cc
+  ${CMAKE_CURRENT_LIST_DIR}/window_layer_x11.cc)
+target_include_directories(tovin_launcher PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tovin_launcher PUBLIC tovin_winsys tovin_process)
+if(TARGET tovin_registry)
+  add_executable(Tovin7Start ${CMAKE_CURRENT_LIST_DIR}/main.cc ${CMAKE_CURRENT_LIST_DIR}/instances.cc)
+  target_link_libraries(Tovin7Start PRIVATE tovin_launcher tovin_registry)
+else()
+  message(STATUS "Tovin7Start waits for the registry library (tovin_registry)")
+endif()

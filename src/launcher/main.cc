@@ -1,0 +1,33 @@
+// Tovin7Start: opens the main program of the current folder behind a splash picture.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "launcher/cmdline.h"
+#include "launcher/start.h"
+
+int main(int argc, char** argv) {
+  using namespace tovin;
+  SetProcessCommandLine(WindowsCommandLine(std::vector<std::string>(argv, argv + argc)));
+  std::string message;
+  std::unique_ptr<WindowLayer> layer = OpenX11WindowLayer(nullptr, message);
+  std::unique_ptr<WindowSystem> windows;
+  if (layer) windows = OpenX11WindowSystem(nullptr, message);
+  if (!layer || !windows) {
+    std::fprintf(stderr, "Tovin7Start: %s\n", message.c_str());
+    return 1;
+  }
+  std::vector<char> cwd(4096);
+  LauncherServices services;
+  services.layer = layer.get();
+  services.windows = windows.get();
+  services.processes = ProcessLauncher::Default();
+  services.boxes = &layer->Boxes();
+  services.allow_multiple_instances = KW_AllowMultipleInstances;
+  if (getcwd(cwd.data(), cwd.size())) services.current_dir = cwd.data();
+  LauncherValues values;
+  Start(services, values);
+  return 0;
+}

@@ -1,0 +1,44 @@
+#include "update/ui/scripted_view.h"
+
+namespace tovin {
+
+int ScriptedView::RunModal(UpdateEvents& e) {
+  events = &e;
+  e.OnShowWindow();
+  if (timer_millis > 0) e.OnTimer();
+  for (Action a : actions) {
+    if (ended) break;
+    switch (a) {
+      case Action::kUpdate: e.OnUpdateButton(); break;
+      case Action::kCancel: e.OnCancelButton(); break;
+      case Action::kCloseBox: e.OnCloseBox(); break;
+    }
+  }
+  // A user who has done everything closes the window.
+  if (!ended) e.OnCloseBox();
+  events = nullptr;
+  return result;
+}
+
+bool ScriptedView::YesNoBox(const std::string& title, const std::string& text) {
+  boxes.push_back({Box::Kind::kYesNo, title, text});
+  if (yes_no_answers.empty()) return false;
+  bool yes = yes_no_answers.front();
+  yes_no_answers.pop_front();
+  return yes;
+}
+
+bool ScriptedView::AskOverrideCode(const std::string& c, const std::string& description,
+                                   std::string& code) {
+  boxes.push_back({Box::Kind::kOverrideCode, c, description});
+  override_prompts.push_back(description);
+  override_prefills.push_back(code);
+  if (override_answers.empty()) return false;
+  std::optional<std::string> answer = override_answers.front();
+  override_answers.pop_front();
+  if (!answer) return false;
+  code = *answer;
+  return true;
+}
+
+}  // namespace tovin

@@ -1,0 +1,122 @@
+// The version records: "Version.adt" of the system folder and "Carer.adt" of each data
+// folder. Each operation opens its table exclusively and closes it on every path (the
+// RunTable closes when it goes out of scope).
+#include "shared/numbers.h"
+#include "shared/paths.h"
+#include "update/window/app.h"
+#include "update/window/update_dialog.h"
+
+namespace tovin {
+
+namespace {
+
+double Rounded(double v) { return KW_RoundReal8(v, 2); }
+std::string Ver(double v) { return KW_FmtVersionNumberAsString(v); }
+
+}  // namespace
+
+bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
+  std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
+  if (!table->IsOpen()) {
+    message = "Unable to obtain exclusive access to the Version file.";
+    return false;
+  }
+  table->GoTop();
+  if (table->EoF()) {
+    message = "A record does not exist in the Version file to verify the version.";
+    return false;
+  }
+  double version = ReadNumber(table->GetText("Ve_VerNum"));
+  table.reset();
+
+  const double v = Rounded(version), release = Rounded(kThisRelease);
+  if (v < Rounded(kLowestRelease)) {
+    message = "Current Data Version: " + Ver(version) + "\nThis Update Version: " +
+              Ver(kThisRelease) + "\n\nVersion " + Ver(kLowestRelease) +
+              " must be installed before installing this update.\n\n"
+              "Please contact Kelvora Support on 1 800 555 019.";
+    return false;
+  }
+  if (v == release) {
+    std::string installed = "Version " + Ver(kThisRelease) + " has already been installed.";
+    if (!view_.YesNoBox(Trim(caption_),
+                        installed + "\n\nAre you sure you want to continue with this update?")) {
+      message = installed;
+      return false;
+    }
+    return true;
+  }
+  if (v > release) {
+    view_.InfoBox(caption_, "Current Data Version: " + Ver(version) + "\nThis Update Version: " +
+                                Ver(kThisRelease) +
+                                "\n\nA later version has already been installed.\n\n"
+                                "To proceed with this update you will need to obtain a special "
+                                "override code from Kelvora Support on 02 5550 4190.");
+    if (!app_.ValOverrideCode(*this, TrimRight(caption_))) {
+      message = "Version: " + Ver(version) + ", which is a later update, has already been installed.";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool UpdateDialog::UpdateSystemVersionNumber(std::string& message) {
+  std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
+  if (!table->IsOpen()) {
+    message = "Unable to obtain exclusive access to the System Version file to update the version number.";
+    return false;
+  }
+  table->GoTop();
+  if (table->EoF()) {
+    message = "A record does not exist in the System Version file to update the version number.";
+    return false;
+  }
+  // A refused write is no stamp: report it rather than claim the release is in place.
+  if (!table->PutText("Ve_VerNum", Ver(kThisRelease)) || !table->PutText("Ve_BoLabel", "Booking")) {
+    message = "Unable to update field: Ve_VerNum";
+    return false;
+  }
+  table->Commit();
+  return true;
+}
+
+bool UpdateDialog::ValidFolderVersionNumber(const std::string& folder, std::string& message) {
+  std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(folder, "Carer.adt"));
+  if (!table->IsOpen()) {
+    message = "Unable to obtain exclusive access to the Carer file to validate the version number.";
+    return false;
+  }
+  table->GoTop();
+  if (table->EoF()) {
+    message = "A record does not exist in the Carer file to verify the version.";
+    return false;
+  }
+  double version = ReadNumber(table->GetText("CA_VERNUM"));
+  double v = Rounded(version);
+  if (v < Rounded(kLowestRelease) || v > Rounded(kThisRelease)) {
+    message = "Invalid version data version: (" + Ver(version) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool UpdateDialog::UpdateFolderVersionNumber(const std::string& folder, std::string& message) {
+  std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(folder, "Carer.adt"));
+  if (!table->IsOpen()) {
+    message = "Unable to obtain exclusive access to the Carer file to update the version number.";
+    return false;
+  }
+  table->GoTop();
+  if (table->EoF()) {
+    message = "A record does not exist in the Carer file to update the version number.";
+    return false;
+  }
+  if (!table->PutText("CA_VERNUM", Ver(kThisRelease))) {
+    message = "Unable to update field: CA_VERNUM";
+    return false;
+  }
+  table->Commit();
+  return true;
+}
+
+}  // namespace tovin

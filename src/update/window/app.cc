@@ -1,0 +1,65 @@
+#include "update/window/app.h"
+
+#include "platform/winsys.h"
+#include "shared/app_window.h"
+#include "shared/date.h"
+#include "shared/numbers.h"
+#include "shared/registry.h"
+#include "update/versions/override_code_dialog.h"
+
+namespace tovin {
+
+namespace {
+
+CM_App* g_app = nullptr;
+const char kCaption[] = "Kelvora Tovin (CCMS) Data Update";
+
+// The class our windows carry (WM_CLASS); another copy is a window of this class.
+const char kWindowClass[] = "TovinUpd";
+
+}  // namespace
+
+CM_App* KW_GetAppObject() { return g_app; }
+
+CM_App::CM_App(UpdateView& view, UpdateEnv env, WindowSystem* windows)
+    : view_(view), env_(std::move(env)), windows_(windows), previous_(g_app) {
+  g_app = this;
+}
+
+CM_App::~CM_App() { g_app = previous_; }
+
+void CM_App::Settings() {
+  FormatSettings& f = CurrentFormat();
+  f.date_format = "DD/MM/YYYY";
+  f.century = true;
+  f.epoch = 1940;
+  f.decimal_separator = '.';
+  f.thousands_separator = ',';
+}
+
+int CM_App::Start() {
+  bool error = false;
+  Settings();
+  UpdateDialog dialog(*this, view_, env_);
+  dialog.Setup();
+  EventPump();
+  // Our own window is not up yet, so any window of ours with the caption is another copy.
+  WindowId other = windows_ ? KW_GetAppPtr(kCaption, 0, *windows_, kWindowClass) : 0;
+  if (other == 0)
+    dialog.ShowModal();
+  else
+    windows_->BringToFront(other);
+  if (!dialog.ValidUpdate()) error = true;
+  exit_code_ = error ? 1 : 0;
+  return exit_code_;
+}
+
+bool CM_App::ValOverrideCode(UpdateDialog& owner, const std::string& description) {
+  LocalTime now = owner.Time().Now();
+  OverrideCodeDialog dialog(view_, Date::FromYmd(now.year, now.month, now.day),
+                            KW_TestMode(owner.Registry()));
+  dialog.Setup(description);
+  return dialog.ShowModal() >= 1;
+}
+
+}  // namespace tovin

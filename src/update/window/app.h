@@ -1,0 +1,46 @@
+// CM_App: the one application object of the update program. It fixes the process-wide
+// settings, runs the main sequence (window, single-instance rule, exit code), offers the
+// event pump to every long step and the override code prompt.
+#pragma once
+
+#include <string>
+
+#include "update/ui/view.h"
+#include "update/window/update_dialog.h"
+
+namespace tovin {
+
+class WindowSystem;
+
+class CM_App {
+ public:
+  // windows: the display's top-level windows for the single-instance rule; null when the
+  // face has no display (console, scripted), which skips the rule.
+  CM_App(UpdateView& view, UpdateEnv env, WindowSystem* windows = nullptr);
+  ~CM_App();
+
+  void Settings();
+  // The main sequence; returns the process exit code (0 after a run whose data-folder
+  // phase began and was not cancelled, else 1).
+  int Start();
+  // Handles the waiting window events and returns.
+  void EventPump() { view_.Pump(); }
+  // The override code dialog over owner; true when a valid code was entered.
+  bool ValOverrideCode(UpdateDialog& owner, const std::string& description);
+
+  UpdateView& View() { return view_; }
+  const UpdateEnv& Env() const { return env_; }
+  int ExitCode() const { return exit_code_; }
+
+ private:
+  UpdateView& view_;
+  UpdateEnv env_;
+  WindowSystem* windows_;
+  int exit_code_ = 1;
+  CM_App* previous_ = nullptr;
+};
+
+// The application object of the process (the latest CM_App alive); null before there is one.
+CM_App* KW_GetAppObject();
+
+}  // namespace tovin

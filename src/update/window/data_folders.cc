@@ -1,0 +1,128 @@
+// The two rebuild phases of a run: the system folder, then every data folder listed in the
+// folder table, each yielding one status row for the result list.
+#include "shared/numbers.h"
+#include "shared/paths.h"
+#include "update/window/status_dialog.h"
+#include "update/window/update_dialog.h"
+
+namespace tovin {
+
+namespace {
+
+// The tables whose rebuild needs the most room, in the order they are measured.
+const std::vector<std::string>& DiskCheckTables() {
+  static const std::vector<std::string> tables = {"ActualTs.adt", "Address.adt", "CldBoTs.adt",
+                                                  "Family.adt",   "FeeLevy.adt", "System.adt",
+                                                  "Tran.adt"};
+  return tables;
+}
+
+}  // namespace
+
+bool UpdateDialog::UpdateSystemFolder(std::string& message) {
+  bool ok = steps_.update_version_file ? steps_.update_version_file(*this, message) : true;
+  if (ok) ok = UpdateSystemVersionNumber(message);
+  return ok;
+}
+
+bool UpdateDialog::UpdateDataFolders(std::string& message) {
+  bool ok = true;
+  bool list_wanted = false;
+  status_rows_.clear();
+
+  std::unique_ptr<RunTable> folders = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Folder.adt"));
+  if (!folders->IsOpen()) {
+    ok = false;
+    message = "Unable to obtain exclusive access to the Data Folder file.";
+  } else {
+    // Only a phase that can walk its folders counts as begun: a locked folder table is a
+    // failed run and must not end with the exit code of an update.
+    valid_update_ = true;
+    data_phase_running_ = true;
+    if (close_deferred_) {
+      // A close that came during the checks is now the cancel question it would have been.
+      close_deferred_ = false;
+      OnClose();
+    }
+    ShowFolderStatusControls(true);
+    ShowFileStatusControls(true);
+    for (folders->GoTop(); !folders->EoF(); folders->Skip(1)) {
+      EventPump();
+      StatusRow row;
+      row.folder_name = Trim(folders->GetText("FOLD_NAME"));
+      row.folder_path = KW_FullPath(FolderDat(), Trim(folders->GetText("FOLD_PATH")));
+      row.status = "I";
+      bool process = TrimRight(folders->GetText("Del_Status")) != "Y";
+      if (process && !fs_->FileExists(KW_FullPath(row.folder_path, "Family.adt"))) process = false;
+      if (process && !cancel_requested_) RunFolderSequence(row.folder_name, row.folder_path, row);
+      if (process) {
+        if (cancel_requested_) {
+          valid_update_ = false;
+          if (row.comment.empty()) row.comment = "Update cancelled by user.";
+        }
+        status_rows_.push_back(row);
+      }
+    }
+    data_phase_running_ = false;
+    list_wanted = true;
+  }
+  folders.reset();
+
+  if (list_wanted) ShowStatusList();
+  return ok;
+}
+
+void UpdateDialog::RunFolderSequence(const std::string& name, const std::string& path,
+                                     StatusRow& row) {
+  int task = 0;
+  SetFolderStartTime();
+  SetControlText(kIdFolderName, name);
+  SetBarRange(kIdFolderBar, 1, kFolderTasks);
+  SetBarPosition(kIdFolderBar, 0);
+  EventPump();
+  SetFileStartTime("");
+
+  IncrementFolderTask(task);
+  bool ok = ValidFolderVersionNumber(path, row.comment);
+  IncrementFolderTask(task);
+  if (ok && !KW_DeleteFiles(path, "*.adi", *fs_)) {
+    ok = false;
+    row.comment = "Unable to erase ALL the index files in the data folder.";
+  }
+  IncrementFolderTask(task);
+  if (ok) RemoveReadOnlyStatus(path, "*.*");
+  IncrementFolderTask(task);
+  if (ok) ok = CheckDiskSpace(path, DiskCheckTables(), row.comment);
+  IncrementFolderTask(task);
+  if (ok) ok = ValidFolderVersionNumber(path, row.comment);
+  if (ok && UpdateDataFolderControl(name, path, task, row.comment)) {
+    row.status = "V";
+    row.comment = "Data successfully updated.";
+  }
+  row.elapsed = ControlText(kIdFolderElapsed);
+  SetBarPosition(kIdFolderBar, BarMaximum(kIdFolderBar));
+  EventPump();
+}
+
+bool UpdateDialog::UpdateDataFolderControl(const std::string& /*folder_name*/,
+                                           const std::string& folder_path, int& folder_task,
+                                           std::string& message) {
+  RenameFile(KW_FullPath(folder_path, "KT6-Data.ini"), KW_FullPath(folder_path, "KT-Data.ini"));
+  bool ok = true;
+  for (const NamedFolderStep& step : steps_.folder_steps) {
+    IncrementFolderTask(folder_task);
+    ok = step.run ? step.run(*this, folder_path, message) : true;
+    if (!ok) break;
+  }
+  return ok;
+}
+
+void UpdateDialog::CloseAndEraseTmpDataFolderFiles() { EventPump(); }
+
+void UpdateDialog::ShowStatusList() {
+  UpdateStatusDialog list(view_);
+  list.Setup(status_rows_);
+  list.Show();
+}
+
+}  // namespace tovin

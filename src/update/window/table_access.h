@@ -1,0 +1,52 @@
+// The few table and engine services the run's spine needs itself: connection, server type,
+// and the records it reads or stamps (version records, the folder table). The real one sits
+// on the table layer (engine_table_access.cc); tests may give their own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/fs.h"
+
+namespace tovin {
+
+class TableEngine;
+class UpdateDialog;
+
+// One open table, walked with GoTop / Skip(1) until EoF. Closed by destruction.
+class RunTable {
+ public:
+  virtual ~RunTable() = default;
+  virtual bool IsOpen() = 0;
+  virtual void GoTop() = 0;
+  virtual void Skip(int count) = 0;
+  virtual bool EoF() = 0;
+  virtual int LastRec() = 0;
+  // Text of a CHARACTER field of the current record, as stored (padded); empty when the
+  // field does not exist.
+  virtual std::string GetText(const std::string& field) = 0;
+  virtual bool PutText(const std::string& field, const std::string& text) = 0;
+  virtual void Commit() = 0;
+};
+
+class TableAccess {
+ public:
+  virtual ~TableAccess() = default;
+  // AdsConnectToServer of the dialog: data path, server type and messages as the run needs.
+  virtual bool Connect(UpdateDialog& dialog, std::string& message) = 0;
+  virtual void Disconnect() = 0;
+  virtual void ApplicationExit() = 0;
+  virtual bool SetServerType(bool remote, bool internet, bool local) = 0;
+  virtual bool AxsLocking(bool on) = 0;
+  // Opens the table exclusively; never null, the caller tests IsOpen.
+  virtual std::unique_ptr<RunTable> OpenExclusive(const std::string& path) = 0;
+  // The rebuild engine the table steps use; null when there is none (the rebuild
+  // operations of the dialog then fail with a message).
+  virtual TableEngine* Engine() { return nullptr; }
+};
+
+// The table layer's implementation; null when the program was built without it.
+// fs: where the tables live (null: the real file system).
+std::unique_ptr<TableAccess> MakeEngineTableAccess(FileSystem* fs = nullptr);
+
+}  // namespace tovin

@@ -1,0 +1,186 @@
+// The installation checks that do not need a whole run: server type, access file, disk
+// space, and the access file held by a second process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "install_fixture.h"
+#include "update/checks/server_type.h"
+#include "update/ui/scripted_view.h"
+#include "update/window/app.h"
+
+namespace tovin {
+namespace {
+
+using testing_fixture::Installation;
+
+struct Window {
+  explicit Window(FileSystem* fs = nullptr) {
+    env = inst.Env();
+    if (fs) env.fs = fs;
+  }
+  Installation inst;
+  ScriptedView view;
+  UpdateEnv env;
+  std::unique_ptr<CM_App> app;
+  std::unique_ptr<UpdateDialog> dialog;
+  UpdateDialog& Open() {
+    app = std::make_unique<CM_App>(view, env);
+    dialog = std::make_unique<UpdateDialog>(*app, view, env);
+    dialog->Setup();
+    return *dialog;
+  }
+};
+
+TEST(Checks, ServerTypeFromTheSystemIni) {
+  static const struct {
+    const char* ini;  // nullptr: no file
+    const char* code;
+    const char* name;
+  } cases[] = {
+      {nullptr, "L", "Local Database Server"},
+      {"[Advantage]\n", "L", "Local Database Server"},
+      {"[Other]\nServerType=Remote\n", "L", "Local Database Server"},
+      {"[advantage]\r\n servertype =  remote \r\n", "R", "Remote Database Server"},
+      {"[Advantage]\nServerType=Internet\n", "I", "Internet Database Server"},
+      {"[Advantage]\nServerType=\n", "U", "Not Specified"},
+      {"[Advantage]\nServerType=Lokal\n", "U", "Not Specified"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini ? c.ini : "(none)");
+    Window w;
+    std::string m;
+    w.inst.fs.Erase(w.inst.System() + "/KT-System.ini", m);
+    if (c.ini) w.inst.fs.AddFile(w.inst.System() + "/KT-System.ini", c.ini);
+    UpdateDialog& d = w.Open();
+    EXPECT_EQ(c.code, d.ServerTypeCode());
+    EXPECT_EQ(c.name, d.ServerTypeName());
+    std::string message;
+    bool known = std::string(c.code) != "U";
+    EXPECT_EQ(known, d.SetServerType(message));
+    EXPECT_EQ(known ? "" : "The Advantage Database Server type has not been specified.", message);
+  }
+}
+
+TEST(Checks, AccessFileIsCreatedHeldAndReleased) {
+  Window w;
+  UpdateDialog& d = w.Open();
+  const std::string access = w.inst.System() + "/Access.Dat";
+  w.inst.fs.AddFile(w.inst.data_path + "/Tmp/a.tmp", "x");
+  w.inst.fs.AddDir(w.inst.data_path + "/Tmp/sub");
+  std::string message;
+  ASSERT_TRUE(d.SystemAccessLock(message)) << message;
+  EXPECT_EQ("This file is used to control access to the Kelvora Tovin System.\r\n",
+            w.inst.fs.Contents(access));
+  EXPECT_FALSE(w.inst.fs.FileExists(w.inst.data_path + "/Tmp/a.tmp"));  // emptied on creation
+  std::unique_ptr<File> other;
+  EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other, message));
+  EXPECT_TRUE(d.SystemAccessClose());
+  EXPECT_TRUE(w.inst.fs.DirExists(w.inst.data_path + "/Tmp/sub"));  // subfolders stay
+  EXPECT_TRUE(w.inst.fs.Open(access, OpenMode::kRead, Share::kExclusive, other, message));
+  EXPECT_TRUE(d.SystemAccessClose());  // nothing held: true
+}
+
+TEST(Checks, MissingTmpIsCreated) {
+  Window w;
+  UpdateDialog& d = w.Open();
+  for (const char* root : {"/b", "/c"})
+    for (const char* t : {"User.adt", "Folder.adt", "Message.adt", "Version.adt"})
+      w.inst.fs.AddFile(std::string(root) + "/Dat/System/" + t, "table");
+  std::string m;
+  d.SetControlText(kIdPathText, "/b");
+  EXPECT_TRUE(d.ValidFolders(m)) << m;
+  EXPECT_TRUE(w.inst.fs.DirExists("/b/Tmp"));
+  w.inst.fs.FailNth(FsOp::kMakeDir, 1);
+  d.SetControlText(kIdPathText, "/c");
+  EXPECT_FALSE(d.ValidFolders(m));
+  const std::string want = "Unable to create the Kelvora Tovin temporary folder:\n\n/c/Tmp\n\n(DOS Error: ";
+  EXPECT_EQ(want, m.substr(0, want.size()));
+  EXPECT_EQ(')', m.back());
+}
+
+TEST(Checks, DiskSpace) {
+  static const struct {
+    const char* folder;
+    uint64_t table, memo, free;
+    bool ok;
+    const char* message;
+  } cases[] = {
+      {"/inst/Dat/A", 4000000, 1000000, 5050000, false,
+       "Insufficient disk space. Required: 4.86 Mb  Available: 4.82 Mb"},
+      {"/inst/Dat/A", 4000000, 1000000, 5100000, true, ""},
+      {"/inst/Dat/A", 0, 0, 99999, false, "Insufficient disk space. Required: 98.63 Kb  Available: 97.66 Kb"},
+      {"\\\\server\\share\\A", 4000000, 0, 0, true, ""},  // shares are not measured
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Window w;
+    UpdateDialog& d = w.Open();
+    std::string folder = c.folder;
+    if (c.table) w.inst.fs.AddFile(folder + "/Family.adt", std::string(c.table, 'x'));
+    if (c.memo) w.inst.fs.AddFile(folder + "/Family.adm", std::string(c.memo, 'x'));
+    w.inst.fs.AddFile(folder + "/Tran.adt", std::string(1000, 'x'));
+    w.inst.fs.SetFreeSpace(c.free);
+    std::string message;
+    EXPECT_EQ(c.ok, d.CheckDiskSpace(folder, {"ActualTs.adt", "Family.adt", "Tran.adt"}, message));
+    EXPECT_EQ(c.message, message);
+  }
+}
+
+// A second program holding "Access.Dat": a child process of this test takes it and waits.
+TEST(Checks, AccessFileHeldByAnotherProcess) {
+  char dir_template[] = "/tmp/tovin-access-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir_template));
+  const std::string root = dir_template;
+  FileSystem& fs = *FileSystem::Default();
+  int err = 0;
+  std::string m;
+  for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) fs.MakeDir(root + sub, err, m);
+  const std::string access = root + "/Dat/System/Access.Dat";
+  ASSERT_TRUE(fs.WriteFileAtomic(access, "held\r\n", m)) << m;
+
+  int ready[2], release[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(release));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<File> held;
+    std::string reason;
+    bool ok = FileSystem::Default()->Open(access, OpenMode::kRead, Share::kExclusive, held, reason);
+    char c = ok ? '1' : '0';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    if (read(release[0], &c, 1) < 0) _exit(3);
+    _exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(ready[0], &c, 1));
+  ASSERT_EQ('1', c);
+
+  Window w(&fs);
+  w.inst.SetDataPath(root);
+  UpdateDialog& d = w.Open();
+  std::string message;
+  EXPECT_FALSE(d.SystemAccessLock(message));
+  const std::string want =
+      "The update program cannot gain exclusive access to the Kelvora Tovin System. \n\n(DOS Error: ";
+  EXPECT_EQ(want, message.substr(0, want.size()));
+  EXPECT_GT(message.size(), want.size() + 5);  // the system's reason follows
+  EXPECT_EQ(')', message.back());
+
+  ASSERT_EQ(1, write(release[1], "x", 1));
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(d.SystemAccessLock(message)) << message;  // free once the other is gone
+  d.SystemAccessClose();
+  for (const char* f : {"/Dat/System/Access.Dat", "/Dat/System", "/Dat", "/Tmp", ""}) {
+    fs.Erase(root + f, m);
+    rmdir((root + f).c_str());
+  }
+}
+
+}  // namespace
+}  // namespace tovin

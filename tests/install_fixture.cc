@@ -1,0 +1,130 @@
+#include "install_fixture.h"
+
+#include "shared/numbers.h"
+#include "shared/registry.h"
+
+namespace tovin {
+namespace testing_fixture {
+
+namespace {
+
+class FakeTable : public RunTable {
+ public:
+  FakeTable(FakeTables& owner, std::vector<FakeTables::Record>* records)
+      : owner_(owner), records_(records) {
+    if (records_) ++owner_.open_tables;
+  }
+  ~FakeTable() override {
+    if (records_) --owner_.open_tables;
+  }
+  bool IsOpen() override { return records_ != nullptr; }
+  void GoTop() override { pos_ = 0; }
+  void Skip(int count) override { pos_ += count; }
+  bool EoF() override { return !records_ || pos_ >= records_->size(); }
+  int LastRec() override { return records_ ? int(records_->size()) : 0; }
+  std::string GetText(const std::string& field) override {
+    if (EoF()) return "";
+    auto& r = (*records_)[pos_];
+    auto it = r.find(field);
+    return it == r.end() ? "" : it->second;
+  }
+  bool PutText(const std::string& field, const std::string& text) override {
+    if (EoF()) return false;
+    (*records_)[pos_][field] = text;
+    return true;
+  }
+  void Commit() override {}
+
+ private:
+  FakeTables& owner_;
+  std::vector<FakeTables::Record>* records_;
+  size_t pos_ = 0;
+};
+
+const char kKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin";
+
+}  // namespace
+
+bool FakeTables::Connect(UpdateDialog&, std::string& message) {
+  ++connects;
+  if (!connect_ok) message = "connect refused";
+  return connect_ok;
+}
+
+bool FakeTables::SetServerType(bool remote, bool internet, bool local) {
+  server_type_calls += remote ? "R" : internet ? "I" : local ? "L" : "?";
+  return true;
+}
+
+std::unique_ptr<RunTable> FakeTables::OpenExclusive(const std::string& path) {
+  opened.push_back(path);
+  if (locked.count(path) || !fs_.FileExists(path)) return std::make_unique<FakeTable>(*this, nullptr);
+  return std::make_unique<FakeTable>(*this, &records[path]);
+}
+
+Installation::Installation() {
+  fs.AddFile("/etc/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n");
+  registry = std::make_unique<RegStore>(fs, "/etc/registry.reg");
+  registry->CreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders");
+  registry->CreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\General");
+  (void)kKey;
+  SetDataPath(data_path);
+  for (const char* t : {"User.adt", "Folder.adt", "Message.adt", "Version.adt"})
+    fs.AddFile(System() + "/" + t, "table");
+  fs.AddDir(data_path + "/Tmp");
+  SetServerType("Local");
+  SetSystemVersion("6.50");
+  LocalTime t;
+  t.year = 2026, t.month = 12, t.day = 11, t.hour = 9, t.minute = 5;
+  clock.Set(t);
+}
+
+void Installation::SetDataPath(const std::string& path) {
+  const std::string key = "SOFTWARE\\Kelvora Software\\Tovin\\Folders";
+  if (path.empty())
+    registry->DeleteValue(HKEY_LOCAL_MACHINE_, key, "DataPath");
+  else
+    registry->SetValue(HKEY_LOCAL_MACHINE_, key, "DataPath", REG_SZ_, path + std::string(1, '\0'));
+}
+
+void Installation::SetTestMode(bool on) {
+  registry->SetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\General", "TestMode",
+                     REG_SZ_, std::string(on ? "Y" : "N") + std::string(1, '\0'));
+}
+
+void Installation::SetServerType(const std::string& value) {
+  fs.AddFile(System() + "/KT-System.ini", "[Advantage]\r\nServerType=" + value + "\r\n");
+}
+
+void Installation::SetSystemVersion(const std::string& text) {
+  tables.records[System() + "/Version.adt"] = {{{"Ve_VerNum", text}, {"Ve_BoLabel", ""}}};
+}
+
+void Installation::AddFolder(const std::string& name, const std::string& dir,
+                             const std::string& version, bool deleted, bool family) {
+  std::string path = Dat() + "/" + dir;
+  fs.AddDir(path);
+  if (family) fs.AddFile(path + "/Family.adt", "family");
+  fs.AddFile(path + "/Carer.adt", "carer");
+  tables.records[path + "/Carer.adt"] = {{{"CA_VERNUM", version}}};
+  tables.records[System() + "/Folder.adt"].push_back(
+      {{"FOLD_NAME", name + "   "}, {"FOLD_PATH", " " + dir + " "}, {"Del_Status", deleted ? "Y" : "N"}});
+}
+
+std::string Installation::FolderVersion(const std::string& dir) {
+  auto& r = tables.records[Dat() + "/" + dir + "/Carer.adt"];
+  return r.empty() ? "" : r[0]["CA_VERNUM"];
+}
+
+UpdateEnv Installation::Env(const UpdateSteps& steps) {
+  UpdateEnv env;
+  env.fs = &fs;
+  env.clock = &clock;
+  env.registry = registry.get();
+  env.tables = &tables;
+  env.steps = steps;
+  return env;
+}
+
+}  // namespace testing_fixture
+}  // namespace tovin

@@ -1,0 +1,11 @@
+# Tests of the update run: the spine, checks, version records, progress and the faces.
+add_library(tovin_install_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/install_fixture.cc)
+target_link_libraries(tovin_install_fixture PUBLIC tovin_update_run)
+tovin_test(NAME update_dialog_test SOURCES update_dialog_test.cc LIBS tovin_install_fixture tovin_winsys)
+tovin_test(NAME progress_test SOURCES progress_test.cc LIBS tovin_install_fixture)
+tovin_test(NAME checks_test SOURCES checks_test.cc LIBS tovin_install_fixture)
+tovin_test(NAME versions_test SOURCES versions_test.cc LIBS tovin_update_run)
+tovin_test(NAME console_face_test SOURCES console_face_test.cc LIBS tovin_install_fixture)
+if(TARGET tovin_update_tables)
+  tovin_test(NAME update_engine_test SOURCES update_engine_test.cc LIBS tovin_install_fixture)
+endif()

@@ -1,0 +1,485 @@
+// Whole update runs through the scripted face on small installations.
+#include "update/window/update_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "install_fixture.h"
+#include "platform/winsys_fake.h"
+#include "update/ui/scripted_view.h"
+#include "update/versions/override_code.h"
+#include "update/window/app.h"
+
+namespace tovin {
+namespace {
+
+using testing_fixture::Installation;
+using Action = ScriptedView::Action;
+using Kind = ScriptedView::Box::Kind;
+
+const std::string kTitle = "Kelvora Tovin (CCMS) Data Update";
+
+struct Harness {
+  Installation inst;
+  ScriptedView view;
+  UpdateSteps steps = StandInUpdateSteps();
+  int Start(std::vector<Action> actions = {Action::kUpdate}, const std::string& cmd = "") {
+    view.actions = std::move(actions);
+    UpdateEnv env = inst.Env(steps);
+    env.command_line = cmd;
+    CM_App app(view, env);
+    return app.Start();
+  }
+  // The texts of the information boxes, in order.
+  std::vector<std::string> Infos() const {
+    std::vector<std::string> out;
+    for (const auto& b : view.boxes)
+      if (b.kind == Kind::kInfo) out.push_back(b.text);
+    return out;
+  }
+  bool AccessFree() {
+    std::unique_ptr<File> f;
+    std::string m;
+    if (!inst.fs.FileExists(inst.System() + "/Access.Dat")) return true;
+    return inst.fs.Open(inst.System() + "/Access.Dat", OpenMode::kRead, Share::kExclusive, f, m);
+  }
+};
+
+TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
+  static const struct {
+    const char* label;
+    void (*arrange)(Installation&);
+    const char* message;  // what follows "Update cancelled!\n\n"; a prefix when ends with "..."
+  } cases[] = {
+      {"no data path", [](Installation& i) { i.SetDataPath(""); },
+       "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
+       "Tovin Client installation program on this workstation before you can update the data."},
+      {"missing path", [](Installation& i) { i.SetDataPath("/nowhere"); },
+       "The Kelvora Tovin path:\n\n/nowhere\n\ndoes not exist or does not contain the mandatory "
+       "Kelvora folder structure."},
+      {"no Dat", [](Installation& i) { i.fs.AddDir("/empty/Other"); i.SetDataPath("/empty"); },
+       "The Kelvora Tovin path:\n\n/empty\n\ndoes not contain the Data folder."},
+      {"no System", [](Installation& i) { i.fs.AddDir("/bare/Dat/X"); i.SetDataPath("/bare"); },
+       "The Kelvora Tovin path:\n\n/bare/Dat\n\ndoes not contain the System folder."},
+      {"no Message.adt",
+       [](Installation& i) { std::string m; i.fs.Erase(i.System() + "/Message.adt", m); },
+       "The following file does not exist:\n\n/inst/Dat/System/Message.adt"},
+      {"Internet server", [](Installation& i) { i.SetServerType(" internet "); },
+       "The Advantage Database server type has not been set up in the Kelvora System INI "
+       "file.\n\nYou must run the Kelvora Tovin Server installation program before you can "
+       "update the data."},
+      {"unknown server", [](Installation& i) { i.SetServerType("Cloud"); },
+       "The Advantage Database server type has not been set up in the Kelvora System INI..."},
+      {"connect refused", [](Installation& i) { i.tables.connect_ok = false; },
+       "connect refused"},
+      {"version 5.90", [](Installation& i) { i.SetSystemVersion("5.90"); },
+       "Current Data Version: 5.90\nThis Update Version: 7.04\n\nVersion 6.00 must be installed "
+       "before installing this update.\n\nPlease contact Kelvora Support on 1 800 555 019."},
+      {"version empty", [](Installation& i) { i.SetSystemVersion("        "); },
+       "Current Data Version: 0.00\n..."},
+      {"version table empty",
+       [](Installation& i) { i.tables.records[i.System() + "/Version.adt"].clear(); },
+       "A record does not exist in the Version file to verify the version."},
+      {"version table locked",
+       [](Installation& i) { i.tables.locked.insert(i.System() + "/Version.adt"); },
+       "Unable to obtain exclusive access to the Version file."},
+      {"folder table locked",
+       [](Installation& i) { i.tables.locked.insert(i.System() + "/Folder.adt"); },
+       "Unable to obtain exclusive access to the Data Folder file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Harness run;
+    c.arrange(run.inst);
+    EXPECT_EQ(1, run.Start());
+    std::vector<std::string> infos = run.Infos();
+    ASSERT_EQ(1u, infos.size());
+    std::string want = std::string("Update cancelled!\n\n") + c.message;
+    if (want.size() > 3 && want.compare(want.size() - 3, 3, "...") == 0)
+      EXPECT_EQ(want.substr(0, want.size() - 3), infos[0].substr(0, want.size() - 3));
+    else
+      EXPECT_EQ(want, infos[0]);
+    EXPECT_EQ(kTitle, run.view.boxes[0].title);
+    EXPECT_TRUE(run.view.result_lists.empty());
+    EXPECT_TRUE(run.AccessFree());
+    EXPECT_EQ(0, run.inst.tables.open_tables);
+    // The engine is shut down after a run that connected, and when the window closes.
+    bool connected = run.inst.tables.connects > 0 && run.inst.tables.connect_ok;
+    EXPECT_EQ(connected ? 2 : 1, run.inst.tables.exits);
+    EXPECT_TRUE(run.view.enabled[kIdUpdateButton]);
+    EXPECT_EQ(kIdUpdateButton, run.view.default_button);
+    auto& version = run.inst.tables.records[run.inst.System() + "/Version.adt"];
+    if (!version.empty() && std::string(c.label) != "folder table locked") {
+      EXPECT_NE("7.04", version[0]["Ve_VerNum"]);
+    }
+  }
+}
+
+TEST(UpdateRun, AccessFileHeldByAnotherOpenerRefuses) {
+  Harness run;
+  std::unique_ptr<File> other;
+  std::string m;
+  run.inst.fs.AddFile(run.inst.System() + "/Access.Dat", "x");
+  ASSERT_TRUE(run.inst.fs.Open(run.inst.System() + "/Access.Dat", OpenMode::kRead,
+                               Share::kExclusive, other, m));
+  EXPECT_EQ(1, run.Start());
+  ASSERT_EQ(1u, run.Infos().size());
+  const std::string want =
+      "Update cancelled!\n\nThe update program cannot gain exclusive access to the Kelvora "
+      "Tovin System. \n\n(DOS Error: ";
+  EXPECT_EQ(want, run.Infos()[0].substr(0, want.size()));
+  EXPECT_EQ(')', run.Infos()[0].back());
+  EXPECT_EQ(0, run.inst.tables.connects);
+}
+
+TEST(UpdateRun, CompletedRunStampsVersionsShowsListAndExitsZero) {
+  Harness run;
+  run.inst.AddFolder("Scheme A", "SchemeA");
+  run.inst.fs.AddFile(run.inst.System() + "/Old.adi", "i");
+  run.inst.fs.AddFile(run.inst.System() + "/KT6-System.ini", "[Advantage]\nServerType=Remote\n");
+  run.inst.fs.AddFile(run.inst.data_path + "/Tmp/left.tmp", "t");
+  EXPECT_EQ(0, run.Start());
+  EXPECT_TRUE(run.Infos().empty());
+  EXPECT_EQ(1, run.view.result);
+  EXPECT_EQ("7.04", run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_VerNum"]);
+  EXPECT_EQ("Booking", run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_BoLabel"]);
+  EXPECT_EQ("7.04", run.inst.FolderVersion("SchemeA"));
+  EXPECT_FALSE(run.inst.fs.FileExists(run.inst.System() + "/Old.adi"));
+  EXPECT_FALSE(run.inst.fs.FileExists(run.inst.data_path + "/Tmp/left.tmp"));
+  // The previous release's INI replaced the current one before the type was read.
+  EXPECT_EQ("R", run.inst.tables.server_type_calls);
+  EXPECT_TRUE(run.inst.fs.FileExists(run.inst.System() + "/Access.Dat"));
+  EXPECT_TRUE(run.AccessFree());
+  EXPECT_EQ(1, run.inst.tables.exits >= 1);
+  ASSERT_EQ(1u, run.view.result_lists.size());
+  EXPECT_EQ(kTitle, run.view.caption);
+}
+
+TEST(UpdateRun, AutoStartsOnceAndOnlyWhenTheCommandLineEndsWithAuto) {
+  static const struct {
+    const char* cmd;
+    bool starts;
+  } cases[] = {{"auto", true}, {"/x /Auto  ", true}, {"AUTO more", false}, {"", false},
+               {"NOTAUTO", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmd);
+    Harness run;
+    run.inst.AddFolder("A", "A");
+    EXPECT_EQ(c.starts ? 0 : 1, run.Start({}, c.cmd));
+    EXPECT_EQ(c.starts ? 1u : 0u, run.view.result_lists.size());
+    EXPECT_EQ(c.starts ? 500 : 0, run.view.timer_millis);
+  }
+}
+
+TEST(UpdateRun, SystemVersionAtThisReleaseAsks) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes);
+    Harness run;
+    run.inst.SetSystemVersion("7.04");
+    run.view.yes_no_answers = {yes};
+    EXPECT_EQ(yes ? 0 : 1, run.Start());
+    ASSERT_FALSE(run.view.boxes.empty());
+    EXPECT_EQ(Kind::kYesNo, run.view.boxes[0].kind);
+    EXPECT_EQ("Version 7.04 has already been installed.\n\nAre you sure you want to continue "
+              "with this update?",
+              run.view.boxes[0].text);
+    if (!yes) {
+      ASSERT_EQ(1u, run.Infos().size());
+      EXPECT_EQ("Update cancelled!\n\nVersion 7.04 has already been installed.", run.Infos()[0]);
+    }
+  }
+}
+
+TEST(UpdateRun, LaterSystemVersionNeedsTheOverrideCode) {
+  const std::string code = KW_OverrideCode(Date::FromYmd(2026, 12, 11));
+  const std::string later =
+      "Current Data Version: 7.10\nThis Update Version: 7.04\n\nA later version has already "
+      "been installed.\n\nTo proceed with this update you will need to obtain a special "
+      "override code from Kelvora Support on 02 5550 4190.";
+  const std::string refused =
+      "Update cancelled!\n\nVersion: 7.10, which is a later update, has already been installed.";
+  const std::string invalid = "Invalid override code.";
+  const std::string exceeded =
+      "You have exceeded the number of allowable attempts to enter the override code.";
+  struct Case {
+    const char* label;
+    std::vector<std::optional<std::string>> answers;
+    int exit;
+    std::vector<std::string> infos;
+  };
+  const Case cases[] = {
+      {"right", {code}, 0, {later}},
+      {"lower case with the substitute", {" " + code.substr(0, code.find('X')) + "-" +
+                                          code.substr(code.find('X') + 1) + " "}, 0, {later}},
+      {"two wrong then right", {"AAX1", "", code}, 0, {later, invalid, invalid}},
+      {"four wrong", {"A", "B", "C", "D"}, 1, {later, invalid, invalid, invalid, exceeded, refused}},
+      {"fourth right is too late", {"A", "B", "C", code}, 1,
+       {later, invalid, invalid, invalid, exceeded, refused}},
+      {"cancel", {std::nullopt}, 1, {later, refused}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Harness run;
+    run.inst.SetSystemVersion("7.10");
+    run.view.override_answers.assign(c.answers.begin(), c.answers.end());
+    EXPECT_EQ(c.exit, run.Start());
+    EXPECT_EQ(c.infos, run.Infos());
+    ASSERT_FALSE(run.view.override_prompts.empty());
+    EXPECT_EQ(kTitle, run.view.override_prompts[0]);  // the caption is the option text
+    EXPECT_EQ("", run.view.override_prefills[0]);
+  }
+}
+
+TEST(UpdateRun, TestModeFillsInTodaysCode) {
+  Harness run;
+  run.inst.SetSystemVersion("7.10");
+  run.inst.SetTestMode(true);
+  run.view.override_answers.push_back(KW_OverrideCode(Date::FromYmd(2026, 12, 11)));
+  EXPECT_EQ(0, run.Start());
+  ASSERT_EQ(1u, run.view.override_prefills.size());
+  EXPECT_EQ(KW_OverrideCode(Date::FromYmd(2026, 12, 11)), run.view.override_prefills[0]);
+}
+
+// Folder steps that record their calls and fail where told.
+struct StepLog {
+  std::vector<std::string> calls;
+  std::string fail_step;  // "UpdateAddressFile" ... fails the first time it runs
+  UpdateSteps Steps() {
+    UpdateSteps s = StandInUpdateSteps();
+    for (auto& step : s.folder_steps) {
+      if (step.name == "UpdateFolderVersionNumber") continue;
+      std::string name = step.name;
+      step.run = [this, name](UpdateDialog&, const std::string& folder, std::string& message) {
+        calls.push_back(name + "@" + folder);
+        if (name == fail_step) {
+          fail_step.clear();
+          message = name + " failed";
+          return false;
+        }
+        return true;
+      };
+    }
+    return s;
+  }
+};
+
+TEST(UpdateRun, FolderLoopRowsAndTaskCounter) {
+  Harness run;
+  StepLog log;
+  log.fail_step = "UpdateAddressFile";
+  run.steps = log.Steps();
+  run.inst.AddFolder("Good", "Good");
+  run.inst.AddFolder("Deleted", "Deleted", "6.50", /*deleted=*/true);
+  run.inst.AddFolder("NoFamily", "NoFamily", "6.50", false, /*family=*/false);
+  run.inst.AddFolder("Next", "Next");  // the failure was Good's only
+  run.inst.AddFolder("Later", "Later", "7.10");
+  run.inst.AddFolder("Old", "Old", "5.00");
+  run.inst.AddFolder("Again", "Again", "7.04");
+  EXPECT_EQ(0, run.Start());
+  ASSERT_EQ(1u, run.view.result_lists.size());
+  const ResultListModel& list = run.view.result_lists[0];
+  ASSERT_EQ(5u, list.rows.size());
+  const std::string dat = run.inst.Dat();
+  EXPECT_EQ((std::vector<std::string>{"Good", "No", "UpdateAddressFile failed", dat + "/Good"}),
+            std::vector<std::string>(list.rows[0].begin(), list.rows[0].begin() + 4));
+  EXPECT_EQ("Yes", list.rows[1][1]);
+  EXPECT_EQ("Data successfully updated.", list.rows[1][2]);
+  EXPECT_EQ("Invalid version data version: (7.10)", list.rows[2][2]);
+  EXPECT_EQ("Invalid version data version: (5.00)", list.rows[3][2]);
+  EXPECT_EQ("Yes", list.rows[4][1]);  // a folder at this release is rebuilt again
+  EXPECT_EQ("Elapsed: 00 seconds", list.rows[1][4]);
+  EXPECT_EQ("6.50", run.inst.FolderVersion("Good"));
+  EXPECT_EQ("7.04", run.inst.FolderVersion("Next"));
+  EXPECT_EQ("7.10", run.inst.FolderVersion("Later"));
+  EXPECT_EQ("6.50", run.inst.FolderVersion("Deleted"));
+  EXPECT_EQ("WARNING:  Not all the data was updated.", list.warning);
+  EXPECT_TRUE(list.warning_shown);
+  EXPECT_EQ(0, list.selected_row);
+  // Good stopped after 5 checks and 6 steps: the sixth step is the first address run.
+  int good_steps = 0;
+  for (const auto& c : log.calls) good_steps += c.find("@" + dat + "/Good") != std::string::npos;
+  EXPECT_EQ(6, good_steps);
+  EXPECT_EQ(0, run.inst.tables.open_tables);
+}
+
+TEST(UpdateRun, FolderTaskCounterCountsChecksAndStartedSteps) {
+  static const struct {
+    const char* fail_step;
+    const char* version;
+    int tasks;  // the counter when the folder ends
+  } cases[] = {{"", "6.50", 18}, {"UpdateAddressFile", "6.50", 11},
+               {"CreateChildPreschoolFile", "6.50", 6}, {"", "7.10", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fail_step) + " " + c.version);
+    Harness run;
+    StepLog log;
+    log.fail_step = c.fail_step;
+    run.steps = log.Steps();
+    run.inst.AddFolder("F", "F", c.version);
+    run.Start();
+    // The folder bar follows the counter; the folder's end then moves it to the maximum.
+    std::vector<int> folder_bar;
+    for (const auto& [id, pos] : run.view.bar_log)
+      if (id == kIdFolderBar) folder_bar.push_back(pos);
+    ASSERT_GE(folder_bar.size(), 2u);
+    EXPECT_EQ(c.tasks, folder_bar[folder_bar.size() - 2]);
+    EXPECT_EQ(18, folder_bar.back());
+    // Steps started = counter - 5 checks (the version stamp is not logged).
+    size_t logged = log.calls.size() + (c.tasks == 18 ? 1 : 0);
+    EXPECT_EQ(size_t(c.tasks - 5), logged);
+  }
+}
+
+TEST(UpdateRun, CancelConfirmedDuringTheThirdOfFiveFolders) {
+  Harness run;
+  for (const char* f : {"One", "Two", "Three", "Four", "Five"}) run.inst.AddFolder(f, f);
+  bool pressed = false;
+  run.steps.folder_steps[6].run = [&](UpdateDialog& d, const std::string&, std::string&) {
+    if (!pressed && d.ControlText(kIdFolderName) == "Three") {
+      pressed = true;
+      run.view.yes_no_answers = {true};
+      run.view.events->OnCancelButton();
+      run.view.events->OnCloseBox();  // a second request only informs
+    }
+    return true;
+  };
+  EXPECT_EQ(1, run.Start());
+  ASSERT_EQ(1u, run.view.result_lists.size());
+  const auto& rows = run.view.result_lists[0].rows;
+  ASSERT_EQ(5u, rows.size());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ("Data successfully updated.", rows[i][2]) << i;
+  for (int i = 3; i < 5; ++i) {
+    EXPECT_EQ("No", rows[i][1]);
+    EXPECT_EQ("Update cancelled by user.", rows[i][2]);
+    EXPECT_EQ("", rows[i][4]);
+  }
+  EXPECT_EQ("7.04", run.inst.FolderVersion("Three"));
+  EXPECT_EQ("6.50", run.inst.FolderVersion("Four"));
+  ASSERT_EQ(2u, run.view.boxes.size());
+  EXPECT_EQ("The update program will stop as soon as the current Folder is completed.\n\n"
+            "Are you sure you want to cancel the update?",
+            run.view.boxes[0].text);
+  EXPECT_EQ(Kind::kInfo, run.view.boxes[1].kind);
+  EXPECT_EQ("The update program will stop as soon as the current Folder is completed.",
+            run.view.boxes[1].text);
+}
+
+TEST(UpdateRun, CancelDeclinedGoesOn) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.inst.AddFolder("Two", "Two");
+  run.steps.folder_steps[0].run = [&](UpdateDialog&, const std::string&, std::string&) {
+    run.view.events->OnCloseBox();  // no answer queued: No
+    return true;
+  };
+  EXPECT_EQ(0, run.Start());
+  EXPECT_EQ("Yes", run.view.result_lists.at(0).rows.at(1)[1]);
+}
+
+TEST(UpdateRun, CloseDuringTheChecksWaitsForTheRunToEnd) {
+  // Closing while the system folder is rebuilt must not pull the connection or the access
+  // file from under the step; the window closes once the run has failed and cleaned up.
+  Harness run;
+  bool held_during_step = false;
+  run.steps.update_version_file = [&](UpdateDialog& d, std::string& message) {
+    run.view.events->OnCloseBox();
+    held_during_step = d.HoldsAccessFile() && !run.view.ended;
+    message = "version table failed";
+    return false;
+  };
+  EXPECT_EQ(1, run.Start({Action::kUpdate, Action::kUpdate}));
+  EXPECT_TRUE(held_during_step);
+  EXPECT_EQ(std::vector<std::string>{"Update cancelled!\n\nversion table failed"}, run.Infos());
+  EXPECT_TRUE(run.view.ended);
+  EXPECT_EQ(0, run.view.result);
+  EXPECT_EQ(1, run.inst.tables.connects);  // the second "Update Data" never ran
+}
+
+TEST(UpdateRun, CloseDuringTheSystemPhaseBecomesTheCancelQuestion) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.inst.AddFolder("Two", "Two");
+  run.steps.update_version_file = [&](UpdateDialog&, std::string&) {
+    run.view.events->OnCloseBox();
+    return true;
+  };
+  run.view.yes_no_answers = {true};
+  EXPECT_EQ(1, run.Start());
+  ASSERT_EQ(1u, run.view.boxes.size());
+  EXPECT_EQ(Kind::kYesNo, run.view.boxes[0].kind);
+  const auto& rows = run.view.result_lists.at(0).rows;
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ("Update cancelled by user.", rows[0][2]);
+  EXPECT_EQ("6.50", run.inst.FolderVersion("One"));
+}
+
+TEST(UpdateRun, AnotherCopyIsBroughtToTheFront) {
+  static const struct {
+    const char* title;
+    const char* class_name;
+    bool found;
+  } cases[] = {{"Kelvora Tovin (CCMS) Data Update", "TovinUpd", true},
+               {"Kelvora Tovin (CCMS) Data Update - busy", "TovinUpd", true},
+               {"Kelvora Tovin (CCMS) Data Update", "Other", false},
+               {"Kelvora Tovin", "TovinUpd", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title + std::string(" / ") + c.class_name);
+    testing_fixture::Installation inst;
+    ScriptedView view;
+    view.actions = {Action::kUpdate};
+    inst.AddFolder("A", "A");
+    FakeWindowSystem windows;
+    WindowId other = windows.Add(c.title, c.class_name);
+    CM_App app(view, inst.Env(), &windows);
+    EXPECT_EQ(c.found ? 1 : 0, app.Start());
+    EXPECT_EQ(c.found, view.result_lists.empty());
+    EXPECT_EQ(c.found ? std::vector<WindowId>{other} : std::vector<WindowId>{},
+              windows.brought_to_front());
+  }
+}
+
+TEST(UpdateRun, ClosedFromIdleWithoutARun) {
+  Harness run;
+  EXPECT_EQ(1, run.Start({Action::kCancel}));
+  EXPECT_TRUE(run.view.boxes.empty());
+  EXPECT_EQ(0, run.view.result);
+  EXPECT_EQ("7.04  Update", run.view.texts[kIdVersionText]);
+  EXPECT_EQ("06 November 2014", run.view.texts[kIdBuildText]);
+  EXPECT_EQ("/inst", run.view.texts[kIdPathText]);
+  EXPECT_FALSE(run.view.shown[kIdFolderBar]);
+  EXPECT_FALSE(run.view.shown[kIdFileRemaining]);
+}
+
+TEST(UpdateRun, ResultListWarning) {
+  static const struct {
+    std::vector<const char*> versions;
+    bool shown;
+    const char* warning;
+  } cases[] = {
+      {{}, false, ""},
+      {{"6.50", "6.50"}, false, ""},
+      {{"6.50", "9.00", "6.50"}, true, "WARNING:  Not all the data was updated."},
+      {{"9.00", "1.00"}, true, "WARNING:  The data was not updated."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.versions.size());
+    Harness run;
+    int n = 0;
+    for (const char* v : c.versions) {
+      std::string name = "F" + std::to_string(n++);
+      run.inst.AddFolder(name, name, v);
+    }
+    EXPECT_EQ(0, run.Start());
+    ASSERT_EQ(1u, run.view.result_lists.size());
+    const ResultListModel& list = run.view.result_lists[0];
+    EXPECT_EQ("Kelvora Tovin Update Status", list.caption);
+    EXPECT_EQ(c.shown, list.warning_shown);
+    EXPECT_EQ(c.warning, list.warning);
+    EXPECT_EQ(c.versions.empty() ? -1 : 0, list.selected_row);
+    ASSERT_EQ(5u, list.columns.size());
+    EXPECT_EQ("Total Time", list.columns[4].caption);
+    EXPECT_EQ(ListColumn::Align::kCentre, list.columns[1].align);
+  }
+}
+
+}  // namespace
+}  // namespace tovin

@@ -1,0 +1,529 @@
+// tovin-rpt: the report library from the command line. `list` prints the catalogue;
+// `eval` parses report expressions and calls the library's functions by name through
+// dlopen, as the report designer does. Owns nothing of the library: results are copied
+// out at once, since each call invalidates the last one's texts.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tovin7rp.h"
+
+namespace {
+
+// A report value the tool owns.
+struct Value {
+  int kind = TOVIN_RV_NIL;
+  int32_t integer = 0;  // integer, date (day number), logical
+  double number = 0;
+  std::string text;
+  std::vector<Value> items;
+};
+
+Value Copy(const ReportValue& v) {
+  Value out;
+  out.kind = v.kind;
+  switch (v.kind) {
+    case TOVIN_RV_INTEGER: out.integer = v.as.integer; break;
+    case TOVIN_RV_FLOAT: out.number = v.as.number; break;
+    case TOVIN_RV_DATE: out.integer = v.as.date; break;
+    case TOVIN_RV_LOGICAL: out.integer = v.as.logical != 0; break;
+    case TOVIN_RV_TEXT:
+      if (v.as.text != nullptr && v.count > 0) out.text.assign(v.as.text, v.count);
+      break;
+    case TOVIN_RV_ARRAY:
+      for (int32_t i = 0; i < v.count && v.as.items != nullptr; ++i) {
+        out.items.push_back(Copy(v.as.items[i]));
+      }
+      break;
+    default: out.kind = TOVIN_RV_NIL;
+  }
+  return out;
+}
+
+// Lays a value out for a call; `keep` holds the item arrays until the call returns.
+ReportValue Pass(const Value& v, std::vector<std::unique_ptr<std::vector<ReportValue>>>* keep) {
+  ReportValue r{};
+  r.kind = v.kind;
+  switch (v.kind) {
+    case TOVIN_RV_INTEGER: r.as.integer = v.integer; break;
+    case TOVIN_RV_FLOAT: r.as.number = v.number; break;
+    case TOVIN_RV_DATE: r.as.date = v.integer; break;
+    case TOVIN_RV_LOGICAL: r.as.logical = v.integer; break;
+    case TOVIN_RV_TEXT:
+      r.as.text = v.text.data();
+      r.count = static_cast<int32_t>(v.text.size());
+      break;
+    case TOVIN_RV_ARRAY: {
+      keep->push_back(std::make_unique<std::vector<ReportValue>>());
+      std::vector<ReportValue>* items = keep->back().get();
+      for (const Value& item : v.items) items->push_back(Pass(item, keep));
+      r.as.items = items->data();
+      r.count = static_cast<int32_t>(items->size());
+      break;
+    }
+    default: break;
+  }
+  return r;
+}
+
+// Day numbers are Julian day numbers (proleptic Gregorian).
+int32_t DayNumber(int y, int m, int d) {
+  int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+bool ValidDate(int y, int m, int d) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::string IsoDate(int32_t jdn) {
+  if (jdn <= 0) return "";
+  int a = jdn + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
+  int d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+  char out[32];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", 100 * b + d - 4800 + m / 10,
+                m + 3 - 12 * (m / 10), e - (153 * m + 2) / 5 + 1);
+  return out;
+}
+
+class Library {
+ public:
+  bool Open(const std::string& path, std::string& message) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+      const char* why = dlerror();
+      message = "cannot load the report library " + path + ": " + (why ? why : "unknown error");
+      return false;
+    }
+    return true;
+  }
+  void* Find(const std::string& name) const { return dlsym(handle_, name.c_str()); }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+bool SameName(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The export a name written in an expression means: the designer's language ignores case
+// ("KTRP_DSupCalcMethod" of the catalogue is KTRP_DsupCalcMethod).
+const char* ExportName(const std::string& written) {
+  static const char* const kNames[] = {
+#define TOVIN_RPT_NAME(name) #name,
+      TOVIN7RP_REPORT_FUNCTIONS(TOVIN_RPT_NAME)
+#undef TOVIN_RPT_NAME
+      "rpFunctionList"};
+  for (const char* name : kNames) {
+    if (SameName(written, name)) return name;
+  }
+  return nullptr;
+}
+
+class Parser {
+ public:
+  Parser(const std::string& text, const Library& library) : s_(text), lib_(library) {}
+
+  bool Parse(Value* out, std::string& message) {
+    if (!Expr(out) ) {
+      message = error_;
+      return false;
+    }
+    Skip();
+    if (pos_ != s_.size()) {
+      message = At(pos_, "unexpected text after the expression");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string At(size_t pos, const std::string& what) {
+    return "column " + std::to_string(pos + 1) + ": " + what;
+  }
+  bool Fail(size_t pos, const std::string& what) {
+    if (error_.empty()) error_ = At(pos, what);
+    return false;
+  }
+  void Skip() {
+    while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+  }
+  bool Expr(Value* out) {
+    if (++depth_ > 200) return Fail(pos_, "expression nested too deeply");
+    Skip();
+    bool ok = Primary(out);
+    --depth_;
+    return ok;
+  }
+  bool Primary(Value* out) {
+    if (pos_ >= s_.size()) return Fail(pos_, "expected a value");
+    char c = s_[pos_];
+    if (c == '"') return JsonString(out);
+    if (c == '\'') return QuotedString(out);
+    if (c == '{') return DateLiteral(out);
+    if (c == '.') {
+      if (s_.compare(pos_, 3, ".T.") == 0 || s_.compare(pos_, 3, ".t.") == 0 ||
+          s_.compare(pos_, 3, ".F.") == 0 || s_.compare(pos_, 3, ".f.") == 0) {
+        out->kind = TOVIN_RV_LOGICAL;
+        out->integer = std::toupper(static_cast<unsigned char>(s_[pos_ + 1])) == 'T';
+        pos_ += 3;
+        return true;
+      }
+      if (pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1]))) {
+        return NumberLiteral(out);
+      }
+      return Fail(pos_, "expected .T., .F. or a number");
+    }
+    if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) return NumberLiteral(out);
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return NameOrCall(out);
+    return Fail(pos_, std::string("unexpected character '") + c + "'");
+  }
+  bool NumberLiteral(Value* out) {
+    size_t start = pos_;
+    if (s_[pos_] == '-' || s_[pos_] == '+') ++pos_;
+    size_t digits = 0;
+    bool point = false;
+    while (pos_ < s_.size()) {
+      char c = s_[pos_];
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        ++digits;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+      ++pos_;
+    }
+    if (digits == 0) return Fail(start, "expected a number");
+    std::string text = s_.substr(start, pos_ - start);
+    double value = std::strtod(text.c_str(), nullptr);
+    if (!point && std::fabs(value) <= 2147483647.0) {
+      out->kind = TOVIN_RV_INTEGER;
+      out->integer = static_cast<int32_t>(value);
+    } else {
+      out->kind = TOVIN_RV_FLOAT;
+      out->number = value;
+    }
+    return true;
+  }
+  bool QuotedString(Value* out) {
+    size_t start = pos_++;
+    size_t end = s_.find('\'', pos_);
+    if (end == std::string::npos) return Fail(start, "text not closed with '");
+    out->kind = TOVIN_RV_TEXT;
+    out->text = s_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    return true;
+  }
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool JsonString(Value* out) {
+    size_t start = pos_++;
+    std::string text;
+    while (true) {
+      if (pos_ >= s_.size()) return Fail(start, "text not closed with \"");
+      char c = s_[pos_++];
+      if (c == '"') break;
+      if (c != '\\') {
+        text += c;
+        continue;
+      }
+      if (pos_ >= s_.size()) return Fail(start, "text not closed with \"");
+      size_t at = pos_ - 1;
+      char e = s_[pos_++];
+      switch (e) {
+        case '"': text += '"'; break;
+        case '\\': text += '\\'; break;
+        case '/': text += '/'; break;
+        case 'b': text += '\b'; break;
+        case 'f': text += '\f'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        case 't': text += '\t'; break;
+        case 'u': {
+          int code = 0;
+          for (int i = 0; i < 4; ++i) {
+            int h = pos_ < s_.size() ? Hex(s_[pos_]) : -1;
+            if (h < 0) return Fail(at, "\\u needs four hex digits");
+            code = code * 16 + h;
+            ++pos_;
+          }
+          // Texts are single-byte: \u0000 to \u00ff are their bytes.
+          if (code > 0xff) return Fail(at, "\\u beyond 00ff has no single-byte character");
+          text += static_cast<char>(code);
+          break;
+        }
+        default: return Fail(at, std::string("unknown escape \\") + e);
+      }
+    }
+    out->kind = TOVIN_RV_TEXT;
+    out->text = text;
+    return true;
+  }
+  bool DateLiteral(Value* out) {
+    size_t start = pos_;
+    size_t end = s_.find('}', pos_);
+    if (end == std::string::npos) return Fail(start, "date not closed with }");
+    std::string inner = s_.substr(pos_ + 1, end - pos_ - 1);
+    pos_ = end + 1;
+    out->kind = TOVIN_RV_DATE;
+    if (inner.find_first_not_of(' ') == std::string::npos) {
+      out->integer = 0;
+      return true;
+    }
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(inner.c_str(), " ^%d-%d-%d %c", &y, &m, &d, &tail) != 3 || !ValidDate(y, m, d)) {
+      return Fail(start, "expected a date {^YYYY-MM-DD} or {}");
+    }
+    out->integer = DayNumber(y, m, d);
+    return true;
+  }
+  bool NameOrCall(Value* out) {
+    size_t start = pos_;
+    while (pos_ < s_.size() &&
+           (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) {
+      ++pos_;
+    }
+    std::string name = s_.substr(start, pos_ - start);
+    Skip();
+    if (pos_ >= s_.size() || s_[pos_] != '(') {
+      if (SameName(name, "NIL")) {
+        out->kind = TOVIN_RV_NIL;
+        return true;
+      }
+      return Fail(start, "unknown name '" + name + "'");
+    }
+    const char* exported = ExportName(name);
+    if (exported == nullptr) return Fail(start, "unknown function '" + name + "'");
+    ++pos_;  // (
+    std::vector<Value> args;
+    Skip();
+    if (pos_ < s_.size() && s_[pos_] == ')') {
+      ++pos_;
+    } else {
+      while (true) {
+        Skip();
+        Value arg;
+        // An argument left out (f(a, , c)) arrives as nil, as in the designer.
+        if (pos_ < s_.size() && (s_[pos_] == ',' || s_[pos_] == ')')) {
+          args.push_back(arg);
+        } else {
+          if (!Expr(&arg)) return false;
+          args.push_back(arg);
+        }
+        Skip();
+        if (pos_ >= s_.size()) return Fail(pos_, "expected ',' or ')'");
+        if (s_[pos_] == ',') {
+          ++pos_;
+          continue;
+        }
+        if (s_[pos_] == ')') {
+          ++pos_;
+          break;
+        }
+        return Fail(pos_, "expected ',' or ')'");
+      }
+    }
+    return Call(start, exported, args, out);
+  }
+  bool Call(size_t at, const char* name, const std::vector<Value>& args, Value* out) {
+    void* symbol = lib_.Find(name);
+    if (symbol == nullptr) return Fail(at, std::string("the library does not export ") + name);
+    if (std::strcmp(name, "rpFunctionList") == 0) {
+      if (!args.empty()) return Fail(at, "rpFunctionList takes no arguments");
+      auto list = reinterpret_cast<ReportValue (*)(void)>(symbol);
+      *out = Copy(list());
+      return true;
+    }
+    std::vector<std::unique_ptr<std::vector<ReportValue>>> keep;
+    std::vector<ReportValue> argv;
+    for (const Value& v : args) argv.push_back(Pass(v, &keep));
+    auto fn = reinterpret_cast<Tovin7RP_ReportFunction>(symbol);
+    *out = Copy(fn(static_cast<int>(argv.size()), argv.empty() ? nullptr : argv.data()));
+    return true;
+  }
+
+  const std::string& s_;
+  const Library& lib_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  std::string error_;
+};
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c >= 0x7f) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\u%04x", c);
+          out += esc;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The shortest text that reads back as the same double.
+std::string NumberText(double value) {
+  if (!std::isfinite(value)) return "null";
+  char out[64];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(out, sizeof out, "%.*g", precision, value);
+    if (std::strtod(out, nullptr) == value) break;
+  }
+  return out;
+}
+
+const char* KindName(int kind) {
+  switch (kind) {
+    case TOVIN_RV_INTEGER: return "integer";
+    case TOVIN_RV_FLOAT: return "float";
+    case TOVIN_RV_DATE: return "date";
+    case TOVIN_RV_TEXT: return "text";
+    case TOVIN_RV_LOGICAL: return "logical";
+    case TOVIN_RV_ARRAY: return "array";
+    default: return "nil";
+  }
+}
+
+std::string JsonPayload(const Value& v) {
+  switch (v.kind) {
+    case TOVIN_RV_INTEGER: return std::to_string(v.integer);
+    case TOVIN_RV_FLOAT: return NumberText(v.number);
+    case TOVIN_RV_DATE: return JsonText(IsoDate(v.integer));
+    case TOVIN_RV_TEXT: return JsonText(v.text);
+    case TOVIN_RV_LOGICAL: return v.integer ? "true" : "false";
+    case TOVIN_RV_ARRAY: {
+      std::string out = "[";
+      for (size_t i = 0; i < v.items.size(); ++i) {
+        if (i > 0) out += ",";
+        out += std::string("{\"kind\":\"") + KindName(v.items[i].kind) +
+               "\",\"value\":" + JsonPayload(v.items[i]) + "}";
+      }
+      return out + "]";
+    }
+    default: return "null";
+  }
+}
+
+std::string Plain(const Value& v) {
+  switch (v.kind) {
+    case TOVIN_RV_INTEGER: return std::to_string(v.integer);
+    case TOVIN_RV_FLOAT: return NumberText(v.number);
+    case TOVIN_RV_DATE: return IsoDate(v.integer);
+    case TOVIN_RV_TEXT: return v.text;
+    case TOVIN_RV_LOGICAL: return v.integer ? ".T." : ".F.";
+    case TOVIN_RV_ARRAY: {
+      std::string out;
+      for (size_t i = 0; i < v.items.size(); ++i) out += (i ? "\n" : "") + Plain(v.items[i]);
+      return out;
+    }
+    default: return "NIL";
+  }
+}
+
+std::string DefaultLibrary() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "libTovin7RP.so";
+  std::string dir(self, static_cast<size_t>(n));
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  return dir + "libTovin7RP.so";
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: tovin-rpt [--library PATH] list\n"
+               "       tovin-rpt [--library PATH] eval [--json] EXPR...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string library_path = DefaultLibrary();
+  int i = 1;
+  if (i + 1 < argc && std::strcmp(argv[i], "--library") == 0) {
+    library_path = argv[i + 1];
+    i += 2;
+  }
+  if (i >= argc) return Usage();
+  std::string command = argv[i++];
+  if (command != "list" && command != "eval") return Usage();
+
+  Library library;
+  std::string message;
+  if (!library.Open(library_path, message)) {
+    std::fprintf(stderr, "tovin-rpt: %s\n", message.c_str());
+    return 1;
+  }
+  if (command == "list") {
+    if (i != argc) return Usage();
+    auto list = reinterpret_cast<ReportValue (*)(void)>(library.Find("rpFunctionList"));
+    if (list == nullptr) {
+      std::fprintf(stderr, "tovin-rpt: the library does not export rpFunctionList\n");
+      return 1;
+    }
+    Value catalogue = Copy(list());
+    for (const Value& item : catalogue.items) std::printf("%s\n", item.text.c_str());
+    return 0;
+  }
+
+  bool json = false;
+  if (i < argc && std::strcmp(argv[i], "--json") == 0) {
+    json = true;
+    ++i;
+  }
+  if (i >= argc) return Usage();
+  int status = 0;
+  for (; i < argc; ++i) {
+    std::string expr = argv[i];
+    Value result;
+    Parser parser(expr, library);
+    if (!parser.Parse(&result, message)) {
+      std::fprintf(stderr, "tovin-rpt: %s: %s\n", expr.c_str(), message.c_str());
+      status = 1;
+      continue;
+    }
+    std::string line = json ? std::string("{\"kind\":\"") + KindName(result.kind) +
+                                  "\",\"value\":" + JsonPayload(result) + "}"
+                            : Plain(result);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  return status;
+}

@@ -1,0 +1,73 @@
+#include "update/convert/db_store.h"
+
+#include "shared/paths.h"
+
+namespace tovin {
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::unique_ptr<ConvertTable> DbStoreBase::Wrap(std::unique_ptr<KW_DbServer> db) {
+  if (!db) return nullptr;
+  return std::unique_ptr<ConvertTable>(new DbTable(std::move(db)));
+}
+
+bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string& message) {
+  if (!table) return true;
+  bool ok = true;
+  auto* db = static_cast<DbTable*>(table.get());
+  if (db->IsOpen()) {
+    // Commit syncs the table and memo files; the engine made their folder entries durable
+    // when it created them, the sync of the folder below covers a rename since.
+    ok = db->Db()->CommitChecked(message);
+  }
+  table.reset();
+  return ok;
+}
+
+bool DbStoreBase::RenameFileAndMemo(const std::string& from, const std::string& to,
+                                    std::string& message) {
+  if (!KW_RenameFileAndMemo(from, to, message, fs_)) return false;
+  // The new name must survive a power cut before the old table may go.
+  if (!fs_.SyncDir(FolderOfPath(to), message)) return false;
+  return FolderOfPath(from) == FolderOfPath(to) || fs_.SyncDir(FolderOfPath(from), message);
+}
+
+bool DbStoreBase::DeleteFileAndMemo(const std::string& path, std::string& message) {
+  if (!KW_DeleteFileAndMemo(path, message, fs_)) return false;
+  std::string ignored;  // a lost delete only leaves a temporary behind
+  fs_.SyncDir(FolderOfPath(path), ignored);
+  return true;
+}
+
+std::unique_ptr<ConvertTable> EngineStore::Open(const std::string& path) {
+  return Wrap(engine_.OpenTable(path));
+}
+
+bool EngineStore::AdsCreateTable(const StructureArray& structure, const std::string& path,
+                                 std::string& message) {
+  return engine_.AdsCreateTable(structure, path, message);
+}
+
+bool EngineStore::UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
+                                    std::unique_ptr<ConvertTable>& table,
+                                    std::string& message) {
+  std::unique_ptr<KW_DbServer> db;
+  const bool ok = engine_.UpdCreateOpenFile(path, structure, db, message);
+  table = Wrap(std::move(db));
+  return ok;
+}
+
+bool EngineStore::UpdRenameOpenFile(const std::string& path, const std::string& new_path,
+                                    std::unique_ptr<ConvertTable>& table,
+                                    std::string& message) {
+  std::unique_ptr<KW_DbServer> db;
+  const bool ok = engine_.UpdRenameOpenFile(path, new_path, db, message);
+  table = Wrap(std::move(db));
+  return ok;
+}
+
+}  // namespace tovin

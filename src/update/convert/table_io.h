@@ -1,0 +1,106 @@
+// What the conversions need from the tables and the window, as three small interfaces: one
+// open table (the table-access operations by position), the folder's table files (create,
+// move aside, put back, delete) and the file progress of the update window. The conversion
+// code sees only these; the engine and the dialog each provide an implementation, the tests
+// an in-memory one. Owned by the convert module.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/field_value.h"
+#include "update/structure.h"
+
+namespace tovin {
+
+// One open table. Positions are 1-based; 0 reads empty and refuses writes. Not thread-safe.
+class ConvertTable {
+ public:
+  virtual ~ConvertTable() = default;
+  virtual bool IsOpen() = 0;
+  virtual int FCount() = 0;
+  virtual std::string FieldName(int pos) = 0;
+  virtual int FieldPos(const std::string& name) = 0;  // without regard to case
+  virtual void GoTop() = 0;
+  virtual void Skip(int count) = 0;
+  virtual bool EoF() = 0;
+  virtual uint32_t RecNo() = 0;
+  virtual uint32_t LastRec() = 0;
+  // Fills out in place (its text keeps its capacity); CHARACTER text comes back padded.
+  virtual void FieldGet(int pos, FieldValue& out) = 0;
+  virtual bool FieldPut(int pos, const FieldValue& value) = 0;
+  virtual bool Append() = 0;  // a blank record, made current
+  virtual bool Commit() = 0;
+
+  // Typed helpers over FieldGet/FieldPut for the record rules.
+  double GetNumber(int pos);      // 0 for text or a missing field
+  std::string GetText(int pos);   // "" for numbers or a missing field
+  bool PutNumber(int pos, double n);
+  bool PutText(int pos, const std::string& t);
+
+ private:
+  FieldValue scratch_;
+};
+
+// The table files of the folders being converted, and opening them exclusively.
+// Messages are the system's texts of the rebuild engine and the file helpers.
+class TableStore {
+ public:
+  virtual ~TableStore() = default;
+  virtual bool FileExists(const std::string& path) = 0;
+  // Opens the table exclusively; the result is never null, test IsOpen.
+  virtual std::unique_ptr<ConvertTable> Open(const std::string& path) = 0;
+  // Creates the table from the structure and leaves it closed ("The file to create already
+  // exists:" ...). The table's files are on disk for good when this returns true.
+  virtual bool AdsCreateTable(const StructureArray& structure, const std::string& path,
+                              std::string& message) = 0;
+  // Creates the table and opens it exclusively; table may be set even on failure.
+  virtual bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
+                                 std::unique_ptr<ConvertTable>& table, std::string& message) = 0;
+  // Moves the table (and memo) to new_path and opens it there exclusively.
+  virtual bool UpdRenameOpenFile(const std::string& path, const std::string& new_path,
+                                 std::unique_ptr<ConvertTable>& table, std::string& message) = 0;
+  // Closes the table so that what it holds is durable: table file, memo file and the
+  // folder entry are on disk when this returns true. table becomes null either way.
+  virtual bool CloseDurably(std::unique_ptr<ConvertTable>& table, std::string& message) = 0;
+  // The memo-aware rename and delete of the file helpers; the rename is made durable in
+  // the folder before it returns true.
+  virtual bool RenameFileAndMemo(const std::string& from, const std::string& to,
+                                 std::string& message) = 0;
+  virtual bool DeleteFileAndMemo(const std::string& path, std::string& message) = 0;
+};
+
+// The file progress group of the update window and its event pump.
+class FileProgress {
+ public:
+  virtual ~FileProgress() = default;
+  virtual void SetFileStartTime(const std::string& label) = 0;
+  virtual void SetFileRange(uint32_t maximum) = 0;  // 1 .. maximum
+  virtual uint32_t FileRangeMax() = 0;
+  // Advances counter (never past the maximum) and redraws the file texts.
+  virtual void IncrementFileTask(const std::string& label, uint32_t& counter) = 0;
+  // The remaining-time estimate; its state belongs to the table that SetFileStartTime began.
+  virtual void SetFileRemainingTime(int now, uint32_t record, uint32_t last_record) = 0;
+  virtual int SecondsOfDay() = 0;  // "now" of the remaining-time throttle
+  virtual void Pump() = 0;         // lets pending window events through
+};
+
+// A progress that shows nothing, for tools and tests that only want the tables converted.
+class NullProgress : public FileProgress {
+ public:
+  void SetFileStartTime(const std::string&) override {}
+  void SetFileRange(uint32_t maximum) override { max_ = maximum; }
+  uint32_t FileRangeMax() override { return max_; }
+  void IncrementFileTask(const std::string&, uint32_t& counter) override {
+    if (counter < max_) ++counter;
+  }
+  void SetFileRemainingTime(int, uint32_t, uint32_t) override {}
+  int SecondsOfDay() override { return 0; }
+  void Pump() override {}
+
+ private:
+  uint32_t max_ = 0;
+};
+
+}  // namespace tovin

@@ -1,0 +1,3 @@
+add_library(tovin_update_schema STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/schema/structures.cc
+  ${CMAKE_CURRENT_LIST_DIR}/schema/previous.cc)

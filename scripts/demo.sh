@@ -13,8 +13,10 @@ dir="$build/demo-install"
 rm -rf "$dir"
 "$mk" "$dir" --folders 3 --records 3000 --seed 2014
 echo
-TOVIN_REGISTRY="$(cd "$dir" && pwd)/registry.reg" "$upd" --console AUTO </dev/null || true
+rc=0
+TOVIN_REGISTRY="$(cd "$dir" && pwd)/registry.reg" "$upd" --console AUTO </dev/null || rc=$?
 echo
+echo "TovinUpd ended with exit code $rc."
 echo "The converted installation is in $dir. To look at a table:"
 echo "  $table info --json $dir/Dat/Scheme01/ActualTs.adt"
 echo "  $table dump $dir/Dat/Scheme01/Address.adt"
@@ -23,3 +25,4 @@ if [ -x "$table" ]; then
   echo "The first actual timesheet of Scheme01, converted:"
   "$table" dump "$dir/Dat/Scheme01/ActualTs.adt" | head -n 1
 fi
+exit "$rc"

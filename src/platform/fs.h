@@ -115,6 +115,11 @@ class FileSystem {
 
 // The user-facing text for an errno value ("Access is denied." for EACCES ...).
 std::string OsErrorText(int error);
+// The Windows result code nearest to an errno value (ENOENT 2, EACCES 5, ENOSPC 112 ...);
+// 0 for 0, 31 (a device error) for values without a closer code.
+uint32_t WindowsErrorCode(int error);
+// The system's text for a Windows result code, without a line end; empty when unknown.
+std::string WindowsErrorText(uint32_t code);
 
 // DOS wildcard match used by every List implementation.
 bool MatchMask(const std::string& name, const std::string& mask);

@@ -1,0 +1,170 @@
+// The parts of the file system that do not depend on the platform: whole-file helpers,
+// the wildcard match and the error texts, which are worded like the Windows messages the
+// callers were written against.
+#include "platform/fs.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace tovin {
+
+namespace {
+
+struct ErrorEntry {
+  int error;      // errno value, 0 for codes that no errno maps to
+  uint32_t code;  // Windows result code
+  const char* text;
+};
+
+// One table for both directions. The first row of an errno wins for errno -> code.
+const ErrorEntry kErrors[] = {
+    {0, 0, "The operation completed successfully."},
+    {0, 1, "Incorrect function."},
+    {ENOENT, 2, "The system cannot find the file specified."},
+    {ENOTDIR, 3, "The system cannot find the path specified."},
+    {EMFILE, 4, "The system cannot open the file."},
+    {ENFILE, 4, "The system cannot open the file."},
+    {EACCES, 5, "Access is denied."},
+    {EPERM, 5, "Access is denied."},
+    {EISDIR, 5, "Access is denied."},
+    {EBADF, 6, "The handle is invalid."},
+    {ENOMEM, 8, "Not enough memory resources are available to process this command."},
+    {0, 14, "Not enough memory resources are available to complete this operation."},
+    {ENODEV, 15, "The system cannot find the drive specified."},
+    {EXDEV, 17, "The system cannot move the file to a different disk drive."},
+    {EROFS, 19, "The media is write protected."},
+    {ENXIO, 21, "The device is not ready."},
+    {EIO, 31, "A device attached to the system is not functioning."},
+    {EWOULDBLOCK, 32,
+     "The process cannot access the file because it is being used by another process."},
+    {0, 33,
+     "The process cannot access the file because another process has locked a portion of "
+     "the file."},
+    {0, 80, "The file exists."},
+    {EINVAL, 87, "The parameter is incorrect."},
+    {ENOSPC, 112, "There is not enough space on the disk."},
+    {EDQUOT, 112, "There is not enough space on the disk."},
+    {EFBIG, 112, "There is not enough space on the disk."},
+    {0, 122, "The data area passed to a system call is too small."},
+    {0, 123, "The filename, directory name, or volume label syntax is incorrect."},
+    {ENOTEMPTY, 145, "The directory is not empty."},
+    {0, 161, "The specified path is invalid."},
+    {EBUSY, 170, "The requested resource is in use."},
+    {EEXIST, 183, "Cannot create a file when that file already exists."},
+    {ENAMETOOLONG, 206, "The filename or extension is too long."},
+    {0, 234, "More data is available."},
+    {0, 259, "No more data is available."},
+    {0, 1009, "The configuration registry database is corrupt."},
+    {0, 1010, "The configuration registry key is invalid."},
+    {0, 1011, "The configuration registry key could not be opened."},
+    {0, 1012, "The configuration registry key could not be read."},
+    {0, 1013, "The configuration registry key could not be written."},
+    {ELOOP, 1921, "The name of the file cannot be resolved by the system."},
+};
+
+const ErrorEntry* ByErrno(int error) {
+  if (error == 0) return &kErrors[0];
+  for (const ErrorEntry& e : kErrors)
+    if (e.error == error) return &e;
+  return nullptr;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Plain wildcard match, "*" any run, "?" exactly one character, no case.
+bool Match(const char* n, const char* m) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
+    if (*m == '*') {
+      star = m++;
+      resume = n;
+    } else if (*m == '?' || (*m && Upper(*m) == Upper(*n))) {
+      ++m;
+      ++n;
+    } else if (star) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*m == '*') ++m;
+  return *m == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string OsErrorText(int error) {
+  if (const ErrorEntry* e = ByErrno(error)) return e->text;
+  // Still a sentence the user can quote to support.
+  return std::string(std::strerror(error)) + ".";
+}
+
+uint32_t WindowsErrorCode(int error) {
+  if (const ErrorEntry* e = ByErrno(error)) return e->code;
+  return 31;
+}
+
+std::string WindowsErrorText(uint32_t code) {
+  for (const ErrorEntry& e : kErrors)
+    if (e.code == code) return e.text;
+  return std::string();
+}
+
+bool MatchMask(const std::string& name, const std::string& mask) {
+  if (mask.empty() || mask == "*" || mask == "*.*") return true;
+  if (Match(name.c_str(), mask.c_str())) return true;
+  // As on DOS, "NAME.*" also takes "NAME" without any extension.
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos)
+    return Match(name.c_str(), mask.substr(0, mask.size() - 2).c_str());
+  return false;
+}
+
+bool FileSystem::ReadFile(const std::string& path, std::string& data, std::string& message) {
+  std::unique_ptr<File> file;
+  if (!Open(path, OpenMode::kRead, Share::kShared, file, message)) return false;
+  uint64_t size = 0;
+  if (!file->Size(size, message)) return false;
+  std::string buf;
+  buf.resize(static_cast<size_t>(size));
+  size_t got = 0;
+  if (!file->Read(0, buf.size(), &buf[0], got, message)) return false;
+  buf.resize(got);
+  data.swap(buf);
+  return true;
+}
+
+bool FileSystem::WriteFileAtomic(const std::string& path, const std::string& data,
+                                 std::string& message) {
+  // A name of its own per attempt, so two writers never share a temporary.
+  static std::atomic<uint64_t> counter{0};
+  uint64_t stamp = static_cast<uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  std::string temp = path + "." + std::to_string(stamp % 1000000007u) + "-" +
+                     std::to_string(counter.fetch_add(1)) + ".tmp";
+  std::unique_ptr<File> file;
+  if (!Open(temp, OpenMode::kCreateNew, Share::kExclusive, file, message)) return false;
+  bool ok = file->Write(0, data.data(), data.size(), message) && file->Close(message);
+  file.reset();
+  if (ok) ok = Replace(temp, path, message);
+  if (!ok) {
+    std::string ignored;
+    Erase(temp, ignored);
+    return false;
+  }
+  // The rename is durable only once the folder's entry is.
+  return SyncDir(FolderOf(path), message);
+}
+
+}  // namespace tovin

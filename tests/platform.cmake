@@ -1,0 +1,6 @@
+# Tests of the platform core and of the registry accessors.
+tovin_test(NAME fs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fs_test.cc LIBS tovin_platform)
+tovin_test(NAME regstore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/regstore_test.cc LIBS tovin_platform)
+tovin_test(NAME ini_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ini_test.cc LIBS tovin_platform)
+tovin_test(NAME clock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_test.cc LIBS tovin_platform)
+tovin_test(NAME registry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_test.cc LIBS tovin_registry)

@@ -11,6 +11,11 @@ function(tovin_test)
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # The X11 tests share one display and look for each other's kind of windows (the splash,
+  # the main program), so they never run at the same time.
+  if("x11" IN_LIST T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK x11_display)
+  endif()
 endfunction()
 
 # tovin_fuzz(NAME name SOURCES a.cc ... LIBS lib ...)

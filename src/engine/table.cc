@@ -1,0 +1,584 @@
+// Map of this file: little-endian helpers; the layout constants; field definitions;
+// Create; Open with every check a damaged file can fail; the record window; fields; memos;
+// Commit and Close. The byte layout itself is described in docs/table-format.md.
+#include "engine/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/errors.h"
+
+namespace tovin {
+namespace engine {
+namespace {
+
+constexpr char kMagic[8] = {'T', 'O', 'V', 'I', 'N', 'A', 'D', 'T'};
+constexpr char kMemoMagic[8] = {'T', 'O', 'V', 'I', 'N', 'A', 'D', 'M'};
+constexpr uint16_t kVersion = 1;
+constexpr uint32_t kHeaderSize = 64;
+constexpr uint32_t kDescSize = 144;
+constexpr uint32_t kNameMax = 128;
+constexpr uint32_t kMemoHeaderSize = 16;
+constexpr uint32_t kMemoBlock = 8;
+constexpr uint32_t kMaxFields = 4096;
+constexpr uint32_t kMaxRecordLength = 1u << 20;
+constexpr size_t kWindowBytes = 1u << 20;
+constexpr size_t kMemoFlushBytes = 1u << 20;
+
+void Put16(char* p, uint16_t v) { p[0] = char(v); p[1] = char(v >> 8); }
+void Put32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = char(v >> (8 * i));
+}
+uint16_t Get16(const char* p) {
+  return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
+}
+uint32_t Get32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(p[i]);
+  return v;
+}
+// The host is little-endian on every platform we build for; memcpy keeps it alignment-safe.
+static_assert(sizeof(double) == 8, "IEEE double expected");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the table format is little-endian and so are the inline field reads"
+#endif
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+uint32_t WidthOf(FieldType type, uint32_t length) {
+  switch (type) {
+    case FieldType::kCharacter: return length;
+    case FieldType::kDouble: return 8;
+    case FieldType::kInteger: return 4;
+    case FieldType::kShortInt: return 2;
+    case FieldType::kMemo: return 8;
+  }
+  return 0;
+}
+
+bool TypeFromWord(const std::string& word, FieldType& type) {
+  static const struct { const char* word; FieldType type; } kWords[] = {
+      {"CHARACTER", FieldType::kCharacter}, {"DOUBLE", FieldType::kDouble},
+      {"INTEGER", FieldType::kInteger},     {"SHORTINT", FieldType::kShortInt},
+      {"MEMO", FieldType::kMemo},
+  };
+  for (const auto& w : kWords) {
+    if (SameName(word, w.word)) {
+      type = w.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseNumber(const std::string& s, uint32_t& v) {
+  if (s.empty() || s.size() > 5) return false;
+  v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint32_t(c - '0');
+  }
+  return true;
+}
+
+// Checks a field list and lays out the offsets; shared by Create and the parser.
+bool Layout(std::vector<FieldDesc>& fields, std::string& message) {
+  if (fields.empty()) return (message = "A table needs at least one field.", false);
+  if (fields.size() > kMaxFields) return (message = "A table has at most 4096 fields.", false);
+  uint32_t offset = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    FieldDesc& f = fields[i];
+    if (f.name.empty() || f.name.size() > kNameMax ||
+        f.name.find_first_of(std::string(",;\0", 3)) != std::string::npos)
+      return (message = "Invalid field name \"" + f.name + "\".", false);
+    for (size_t j = 0; j < i; ++j)
+      if (SameName(fields[j].name, f.name))
+        return (message = "The field \"" + f.name + "\" is defined twice.", false);
+    if (f.type == FieldType::kCharacter && f.length == 0)
+      return (message = "The field \"" + f.name + "\" needs a length.", false);
+    f.offset = offset;
+    f.width = WidthOf(f.type, f.length);
+    offset += f.width;
+    if (offset > kMaxRecordLength)
+      return (message = "The record would be longer than 1048576 bytes.", false);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+const char* TypeWord(FieldType type) {
+  switch (type) {
+    case FieldType::kCharacter: return "CHARACTER";
+    case FieldType::kDouble: return "DOUBLE";
+    case FieldType::kInteger: return "INTEGER";
+    case FieldType::kShortInt: return "SHORTINT";
+    case FieldType::kMemo: return "MEMO";
+  }
+  return "";
+}
+
+bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fields,
+                           std::string& message) {
+  fields.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string row = text.substr(start, end - start);
+    std::vector<std::string> parts;
+    size_t p = 0;
+    while (true) {
+      size_t comma = row.find(',', p);
+      parts.push_back(row.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
+      if (comma == std::string::npos) break;
+      p = comma + 1;
+    }
+    FieldDesc f;
+    uint32_t length = 0, decimals = 0;
+    if (parts.size() != 4 || !TypeFromWord(parts[1], f.type) || !ParseNumber(parts[2], length) ||
+        !ParseNumber(parts[3], decimals) || length > 65535 || decimals > 65535) {
+      message = "Invalid field definition \"" + row + "\".";
+      return false;
+    }
+    f.name = parts[0];
+    f.length = uint16_t(length);
+    f.decimals = uint16_t(decimals);
+    fields.push_back(f);
+    start = end + 1;
+  }
+  return Layout(fields, message);
+}
+
+std::string MemoPathFor(const std::string& table_path) {
+  size_t dot = table_path.rfind('.');
+  return (dot == std::string::npos ? table_path : table_path.substr(0, dot)) + ".adm";
+}
+
+// ---- Create -------------------------------------------------------------------------
+
+bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<FieldDesc>& in,
+                   Error& error) {
+  std::vector<FieldDesc> fields = in;
+  std::string why;
+  if (!Layout(fields, why)) {
+    error = {kErrFieldDefinition, ErrorText(kErrFieldDefinition) + " " + why};
+    return false;
+  }
+  if (fs.Exists(path)) {
+    error = {kErrTableExists, ErrorText(kErrTableExists)};
+    return false;
+  }
+  bool has_memo = false;
+  uint32_t record_length = 0;
+  std::string header(kHeaderSize + kDescSize * fields.size(), '\0');
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldDesc& f = fields[i];
+    char* d = &header[kHeaderSize + kDescSize * i];
+    memcpy(d, f.name.data(), f.name.size());
+    d[128] = char(f.type);
+    Put16(d + 130, f.length);
+    Put16(d + 132, f.decimals);
+    Put32(d + 136, f.offset);
+    Put32(d + 140, f.width);
+    record_length += f.width;
+    has_memo = has_memo || f.type == FieldType::kMemo;
+  }
+  memcpy(&header[0], kMagic, 8);
+  Put16(&header[8], kVersion);
+  Put32(&header[12], uint32_t(header.size()));
+  Put32(&header[16], 0);
+  Put32(&header[20], record_length);
+  Put32(&header[24], uint32_t(fields.size()));
+  Put32(&header[28], has_memo ? kMemoBlock : 0);
+
+  std::string message;
+  std::unique_ptr<File> file;
+  if (!fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, file, message)) {
+    error = {kErrCreate, ErrorText(kErrCreate) + " " + message};
+    return false;
+  }
+  bool ok = file->Write(0, header.data(), header.size(), message) && file->Close(message);
+  file.reset();
+  if (ok && has_memo) {
+    std::string memo_header(kMemoHeaderSize, '\0');
+    memcpy(&memo_header[0], kMemoMagic, 8);
+    Put32(&memo_header[8], kMemoBlock);
+    std::unique_ptr<File> memo;
+    // A memo file without its table belongs to nothing; the new table takes the name.
+    ok = fs.Open(MemoPathFor(path), OpenMode::kCreateTruncate, Share::kExclusive, memo,
+                 message) &&
+         memo->Write(0, memo_header.data(), memo_header.size(), message) &&
+         memo->Close(message);
+  }
+  ok = ok && fs.SyncDir(FolderOf(path), message);
+  if (!ok) {
+    std::string ignored;
+    fs.Erase(path, ignored);
+    if (has_memo) fs.Erase(MemoPathFor(path), ignored);
+    error = {kErrCreate, ErrorText(kErrCreate) + " " + message};
+    return false;
+  }
+  error = {};
+  return true;
+}
+
+// ---- Open ---------------------------------------------------------------------------
+
+bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
+                 std::unique_ptr<Table>& out, Error& error) {
+  std::unique_ptr<Table> t(new Table());
+  t->fs_ = &fs;
+  t->path_ = path;
+  t->exclusive_ = exclusive;
+  auto fail = [&](uint32_t code, const std::string& detail) {
+    error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail};
+    return false;
+  };
+  std::string message;
+  if (!fs.FileExists(path)) return fail(kErrNotFound, path);
+  OpenMode mode = exclusive ? OpenMode::kReadWrite : OpenMode::kRead;
+  Share share = exclusive ? Share::kExclusive : Share::kShared;
+  if (!fs.Open(path, mode, share, t->file_, message)) return fail(kErrInUse, message);
+
+  uint64_t size = 0;
+  if (!t->file_->Size(size, message)) return fail(kErrIo, message);
+  char h[kHeaderSize];
+  size_t got = 0;
+  if (!t->file_->Read(0, kHeaderSize, h, got, message)) return fail(kErrIo, message);
+  if (got < 8 || memcmp(h, kMagic, 8) != 0) return fail(kErrNotATable, "");
+  if (got < kHeaderSize) return fail(kErrDamaged, "");
+  if (Get16(h + 8) > kVersion) return fail(kErrVersion, "");
+  if (Get16(h + 8) == 0) return fail(kErrDamaged, "");
+  uint32_t header_length = Get32(h + 12), count = Get32(h + 16), record_length = Get32(h + 20),
+           nfields = Get32(h + 24), memo_block = Get32(h + 28);
+  if (nfields == 0 || nfields > kMaxFields || header_length != kHeaderSize + kDescSize * nfields ||
+      record_length == 0 || record_length > kMaxRecordLength || size < header_length ||
+      uint64_t(header_length) + uint64_t(count) * record_length > size)
+    return fail(kErrDamaged, "");
+  std::string desc(header_length - kHeaderSize, '\0');
+  if (!t->file_->Read(kHeaderSize, desc.size(), &desc[0], got, message))
+    return fail(kErrIo, message);
+  if (got != desc.size()) return fail(kErrDamaged, "");
+  uint32_t offset = 0;
+  bool has_memo = false;
+  for (uint32_t i = 0; i < nfields; ++i) {
+    const char* d = &desc[kDescSize * i];
+    FieldDesc f;
+    f.name.assign(d, strnlen(d, kNameMax));
+    uint8_t type = uint8_t(d[128]);
+    if (f.name.empty() || type < 1 || type > 5) return fail(kErrDamaged, "");
+    f.type = FieldType(type);
+    f.length = Get16(d + 130);
+    f.decimals = Get16(d + 132);
+    f.offset = Get32(d + 136);
+    f.width = Get32(d + 140);
+    if (f.offset != offset || f.width != WidthOf(f.type, f.length) || f.width == 0)
+      return fail(kErrDamaged, "");
+    offset += f.width;
+    if (offset > record_length) return fail(kErrDamaged, "");
+    has_memo = has_memo || f.type == FieldType::kMemo;
+    t->fields_.push_back(std::move(f));
+  }
+  if (offset != record_length || (has_memo ? memo_block != kMemoBlock : memo_block != 0))
+    return fail(kErrDamaged, "");
+
+  if (has_memo) {
+    std::string memo_path = MemoPathFor(path);
+    if (!fs.FileExists(memo_path)) return fail(kErrMemoMissing, memo_path);
+    if (!fs.Open(memo_path, mode, share, t->memo_, message)) return fail(kErrInUse, message);
+    if (!t->memo_->Size(t->memo_size_, message)) return fail(kErrIo, message);
+    char mh[kMemoHeaderSize];
+    if (!t->memo_->Read(0, kMemoHeaderSize, mh, got, message)) return fail(kErrIo, message);
+    if (got != kMemoHeaderSize || memcmp(mh, kMemoMagic, 8) != 0 || Get32(mh + 8) != kMemoBlock)
+      return fail(kErrMemoDamaged, "");
+    // A tail torn by a crash is skipped: new memos start on the next whole block.
+    if (t->memo_size_ % kMemoBlock) t->memo_pending_.assign(kMemoBlock - t->memo_size_ % kMemoBlock, '\0');
+  }
+
+  t->header_length_ = header_length;
+  t->record_length_ = record_length;
+  t->count_ = t->stored_count_ = count;
+  t->window_capacity_ = uint32_t(std::max<size_t>(1, kWindowBytes / record_length));
+  t->blank_.assign(record_length, '\0');
+  for (const FieldDesc& f : t->fields_)
+    if (f.type == FieldType::kCharacter) memset(&t->blank_[f.offset], ' ', f.width);
+  t->recno_ = count ? 1 : 0;
+  if (count) t->LoadWindow(1);
+  error = {};
+  out = std::move(t);
+  return true;
+}
+
+Table::~Table() {
+  Error ignored;
+  if (file_) Close(ignored);
+}
+
+int Table::FieldPos(const std::string& name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (SameName(fields_[i].name, name)) return int(i + 1);
+  return 0;
+}
+
+bool Table::Fail(uint32_t code, const std::string& detail) {
+  last_error_ = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail};
+  return false;
+}
+
+// ---- The record window --------------------------------------------------------------
+
+bool Table::FlushWindow() {
+  if (!window_dirty_) return true;
+  if (!FlushMemo()) return false;
+  std::string message;
+  uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
+  if (!file_->Write(at, window_.data(), size_t(window_count_) * record_length_, message))
+    return Fail(kErrIo, message);
+  window_dirty_ = false;
+  return true;
+}
+
+bool Table::LoadWindow(uint32_t recno) {
+  if (!FlushWindow()) return false;
+  uint32_t n = std::min(window_capacity_, count_ - recno + 1);
+  window_.resize(size_t(window_capacity_) * record_length_);
+  window_first_ = recno;
+  window_count_ = n;
+  std::string message;
+  size_t want = size_t(n) * record_length_, got = 0;
+  uint64_t at = header_length_ + uint64_t(recno - 1) * record_length_;
+  bool ok = file_->Read(at, want, window_.data(), got, message);
+  if (!ok) got = 0;
+  if (got < want) {
+    // The file shrank under us or the read failed: the records read blank, never garbage.
+    for (size_t i = got / record_length_; i < n; ++i)
+      memcpy(&window_[i * record_length_], blank_.data(), record_length_);
+    return Fail(kErrIo, message);
+  }
+  return true;
+}
+
+char* Table::Current() {
+  if (EoF()) return nullptr;
+  return &window_[size_t(recno_ - window_first_) * record_length_];
+}
+
+void Table::GoTo(uint32_t recno) {
+  if (recno == 0 || recno > count_) {
+    recno_ = count_ + 1;
+    return;
+  }
+  if (recno < window_first_ || recno >= window_first_ + window_count_) LoadWindow(recno);
+  recno_ = recno;
+}
+
+void Table::Skip(int64_t n) {
+  int64_t target = int64_t(recno_) + n;
+  if (target < 1) target = 1;
+  if (target > int64_t(count_)) target = int64_t(count_) + 1;
+  GoTo(uint32_t(target));
+}
+
+bool Table::Append() {
+  if (!exclusive_) return Fail(kErrReadOnly, "");
+  if (count_ == UINT32_MAX) return Fail(kErrIo, "The table is full.");
+  uint32_t recno = count_ + 1;
+  bool contiguous = window_count_ > 0 && window_first_ + window_count_ == recno;
+  if (!contiguous || window_count_ == window_capacity_) {
+    if (!FlushWindow()) return false;
+    window_.resize(size_t(window_capacity_) * record_length_);
+    window_first_ = recno;
+    window_count_ = 0;
+  }
+  memcpy(&window_[size_t(window_count_) * record_length_], blank_.data(), record_length_);
+  ++window_count_;
+  window_dirty_ = true;
+  count_ = recno;
+  recno_ = recno;
+  return true;
+}
+
+// ---- Fields -------------------------------------------------------------------------
+
+void Table::GetMemo(const char* slot, FieldValue& out) {
+  out.kind = FieldValue::Kind::kText;
+  if (!ReadMemo(slot, out.text)) out.text.clear();
+}
+
+void Table::SetEmpty(FieldValue& out) {
+  out.kind = FieldValue::Kind::kEmpty;
+  out.text.clear();
+  out.number = 0;
+}
+
+bool Table::CanStore(int pos, const FieldValue& v) const {
+  if (pos < 1 || size_t(pos) > fields_.size()) return false;
+  const FieldDesc& f = fields_[pos - 1];
+  bool text = v.kind == FieldValue::Kind::kText, number = v.kind == FieldValue::Kind::kNumber;
+  switch (f.type) {
+    case FieldType::kCharacter:
+      if (!text) return false;
+      // Only trailing blanks may go; anything else would be lost.
+      for (size_t i = f.width; i < v.text.size(); ++i)
+        if (v.text[i] != ' ') return false;
+      return true;
+    case FieldType::kMemo: return text && v.text.size() <= UINT32_MAX - 16;
+    case FieldType::kDouble: return number;
+    case FieldType::kInteger:
+      return number && v.number >= -2147483648.0 && v.number <= 2147483647.0 &&
+             v.number == std::trunc(v.number);
+    case FieldType::kShortInt:
+      return number && v.number >= -32768.0 && v.number <= 32767.0 &&
+             v.number == std::trunc(v.number);
+  }
+  return false;
+}
+
+bool Table::PutSlow(int pos, const FieldValue& v) {
+  if (!CanStore(pos, v)) return false;
+  if (!exclusive_) return Fail(kErrReadOnly, "");
+  char* rec = Current();
+  if (!rec) return false;
+  const FieldDesc& f = fields_[pos - 1];
+  char* p = rec + f.offset;
+  switch (f.type) {
+    case FieldType::kCharacter: {
+      size_t n = std::min<size_t>(v.text.size(), f.width);
+      memcpy(p, v.text.data(), n);
+      memset(p + n, ' ', f.width - n);
+      break;
+    }
+    case FieldType::kMemo:
+      if (!WriteMemo(v.text, p)) return false;
+      break;
+    case FieldType::kDouble:
+      memcpy(p, &v.number, 8);
+      break;
+    case FieldType::kInteger:
+      Put32(p, uint32_t(int32_t(v.number)));
+      break;
+    case FieldType::kShortInt:
+      Put16(p, uint16_t(int16_t(v.number)));
+      break;
+  }
+  window_dirty_ = true;
+  return true;
+}
+
+// ---- Memos --------------------------------------------------------------------------
+
+bool Table::ReadMemo(const char* slot, std::string& out) {
+  uint32_t block = Get32(slot), length = Get32(slot + 4);
+  out.clear();
+  if (block == 0 && length == 0) return true;
+  uint64_t at = uint64_t(block) * kMemoBlock;
+  uint64_t end = memo_size_ + memo_pending_.size();
+  if (!memo_ || at < kMemoHeaderSize || at + 4 + uint64_t(length) > end) return false;
+  char stored[4];
+  if (at >= memo_size_) {
+    size_t i = size_t(at - memo_size_);
+    memcpy(stored, &memo_pending_[i], 4);
+    if (Get32(stored) != length) return false;
+    out.assign(memo_pending_, i + 4, length);
+    return true;
+  }
+  if (at + 4 + length > memo_size_) return false;  // an entry never straddles the flush
+  // One read for the length word and the text: a walk reads many small memos.
+  std::string message;
+  size_t got = 0;
+  out.resize(size_t(length) + 4);
+  if (!memo_->Read(at, out.size(), &out[0], got, message) || got != out.size() ||
+      Get32(out.data()) != length) {
+    out.clear();
+    return false;
+  }
+  out.erase(0, 4);
+  return true;
+}
+
+bool Table::WriteMemo(const std::string& text, char* slot) {
+  if (text.empty()) {
+    Put32(slot, 0);
+    Put32(slot + 4, 0);
+    return true;
+  }
+  uint64_t at = memo_size_ + memo_pending_.size();
+  if (!memo_ || text.size() > UINT32_MAX - 16 || at / kMemoBlock > UINT32_MAX) return false;
+  char len[4];
+  Put32(len, uint32_t(text.size()));
+  memo_pending_.append(len, 4);
+  memo_pending_.append(text);
+  memo_pending_.append((kMemoBlock - memo_pending_.size() % kMemoBlock) % kMemoBlock, '\0');
+  Put32(slot, uint32_t(at / kMemoBlock));
+  Put32(slot + 4, uint32_t(text.size()));
+  if (memo_pending_.size() >= kMemoFlushBytes) return FlushMemo();
+  return true;
+}
+
+bool Table::FlushMemo() {
+  if (memo_pending_.empty()) return true;
+  std::string message;
+  if (!memo_->Write(memo_size_, memo_pending_.data(), memo_pending_.size(), message))
+    return Fail(kErrIo, message);
+  memo_size_ += memo_pending_.size();
+  memo_pending_.clear();
+  return true;
+}
+
+// ---- Commit and Close ---------------------------------------------------------------
+
+bool Table::Commit(Error& error) {
+  if (!file_) return (error = {kErrIo, ErrorText(kErrIo)}, false);
+  if (!exclusive_) return (error = {}, true);
+  std::string message;
+  // Records and memos reach the disk before the count that makes them part of the table,
+  // so a crash between the two leaves an uncommitted tail that the next open ignores.
+  bool ok = FlushWindow() && (!memo_ || memo_->Sync(message)) && file_->Sync(message);
+  if (ok && count_ != stored_count_) {
+    char c[4];
+    Put32(c, count_);
+    ok = file_->Write(16, c, 4, message) && file_->Sync(message);
+    if (ok) stored_count_ = count_;
+  }
+  if (!ok) {
+    if (!message.empty()) Fail(kErrIo, message);
+    error = last_error_;
+    return false;
+  }
+  error = {};
+  return true;
+}
+
+bool Table::Close(Error& error) {
+  if (!file_) return (error = {}, true);
+  bool ok = Commit(error);
+  std::string message;
+  if (memo_ && !memo_->Close(message) && ok) ok = (error = {kErrIo, message}, false);
+  if (!file_->Close(message) && ok) ok = (error = {kErrIo, message}, false);
+  memo_.reset();
+  file_.reset();
+  count_ = 0;
+  recno_ = 0;
+  return ok;
+}
+
+}  // namespace engine
+}  // namespace tovin

@@ -1,0 +1,159 @@
+#include "update/tables/rebuild.h"
+
+#include "engine/client.h"
+#include "shared/paths.h"
+#include "update/tables/connection.h"
+
+namespace tovin {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FieldDefinitionText(const StructureArray& structure) {
+  std::string text;
+  for (const FieldRow& row : structure) {
+    if (!text.empty()) text += ';';
+    text += row.name + "," + row.type + "," + std::to_string(row.length) + "," +
+            std::to_string(row.decimals);
+  }
+  return text;
+}
+
+bool KW_RenameFileAndMemo1(const void* app, const std::string& from, const std::string& to,
+                           std::string& message, FileSystem& fs) {
+  (void)app;
+  if (!KW_RenameFileAndMemo(from, to, message, fs)) return false;
+  // The rebuild relies on the new names surviving a power cut before it goes on.
+  std::string ignored;
+  fs.SyncDir(FolderOf(to), ignored);
+  if (FolderOf(from) != FolderOf(to)) fs.SyncDir(FolderOf(from), ignored);
+  return true;
+}
+
+TableEngine::TableEngine(FileSystem& fs) : fs_(fs) {}
+
+TableEngine::~TableEngine() { AdsDisconnectConnection(); }
+
+bool TableEngine::AdsConnectToServer(const std::string& data_path,
+                                     const std::string& server_type_code,
+                                     int32_t compression_override, std::string& message) {
+  std::string system = KW_FullPath(data_path, "System");
+  if (data_path.empty() || system.empty()) {
+    message =
+        "Because the System Folder path has not been specified,\n"
+        "a connection cannot be made to the Advantage Server.";
+    return false;
+  }
+  handle_ = 0;
+  std::string path = KW_RootPathName(system, true);
+  if (path.size() > 2 && path.back() == '\\') path.pop_back();
+  uint16_t type = engine::kServerInternet;
+  uint32_t options = 12;
+  if (server_type_code == "L") {
+    type = engine::kServerLocal;
+    options = 0;
+  } else if (server_type_code == "R") {
+    type = engine::kServerRemote;
+    options = uint32_t(compression_override);
+  }
+  uint32_t handle = 0;
+  uint32_t code = engine::Connect(path, type, options, handle, &fs_);
+  if (code != 0) {
+    message = "The following error message was reported when attempting to connect to the the "
+              "Advantage " +
+              ServerTypeName(server_type_code) + " :\n\n" + std::to_string(code) + " " +
+              engine::GetErrorString(code);
+    return false;
+  }
+  handle_ = handle;
+  AX_SetConnectionHandle(handle_);
+  engine::SetDateFormat("DD/MM/YYYY");
+  return true;
+}
+
+void TableEngine::AdsDisconnectConnection() {
+  if (handle_ == 0) return;
+  engine::Disconnect(handle_);
+  // No table handle may open on a connection that is gone.
+  if (AX_ConnectionHandle() == handle_) AX_SetConnectionHandle(0);
+  handle_ = 0;
+}
+
+void TableEngine::AdsApplicationExit() {
+  engine::ApplicationExit();
+  if (handle_ != 0 && AX_ConnectionHandle() == handle_) AX_SetConnectionHandle(0);
+  handle_ = 0;
+}
+
+bool TableEngine::AdsCreateTable(const StructureArray& structure, const std::string& path,
+                                 std::string& message) {
+  message.clear();
+  std::string fields = FieldDefinitionText(structure);
+  if (fs_.Exists(path)) {
+    message = "The file to create already exists: " + path;
+    return false;
+  }
+  uint32_t table = 0;
+  uint32_t code = engine::CreateTable(handle_, path, "", 3, 1, 1, 2, 8, fields, table);
+  if (code != 0) {
+    message = "File creation error: " + std::to_string(code) + " - " +
+              engine::GetErrorString(code) + " Creating " + path;
+    return false;
+  }
+  engine::CloseTable(table);
+  return true;
+}
+
+bool TableEngine::UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
+                                    std::unique_ptr<KW_DbServer>& table, std::string& message) {
+  table.reset();
+  if (!AdsCreateTable(structure, path, message)) return false;
+  table = OpenTable(path);
+  if (!table->IsOpen()) {
+    message = "Unable to obtain exclusive access to the file " + path;
+    return false;
+  }
+  return true;
+}
+
+bool TableEngine::UpdRenameOpenFile(const std::string& from, const std::string& to,
+                                    std::unique_ptr<KW_DbServer>& table, std::string& message) {
+  table.reset();
+  if (!KW_RenameFileAndMemo1(nullptr, from, to, message, fs_)) return false;
+  table = OpenTable(to);
+  if (!table->IsOpen()) {
+    message = "Unable to obtain exclusive access to the file " + to;
+    return false;
+  }
+  return true;
+}
+
+bool TableEngine::AdsAppendEmptyRecord(KW_DbServer& table, std::string& message) {
+  if (!table.Append(false)) {
+    message = "Unable to append a record to the file.";
+    return false;
+  }
+  return true;
+}
+
+bool TableEngine::RenameFile(const std::string& from, const std::string& to) {
+  if (!fs_.FileExists(from)) return false;
+  std::string message;
+  if (fs_.Exists(to) && !fs_.Erase(to, message)) return false;
+  KW_RemoveHiddenReadOnlyFileAttrib(from, fs_);
+  if (!fs_.Rename(from, to, message)) return false;
+  fs_.SyncDir(FolderOf(to), message);
+  return true;
+}
+
+std::unique_ptr<KW_DbServer> TableEngine::OpenTable(const std::string& path) {
+  return std::make_unique<KW_DbServer>(path, false);
+}
+
+}  // namespace tovin

@@ -1,0 +1,11 @@
+# Tests and fuzz target of the table engine, the table layer and tovin-table.
+tovin_test(NAME table_file_test SOURCES table_file_test.cc LIBS tovin_engine)
+tovin_test(NAME dbserver_test SOURCES dbserver_test.cc LIBS tovin_update_tables)
+tovin_test(NAME rebuild_test SOURCES rebuild_test.cc LIBS tovin_update_tables)
+if(TARGET tovin-table)
+  tovin_test(NAME tovin_table_test SOURCES tovin_table_test.cc LIBS tovin_engine)
+  add_dependencies(tovin_table_test tovin-table)
+endif()
+# The engine sources are compiled into the target so the fuzzer sees their coverage.
+tovin_fuzz(NAME table_fuzz SOURCES table_fuzz.cc ${CMAKE_SOURCE_DIR}/src/engine/table.cc
+           ${CMAKE_SOURCE_DIR}/src/engine/errors.cc LIBS tovin_platform)

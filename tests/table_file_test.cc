@@ -1,0 +1,364 @@
+// The table engine's files: round trips on the real and the in-memory file system, the
+// conversions FieldPut refuses, damaged files and what a crash after Commit keeps.
+#include "engine/table.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "engine/errors.h"
+#include "platform/memfs.h"
+
+namespace tovin {
+namespace engine {
+namespace {
+
+const char kDefs[] = "Name,CHARACTER,10,0;Amt,DOUBLE,8,2;Cnt,INTEGER,4,0;Small,SHORTINT,2,0;"
+                     "Note,MEMO,9,0";
+
+std::vector<FieldDesc> Fields(const std::string& text) {
+  std::vector<FieldDesc> fields;
+  std::string message;
+  EXPECT_TRUE(ParseFieldDefinitions(text, fields, message)) << message;
+  return fields;
+}
+
+FieldValue Text(const std::string& t) { FieldValue v; v.SetText(t); return v; }
+FieldValue Num(double n) { FieldValue v; v.SetNumber(n); return v; }
+
+std::unique_ptr<Table> OpenOk(FileSystem& fs, const std::string& path, bool exclusive = true) {
+  std::unique_ptr<Table> t;
+  Error e;
+  EXPECT_TRUE(Table::Open(fs, path, exclusive, t, e)) << e.text;
+  return t;
+}
+
+// Writes n records: Name "R<i>", Amt i/4, Cnt -i, Small i, Note a text growing with i.
+void Fill(Table& t, int n) {
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(t.Append());
+    ASSERT_TRUE(t.FieldPut(1, Text("R" + std::to_string(i))));
+    ASSERT_TRUE(t.FieldPut(2, Num(i / 4.0)));
+    ASSERT_TRUE(t.FieldPut(3, Num(-i)));
+    ASSERT_TRUE(t.FieldPut(4, Num(i % 30000)));
+    ASSERT_TRUE(t.FieldPut(5, Text(i % 3 ? std::string(size_t(i % 40 * 7), 'x') : "")));
+  }
+}
+
+void Check(Table& t, int n) {
+  ASSERT_EQ(t.LastRec(), uint32_t(n));
+  FieldValue v;
+  int i = 0;
+  for (t.GoTop(); !t.EoF(); t.Skip(1)) {
+    ++i;
+    std::string name = "R" + std::to_string(i);
+    t.FieldGet(1, v);
+    ASSERT_EQ(v.text, name + std::string(10 - name.size(), ' ')) << i;
+    t.FieldGet(2, v);
+    ASSERT_EQ(v.number, i / 4.0);
+    t.FieldGet(3, v);
+    ASSERT_EQ(v.number, -i);
+    t.FieldGet(4, v);
+    ASSERT_EQ(v.number, i % 30000);
+    t.FieldGet(5, v);
+    ASSERT_EQ(v.kind, FieldValue::Kind::kText);
+    ASSERT_EQ(v.text, i % 3 ? std::string(size_t(i % 40 * 7), 'x') : "") << i;
+  }
+  EXPECT_EQ(i, n);
+}
+
+class TableFsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      fs_ = &mem_;
+      dir_ = "/d";
+      mem_.AddDir(dir_);
+    } else {
+      fs_ = FileSystem::Default();
+      char tmpl[] = "/tmp/table_file_test.XXXXXX";
+      ASSERT_TRUE(mkdtemp(tmpl));
+      dir_ = tmpl;
+    }
+  }
+  void TearDown() override {
+    if (!GetParam()) system(("rm -rf " + dir_).c_str());
+  }
+  MemFileSystem mem_;
+  FileSystem* fs_ = nullptr;
+  std::string dir_;
+};
+
+// Enough records to cross several record windows and a memo flush.
+TEST_P(TableFsTest, RoundTripAcrossReopen) {
+  std::string path = dir_ + "/T.adt";
+  Error e;
+  ASSERT_TRUE(Table::Create(*fs_, path, Fields(kDefs), e)) << e.text;
+  EXPECT_TRUE(fs_->FileExists(dir_ + "/T.adm"));
+  EXPECT_FALSE(Table::Create(*fs_, path, Fields(kDefs), e));
+  EXPECT_EQ(e.code, kErrTableExists);
+  const int n = 40000;
+  {
+    auto t = OpenOk(*fs_, path);
+    Fill(*t, n);
+    Check(*t, n);  // read back before anything is flushed
+    ASSERT_TRUE(t->Close(e)) << e.text;
+  }
+  auto t = OpenOk(*fs_, path);
+  Check(*t, n);
+  // A memo rewritten in an early record, then a late one read: the window moves both ways.
+  t->GoTo(2);
+  ASSERT_TRUE(t->FieldPut(5, Text("changed")));
+  ASSERT_TRUE(t->Close(e));
+  t = OpenOk(*fs_, path, false);
+  FieldValue v;
+  t->GoTo(2);
+  t->FieldGet(5, v);
+  EXPECT_EQ(v.text, "changed");
+  t->GoTo(n);
+  t->FieldGet(1, v);
+  EXPECT_EQ(v.text.substr(0, 6), "R40000");
+  EXPECT_FALSE(t->FieldPut(1, Text("x"))) << "a shared handle only reads";
+  EXPECT_FALSE(t->Append());
+}
+
+TEST_P(TableFsTest, NoMemoFileWithoutMemoFields) {
+  Error e;
+  ASSERT_TRUE(Table::Create(*fs_, dir_ + "/P.adt", Fields("A,CHARACTER,3,0"), e));
+  EXPECT_FALSE(fs_->FileExists(dir_ + "/P.adm"));
+  auto t = OpenOk(*fs_, dir_ + "/P.adt");
+  t->GoTop();
+  EXPECT_TRUE(t->EoF());
+  EXPECT_EQ(t->LastRec(), 0u);
+  FieldValue v;
+  t->FieldGet(1, v);
+  EXPECT_EQ(v.text, "   ") << "at EoF a field reads blank";
+  EXPECT_FALSE(t->FieldPut(1, Text("a"))) << "nothing to store into at EoF";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, TableFsTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Mem" : "Posix"; });
+
+TEST(FieldDefinitions, Cases) {
+  static const struct {
+    const char* text;
+    bool ok;
+    uint32_t record_length;
+  } cases[] = {
+      {"A,CHARACTER,10,0", true, 10},
+      {"a,character,1,0;B,double,8,2;C,Integer,4,0;D,SHORTINT,2,0;E,MEMO,9,0", true, 23},
+      {"", false, 0},
+      {"A,CHARACTER,10,0;", false, 0},
+      {"A,CHARACTER,10", false, 0},
+      {"A,TEXT,10,0", false, 0},
+      {"A,CHARACTER,0,0", false, 0},
+      {"A,CHARACTER,x,0", false, 0},
+      {"A,CHARACTER,10,0;a,DOUBLE,8,0", false, 0},  // names are unique without regard to case
+      {",CHARACTER,10,0", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<FieldDesc> fields;
+    std::string message;
+    bool ok = ParseFieldDefinitions(c.text, fields, message);
+    EXPECT_EQ(ok, c.ok) << c.text << ": " << message;
+    if (ok && c.ok) {
+      EXPECT_EQ(fields.back().offset + fields.back().width, c.record_length) << c.text;
+    }
+    if (!ok) {
+      EXPECT_FALSE(message.empty()) << c.text;
+    }
+  }
+}
+
+TEST(FieldPut, ConvertsOnlyWithoutLoss) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/C.adt", Fields(kDefs), e));
+  auto t = OpenOk(fs, "/d/C.adt");
+  ASSERT_TRUE(t->Append());
+  static const struct {
+    int pos;
+    FieldValue value;
+    bool ok;
+    const char* text;  // the CHARACTER field afterwards
+    double number;     // the numeric field afterwards
+  } cases[] = {
+      {1, Text("abc"), true, "abc       ", 0},
+      {1, Text("abcdefghij   "), true, "abcdefghij", 0},  // only trailing blanks are cut
+      {1, Text("abcdefghijk"), false, "", 0},
+      {1, Num(5), false, "", 0},
+      {1, FieldValue(), false, "", 0},
+      {2, Num(1.23456), true, nullptr, 1.23456},  // DOUBLE keeps what it is given
+      {2, Text("1"), false, nullptr, 0},
+      {3, Num(2147483647), true, nullptr, 2147483647},
+      {3, Num(-2147483648.0), true, nullptr, -2147483648.0},
+      {3, Num(2147483648.0), false, nullptr, 0},
+      {3, Num(1.5), false, nullptr, 0},
+      {4, Num(-32768), true, nullptr, -32768},
+      {4, Num(32768), false, nullptr, 0},
+      {4, Num(0.0 / 0.0), false, nullptr, 0},
+      {5, Num(1), false, nullptr, 0},
+      {0, Text("a"), false, nullptr, 0},
+      {6, Num(1), false, nullptr, 0},
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const auto& c = cases[i];
+    FieldValue before, after;
+    t->FieldGet(c.pos, before);
+    EXPECT_EQ(t->FieldPut(c.pos, c.value), c.ok) << "case " << i;
+    t->FieldGet(c.pos, after);
+    if (!c.ok) {
+      EXPECT_EQ(after.text, before.text) << "case " << i << " changed the field";
+      EXPECT_EQ(after.number, before.number) << "case " << i << " changed the field";
+    } else if (c.text) {
+      EXPECT_EQ(after.text, c.text) << "case " << i;
+    } else {
+      EXPECT_EQ(after.number, c.number) << "case " << i;
+    }
+  }
+}
+
+// A table and memo file with three records, as bytes.
+struct Image {
+  std::string table, memo;
+};
+
+Image MakeImage() {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  EXPECT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    Fill(*t, 3);
+  }
+  return {fs.Contents("/d/T.adt"), fs.Contents("/d/T.adm")};
+}
+
+// Opens the image and reads every field; returns the open's code.
+uint32_t OpenAndWalk(const Image& image, bool with_memo = true) {
+  MemFileSystem fs;
+  fs.AddFile("/d/T.adt", image.table);
+  if (with_memo) fs.AddFile("/d/T.adm", image.memo);
+  std::unique_ptr<Table> t;
+  Error e;
+  if (!Table::Open(fs, "/d/T.adt", true, t, e)) {
+    EXPECT_NE(e.code, 0u);
+    EXPECT_FALSE(e.text.empty());
+    return e.code;
+  }
+  FieldValue v;
+  for (t->GoTop(); !t->EoF(); t->Skip(1))
+    for (uint32_t p = 1; p <= t->FCount(); ++p) t->FieldGet(int(p), v);
+  return 0;
+}
+
+TEST(Damaged, EveryTruncationFailsCleanly) {
+  Image good = MakeImage();
+  ASSERT_EQ(OpenAndWalk(good), 0u);
+  for (size_t n = 0; n < good.table.size(); ++n) {
+    Image cut = good;
+    cut.table.resize(n);
+    EXPECT_NE(OpenAndWalk(cut), 0u) << "table cut at " << n;
+  }
+  for (size_t n = 0; n < good.memo.size(); ++n) {
+    Image cut = good;
+    cut.memo.resize(n);
+    uint32_t code = OpenAndWalk(cut);  // a cut memo reads empty memos, or fails the open
+    EXPECT_TRUE(code == 0 || code == kErrMemoDamaged) << "memo cut at " << n;
+  }
+}
+
+TEST(Damaged, Cases) {
+  const Image good = MakeImage();
+  const size_t first_record = 64 + 144 * 5;
+  const size_t memo_slot = first_record + 10 + 8 + 4 + 2;  // record 1's Note
+  static const struct {
+    const char* what;
+    size_t offset;  // where one byte is set
+    char byte;
+    uint32_t code;
+  } cases[] = {
+      {"magic", 0, 'X', kErrNotATable},
+      {"newer version", 8, 9, kErrVersion},
+      {"record count beyond the file", 16 + 1, 1, kErrDamaged},
+      {"record length", 20, 99, kErrDamaged},
+      {"field count", 24, 6, kErrDamaged},
+      {"field type", 64 + 128, 9, kErrDamaged},
+      {"field offset", 64 + 144 + 136, 3, kErrDamaged},
+      {"memo block far out", memo_slot + 3, 0x7f, 0},
+      {"memo length far out", memo_slot + 7, 0x7f, 0},
+      {"memo block inside the header", memo_slot, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Image bad = good;
+    bad.table[c.offset] = c.byte;
+    EXPECT_EQ(OpenAndWalk(bad), c.code) << c.what;
+  }
+  Image no_memo_magic = good;
+  no_memo_magic.memo[0] = 'X';
+  EXPECT_EQ(OpenAndWalk(no_memo_magic), kErrMemoDamaged);
+  EXPECT_EQ(OpenAndWalk(good, false), kErrMemoMissing);
+}
+
+TEST(Damaged, BadMemoPointerReadsEmpty) {
+  Image bad = MakeImage();
+  bad.table[64 + 144 * 5 + 24 + 3] = 0x40;  // record 1's memo block
+  MemFileSystem fs;
+  fs.AddFile("/d/T.adt", bad.table);
+  fs.AddFile("/d/T.adm", bad.memo);
+  auto t = OpenOk(fs, "/d/T.adt");
+  FieldValue v;
+  t->GoTo(1);
+  t->FieldGet(5, v);
+  EXPECT_EQ(v.kind, FieldValue::Kind::kText);
+  EXPECT_EQ(v.text, "");
+  t->GoTo(2);
+  t->FieldGet(5, v);
+  EXPECT_EQ(v.text, std::string(14, 'x'));
+}
+
+TEST(Durability, CommittedRecordsSurviveACrash) {
+  MemFileSystem fs, after;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    Fill(*t, 5);
+    ASSERT_TRUE(t->Commit(e)) << e.text;
+    ASSERT_TRUE(t->Append());  // never committed
+    ASSERT_TRUE(t->FieldPut(5, Text("lost")));
+    t->GoTo(1);  // moves the window, so the new record reaches the file unsynced
+    fs.DropUnsyncedData();
+    // What the disk holds at the power cut; the handle's later close does not count.
+    after.AddFile("/d/T.adt", fs.Contents("/d/T.adt"));
+    after.AddFile("/d/T.adm", fs.Contents("/d/T.adm"));
+  }
+  auto t = OpenOk(after, "/d/T.adt");
+  Check(*t, 5);
+}
+
+TEST(Durability, FailedWriteIsReported) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields("A,CHARACTER,4,0"), e));
+  auto t = OpenOk(fs, "/d/T.adt");
+  ASSERT_TRUE(t->Append());
+  fs.FailNth(FsOp::kSync, 1);
+  EXPECT_FALSE(t->Commit(e));
+  EXPECT_EQ(e.code, kErrIo);
+  EXPECT_TRUE(t->Commit(e)) << "the next commit writes it";
+  Error create;
+  fs.FailNth(FsOp::kWrite, 1);
+  EXPECT_FALSE(Table::Create(fs, "/d/U.adt", Fields("A,MEMO,9,0"), create));
+  EXPECT_EQ(create.code, kErrCreate);
+  EXPECT_FALSE(fs.Exists("/d/U.adt")) << "a failed creation leaves nothing behind";
+}
+
+}  // namespace
+}  // namespace engine
+}  // namespace tovin

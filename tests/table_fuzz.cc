@@ -1,0 +1,36 @@
+// Opens arbitrary bytes as a table and its memo file and walks every field of every record.
+// Input: a 4-byte little-endian length of the table part, the table bytes, the memo bytes.
+#include <cstdint>
+#include <cstring>
+
+#include "engine/table.h"
+#include "platform/memfs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  uint32_t n = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+               uint32_t(data[3]) << 24;
+  data += 4;
+  size -= 4;
+  if (n > size) n = uint32_t(size);
+  tovin::MemFileSystem fs;
+  fs.AddFile("/d/T.adt", std::string(reinterpret_cast<const char*>(data), n));
+  fs.AddFile("/d/T.adm", std::string(reinterpret_cast<const char*>(data) + n, size - n));
+  std::unique_ptr<tovin::engine::Table> t;
+  tovin::engine::Error e;
+  for (bool exclusive : {false, true}) {
+    if (!tovin::engine::Table::Open(fs, "/d/T.adt", exclusive, t, e)) return 0;
+    tovin::FieldValue v;
+    for (t->GoTop(); !t->EoF(); t->Skip(1))
+      for (uint32_t p = 0; p <= t->FCount() + 1; ++p) t->FieldGet(int(p), v);
+    if (exclusive && t->LastRec() > 0) {
+      // Writing into a damaged table must stay in bounds too.
+      t->GoTo(1);
+      v.SetText("fuzz");
+      for (uint32_t p = 1; p <= t->FCount(); ++p) t->FieldPut(int(p), v);
+      t->Append();
+    }
+    t.reset();
+  }
+  return 0;
+}

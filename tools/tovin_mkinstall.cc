@@ -14,12 +14,17 @@
 
 #include "engine/table.h"
 #include "platform/fs.h"
+#include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
 
 namespace tovin {
 namespace {
+
+// Amounts are kept in cents, as the main program stores them.
+double Money(double v) { return KW_RoundReal8(v, 2); }
+
 
 // splitmix64: small, fast and the same on every platform.
 class Random {
@@ -202,13 +207,13 @@ void TimesheetRow(Writer& w, Random& r, bool actual, int i, int families) {
   w.Num("Ts_StdHrsTot", std_tot);
   w.Num("Ts_NonStdHrsTot", non_std_tot);
   w.Num("Ts_TotHrs", std_tot + non_std_tot);
-  const double std_fee = std_tot * 7.80, non_std_fee = non_std_tot * 9.10;
+  const double std_fee = Money(std_tot * 7.80), non_std_fee = Money(non_std_tot * 9.10);
   w.Num("Ts_StdFee", std_fee);
   w.Num("Ts_NonStdFee", non_std_fee);
-  w.Num("Ts_TotFee", std_fee + non_std_fee);
+  w.Num("Ts_TotFee", Money(std_fee + non_std_fee));
   w.Num("Ts_AdmLevyHrs", std_tot + non_std_tot);
-  w.Num("Ts_AdmLevyAmt", (std_tot + non_std_tot) * 0.55);
-  const double ccb_std = std_tot * 3.90, ccb_non = non_std_tot * 3.90;
+  w.Num("Ts_AdmLevyAmt", Money((std_tot + non_std_tot) * 0.55));
+  const double ccb_std = Money(std_tot * 3.90), ccb_non = Money(non_std_tot * 3.90);
   w.Num("Ts_CcbStdHrs", std_tot);
   w.Num("Ts_CcbStdAmt", ccb_std);
   w.Num("Ts_CcbNonStdHrs", non_std_tot);
@@ -224,13 +229,13 @@ void TimesheetRow(Writer& w, Random& r, bool actual, int i, int families) {
   w.Num("Ts_JfaNonStdAmt", jfa_non);
   const double oth = r.Chance(10) ? 5 + r.Below(20) : 0;
   w.Num("Ts_OthSubAmt", oth);
-  const double est = ccb_std + ccb_non + jfa_std + jfa_non + oth;
+  const double est = Money(ccb_std + ccb_non + jfa_std + jfa_non + oth);
   const bool confirmed = r.Chance(70);
   w.Num("Ts_TotEstSubAmt", est);
   w.Num("Ts_TotActSubAmt", confirmed ? est - r.Below(3) : 0);
   w.Num("Ts_TotSubAmt", est);
   w.Text("Ts_SubsidyConfirmed", confirmed ? "Y" : "N");
-  w.Num("Ts_FeeChg", std_fee + non_std_fee - est);
+  w.Num("Ts_FeeChg", Money(std_fee + non_std_fee - est));
   if (r.Chance(30)) w.Num("Ts_TotPreschoolHrs", 2.5 * (1 + r.Below(4)));
   w.Num("Ts_Cic", 0);
   w.Num("LockCnt", 0);

@@ -7,7 +7,11 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libclang-rt-14-dev
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIN_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+# Only the fuzz targets (and what they link) are built here; the suite has its own builds.
+fuzz_targets=$(cmake --build build-fuzz --target help | sed -n 's/^\.\.\. \([A-Za-z0-9_]*_fuzz\)$/\1/p')
+[ -n "$fuzz_targets" ] || { echo "no fuzz targets"; exit 0; }
+# shellcheck disable=SC2086
+cmake --build build-fuzz -j "$(nproc)" --target $fuzz_targets
 shopt -s nullglob
 targets=(build-fuzz/fuzz/*)
 [ ${#targets[@]} -eq 0 ] && { echo "no fuzz targets"; exit 0; }

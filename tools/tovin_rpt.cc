@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "json_out.h"
 #include "tovin7rp.h"
 
 namespace {
@@ -375,38 +376,8 @@ class Parser {
   std::string error_;
 };
 
-std::string JsonText(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c >= 0x7f) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", c);
-          out += esc;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The shortest text that reads back as the same double.
-std::string NumberText(double value) {
-  if (!std::isfinite(value)) return "null";
-  char out[64];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(out, sizeof out, "%.*g", precision, value);
-    if (std::strtod(out, nullptr) == value) break;
-  }
-  return out;
-}
 
 const char* KindName(int kind) {
   switch (kind) {
@@ -423,9 +394,9 @@ const char* KindName(int kind) {
 std::string JsonPayload(const Value& v) {
   switch (v.kind) {
     case TOVIN_RV_INTEGER: return std::to_string(v.integer);
-    case TOVIN_RV_FLOAT: return NumberText(v.number);
-    case TOVIN_RV_DATE: return JsonText(IsoDate(v.integer));
-    case TOVIN_RV_TEXT: return JsonText(v.text);
+    case TOVIN_RV_FLOAT: return tovin::JsonNumber(v.number);
+    case TOVIN_RV_DATE: return tovin::JsonString(IsoDate(v.integer));
+    case TOVIN_RV_TEXT: return tovin::JsonString(v.text);
     case TOVIN_RV_LOGICAL: return v.integer ? "true" : "false";
     case TOVIN_RV_ARRAY: {
       std::string out = "[";
@@ -443,7 +414,7 @@ std::string JsonPayload(const Value& v) {
 std::string Plain(const Value& v) {
   switch (v.kind) {
     case TOVIN_RV_INTEGER: return std::to_string(v.integer);
-    case TOVIN_RV_FLOAT: return NumberText(v.number);
+    case TOVIN_RV_FLOAT: return tovin::JsonNumber(v.number);
     case TOVIN_RV_DATE: return IsoDate(v.integer);
     case TOVIN_RV_TEXT: return v.text;
     case TOVIN_RV_LOGICAL: return v.integer ? ".T." : ".F.";

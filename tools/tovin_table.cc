@@ -10,6 +10,7 @@
 
 #include "engine/errors.h"
 #include "engine/table.h"
+#include "json_out.h"
 
 namespace tovin {
 namespace {
@@ -35,42 +36,7 @@ int Usage() {
 
 // ---- JSON ---------------------------------------------------------------------------
 
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c >= 0x7f) {
-          char buf[8];
-          snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  out += '"';
-}
-
-void AppendJsonNumber(std::string& out, double d) {
-  if (!std::isfinite(d)) {
-    out += "null";
-    return;
-  }
-  char buf[32];
-  if (d == std::trunc(d) && std::fabs(d) < 1e15) {
-    snprintf(buf, sizeof buf, "%.0f", d);
-  } else {
-    snprintf(buf, sizeof buf, "%.15g", d);
-    if (strtod(buf, nullptr) != d) snprintf(buf, sizeof buf, "%.17g", d);
-  }
-  out += buf;
-}
+void AppendJsonNumber(std::string& out, double d) { out += JsonNumber(d); }
 
 // One flat object per line: {"key": "text" | number | null, ...}.
 class LineParser {

@@ -315,9 +315,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
 std::unique_ptr<WindowLayer> OpenX11WindowLayer(const char* display, std::string& message) {
   Display* d = XOpenDisplay(display);
   if (!d) {
-    const char* name = display ? display : XDisplayName(nullptr);
-    message = name && *name ? std::string("Cannot open the X display \"") + name + "\"."
-                            : std::string("No X display: DISPLAY is not set.");
+    message = X11NoDisplayMessage(display);
     return nullptr;
   }
   return std::unique_ptr<WindowLayer>(new X11WindowLayer(d));

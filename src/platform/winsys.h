@@ -32,5 +32,7 @@ class WindowSystem {
 // Connects to the X display named by display (nullptr: $DISPLAY). Null with the reason in
 // message when there is no display.
 std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* display, std::string& message);
+// Why the X display named display (nullptr: $DISPLAY) could not be opened, for users.
+std::string X11NoDisplayMessage(const char* display);
 
 }  // namespace tovin

@@ -134,12 +134,16 @@ class X11WindowSystem : public WindowSystem {
 
 }  // namespace
 
+std::string X11NoDisplayMessage(const char* display) {
+  const char* name = display ? display : XDisplayName(nullptr);
+  return name && *name ? std::string("Cannot open the X display \"") + name + "\"."
+                       : std::string("No X display: DISPLAY is not set.");
+}
+
 std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* display, std::string& message) {
   Display* d = XOpenDisplay(display);
   if (!d) {
-    const char* name = display ? display : XDisplayName(nullptr);
-    message = name && *name ? std::string("Cannot open the X display \"") + name + "\"."
-                            : std::string("No X display: DISPLAY is not set.");
+    message = X11NoDisplayMessage(display);
     return nullptr;
   }
   return std::unique_ptr<WindowSystem>(new X11WindowSystem(d));

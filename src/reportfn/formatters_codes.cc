@@ -3,24 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reportfn/code_table.h"
 #include "shared/numbers.h"
 #include "shared/picture.h"
 
 namespace tovin {
 namespace {
-
-struct CodeText {
-  const char* code;
-  const char* text;
-};
-
-template <size_t N>
-std::string Lookup(const std::string& code, const CodeText (&table)[N], const char* none) {
-  for (const CodeText& row : table) {
-    if (code == row.code) return row.text;
-  }
-  return none;
-}
 
 // Trimmed, capitals, "?" when empty, the first character when longer: how the one-letter
 // tables that tolerate sloppy input prepare their code.

@@ -2,26 +2,11 @@
 
 #include <cmath>
 
+#include "reportfn/code_table.h"
 #include "shared/numbers.h"
 #include "shared/picture.h"
 
 namespace tovin {
-namespace {
-
-struct CodeText {
-  const char* code;
-  const char* text;
-};
-
-template <size_t N>
-std::string Lookup(const std::string& code, const CodeText (&table)[N], const char* none) {
-  for (const CodeText& row : table) {
-    if (code == row.code) return row.text;
-  }
-  return none;
-}
-
-}  // namespace
 
 std::string KW_TsExtractTimeStr(const std::string& cStr, uint32_t dwDay) {
   if (dwDay < 1 || dwDay > 7) return "     ";

@@ -97,10 +97,10 @@ Split EngineCopy(const std::string& from, const std::string& to,
   {
     double t0 = Now();
     KW_DbServer src(from, false, fs);
-    FieldValue v;
     int n = src.FCount();
+    std::vector<FieldValue> values(n + 1);
     for (src.GoTop(); !src.EoF(); src.Skip(1))
-      for (int p = 1; p <= n; ++p) src.FieldGet(p, v);
+      for (int p = 1; p <= n; ++p) src.FieldGet(p, values[p]);
     s.walk = Now() - t0;
   }
   double t0 = Now();
@@ -108,13 +108,14 @@ Split EngineCopy(const std::string& from, const std::string& to,
   if (!engine::Table::Create(fs, to, fields, e)) Die(e.text);
   KW_DbServer src(from, false, fs), dst(to, false, fs);
   if (!src.IsOpen() || !dst.IsOpen()) Die("cannot open the tables");
-  FieldValue v;
+  // One value slot per field, reused record after record, as the conversion pass keeps them.
   int n = src.FCount();
+  std::vector<FieldValue> values(n + 1);
   for (src.GoTop(); !src.EoF(); src.Skip(1)) {
     if (!dst.Append(false)) Die("append failed");
     for (int p = 1; p <= n; ++p) {
-      src.FieldGet(p, v);
-      if (!dst.FieldPut(p, v)) Die("put failed");
+      src.FieldGet(p, values[p]);
+      if (!dst.FieldPut(p, values[p])) Die("put failed");
     }
   }
   std::string message;

@@ -123,6 +123,38 @@ TEST_P(TableFsTest, RoundTripAcrossReopen) {
   EXPECT_FALSE(t->Append());
 }
 
+// Memos read back from the file in both directions, small ones next to ones too long to
+// be read ahead with their neighbours.
+TEST_P(TableFsTest, MemosReadBackInAnyOrder) {
+  const std::string path = dir_ + "/M.adt";
+  Error e;
+  ASSERT_TRUE(Table::Create(*fs_, path, Fields("N,MEMO,9,0"), e)) << e.text;
+  auto memo = [](int i) {
+    return std::string(size_t(i % 7 == 0 ? 70000 + i : i * 13), char('a' + i % 26));
+  };
+  const int n = 300;
+  {
+    auto t = OpenOk(*fs_, path);
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_TRUE(t->Append());
+      ASSERT_TRUE(t->FieldPut(1, Text(memo(i))));
+    }
+    ASSERT_TRUE(t->Close(e)) << e.text;
+  }
+  auto t = OpenOk(*fs_, path, false);
+  FieldValue v;
+  for (int i = n; i >= 1; --i) {
+    t->GoTo(uint32_t(i));
+    t->FieldGet(1, v);
+    ASSERT_EQ(v.text, memo(i)) << i;
+  }
+  for (int i = 1; i <= n; i += 2) {
+    t->GoTo(uint32_t(i));
+    t->FieldGet(1, v);
+    ASSERT_EQ(v.text, memo(i)) << i;
+  }
+}
+
 TEST_P(TableFsTest, NoMemoFileWithoutMemoFields) {
   Error e;
   ASSERT_TRUE(Table::Create(*fs_, dir_ + "/P.adt", Fields("A,CHARACTER,3,0"), e));
@@ -357,6 +389,37 @@ TEST(Durability, FailedWriteIsReported) {
   EXPECT_FALSE(Table::Create(fs, "/d/U.adt", Fields("A,MEMO,9,0"), create));
   EXPECT_EQ(create.code, kErrCreate);
   EXPECT_FALSE(fs.Exists("/d/U.adt")) << "a failed creation leaves nothing behind";
+}
+
+
+TEST(Durability, MoveAfterFailedWriteStaysInBounds) {
+  // Wide records: a window holds only a few, so record 40 lies in another window.
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/W.adt", Fields("A,CHARACTER,60000,0"), e));
+  auto t = OpenOk(fs, "/d/W.adt");
+  for (int i = 1; i <= 40; ++i) {
+    ASSERT_TRUE(t->Append());
+    ASSERT_TRUE(t->FieldPut(1, Text("r" + std::to_string(i))));
+  }
+  ASSERT_TRUE(t->Commit(e)) << e.text;
+  t->GoTo(1);
+  ASSERT_TRUE(t->FieldPut(1, Text("changed")));
+  fs.FailNth(FsOp::kWrite, 1);
+  t->GoTo(40);  // the changed window cannot be written, so the move cannot happen
+  EXPECT_TRUE(t->EoF());
+  FieldValue v;
+  t->FieldGet(1, v);
+  EXPECT_EQ(v.text, std::string(60000, ' '));
+  EXPECT_FALSE(t->FieldPut(1, Text("x")));
+  ASSERT_TRUE(t->Commit(e)) << "the next commit writes the change";
+  t->GoTo(40);
+  t->FieldGet(1, v);
+  EXPECT_EQ(v.text.substr(0, 3), "r40");
+  t->GoTo(1);
+  t->FieldGet(1, v);
+  EXPECT_EQ(v.text.substr(0, 7), "changed");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ constexpr uint32_t kMaxFields = 4096;
 constexpr uint32_t kMaxRecordLength = 1u << 20;
 constexpr size_t kWindowBytes = 1u << 20;
 constexpr size_t kMemoFlushBytes = 1u << 20;
+constexpr size_t kMemoReadAhead = 64u << 10;
 
 void Put16(char* p, uint16_t v) { p[0] = char(v); p[1] = char(v >> 8); }
 void Put32(char* p, uint32_t v) {
@@ -240,6 +241,8 @@ bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<Fi
   return true;
 }
 
+Table::Table() = default;
+
 // ---- Open ---------------------------------------------------------------------------
 
 bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
@@ -320,8 +323,12 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   t->blank_.assign(record_length, '\0');
   for (const FieldDesc& f : t->fields_)
     if (f.type == FieldType::kCharacter) memset(&t->blank_[f.offset], ' ', f.width);
+  for (const FieldDesc& f : t->fields_)
+    t->slots_.push_back({f.offset, uint16_t(f.width), f.type});
+  t->nslots_ = uint32_t(t->slots_.size());
   t->recno_ = count ? 1 : 0;
   if (count) t->LoadWindow(1);
+  t->SetCurrent();
   error = {};
   out = std::move(t);
   return true;
@@ -350,8 +357,10 @@ bool Table::FlushWindow() {
   if (!FlushMemo()) return false;
   std::string message;
   uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
-  if (!file_->Write(at, window_.data(), size_t(window_count_) * record_length_, message))
-    return Fail(kErrIo, message);
+  size_t n = size_t(window_count_) * record_length_;
+  if (!file_->Write(at, window_.data(), n, message)) return Fail(kErrIo, message);
+  // Written out while the caller goes on, so a commit after a long copy does not wait long.
+  file_->StartWriteback(at, n);
   window_dirty_ = false;
   return true;
 }
@@ -376,18 +385,21 @@ bool Table::LoadWindow(uint32_t recno) {
   return true;
 }
 
-char* Table::Current() {
-  if (EoF()) return nullptr;
-  return &window_[size_t(recno_ - window_first_) * record_length_];
-}
-
 void Table::GoTo(uint32_t recno) {
   if (recno == 0 || recno > count_) {
     recno_ = count_ + 1;
+    SetCurrent();
     return;
   }
-  if (recno < window_first_ || recno >= window_first_ + window_count_) LoadWindow(recno);
+  auto in_window = [&] { return recno >= window_first_ && recno < window_first_ + window_count_; };
+  // A window whose changes cannot be written stays; the cursor must not point past it.
+  if (!in_window() && !LoadWindow(recno) && !in_window()) {
+    recno_ = count_ + 1;
+    SetCurrent();
+    return;
+  }
   recno_ = recno;
+  SetCurrent();
 }
 
 void Table::Skip(int64_t n) {
@@ -413,6 +425,7 @@ bool Table::Append() {
   window_dirty_ = true;
   count_ = recno;
   recno_ = recno;
+  SetCurrent();
   return true;
 }
 
@@ -421,6 +434,23 @@ bool Table::Append() {
 void Table::GetMemo(const char* slot, FieldValue& out) {
   out.kind = FieldValue::Kind::kText;
   if (!ReadMemo(slot, out.text)) out.text.clear();
+}
+
+void Table::GetOther(FieldType type, const char* p, FieldValue& out) {
+  switch (type) {
+    case FieldType::kInteger:
+      out.kind = FieldValue::Kind::kNumber;
+      out.number = double(int32_t(Get32(p)));
+      return;
+    case FieldType::kShortInt:
+      out.kind = FieldValue::Kind::kNumber;
+      out.number = double(int16_t(Get16(p)));
+      return;
+    case FieldType::kMemo:
+      return GetMemo(p, out);
+    default:  // the inline path took the others
+      return SetEmpty(out);
+  }
 }
 
 void Table::SetEmpty(FieldValue& out) {
@@ -455,7 +485,7 @@ bool Table::CanStore(int pos, const FieldValue& v) const {
 bool Table::PutSlow(int pos, const FieldValue& v) {
   if (!CanStore(pos, v)) return false;
   if (!exclusive_) return Fail(kErrReadOnly, "");
-  char* rec = Current();
+  char* rec = write_;
   if (!rec) return false;
   const FieldDesc& f = fields_[pos - 1];
   char* p = rec + f.offset;
@@ -501,16 +531,31 @@ bool Table::ReadMemo(const char* slot, std::string& out) {
     return true;
   }
   if (at + 4 + length > memo_size_) return false;  // an entry never straddles the flush
-  // One read for the length word and the text: a walk reads many small memos.
   std::string message;
   size_t got = 0;
-  out.resize(size_t(length) + 4);
-  if (!memo_->Read(at, out.size(), &out[0], got, message) || got != out.size() ||
-      Get32(out.data()) != length) {
-    out.clear();
-    return false;
+  const uint64_t entry = 4 + uint64_t(length);
+  if (entry > kMemoReadAhead) {
+    out.resize(size_t(entry));
+    if (!memo_->Read(at, out.size(), &out[0], got, message) || got != out.size() ||
+        Get32(out.data()) != length) {
+      out.clear();
+      return false;
+    }
+    out.erase(0, 4);
+    return true;
   }
-  out.erase(0, 4);
+  // Memos are appended in record order, so a walk meets them front to back: one read
+  // brings the memos of many records. What is on disk below memo_size_ never changes.
+  if (at < memo_read_at_ || at + entry > memo_read_at_ + memo_read_.size()) {
+    memo_read_.resize(size_t(std::min<uint64_t>(kMemoReadAhead, memo_size_ - at)));
+    if (!memo_->Read(at, memo_read_.size(), memo_read_.data(), got, message)) got = 0;
+    memo_read_.resize(got);
+    memo_read_at_ = at;
+    if (got < entry) return false;
+  }
+  const char* p = &memo_read_[size_t(at - memo_read_at_)];
+  if (Get32(p) != length) return false;
+  out.assign(p + 4, length);
   return true;
 }
 
@@ -577,6 +622,7 @@ bool Table::Close(Error& error) {
   file_.reset();
   count_ = 0;
   recno_ = 0;
+  SetCurrent();
   return ok;
 }
 

@@ -70,56 +70,41 @@ class Table {
   void Skip(int64_t count);
 
   // At EoF a field reads blank (blanks, 0 or ""). A damaged memo reads "".
-  // Inline: the copy loop of a rebuild calls it for every field of every record.
+  // Inline, as FieldPut: a rebuild calls both for every field of every record.
   void FieldGet(int pos, FieldValue& out) {
-    if (pos < 1 || size_t(pos) > fields_.size()) return SetEmpty(out);
-    const FieldDesc& f = fields_[pos - 1];
-    const char* p = (EoF() ? blank_.data() : &window_[size_t(recno_ - window_first_) * record_length_]) + f.offset;
-    switch (f.type) {
-      case FieldType::kCharacter:
-        out.kind = FieldValue::Kind::kText;
-        // A slot reused from the record before usually has the size already: a plain copy.
-        if (out.text.size() == f.width) memcpy(&out.text[0], p, f.width);
-        else out.text.assign(p, f.width);
-        return;
-      case FieldType::kDouble:
-        out.kind = FieldValue::Kind::kNumber;
-        memcpy(&out.number, p, 8);
-        return;
-      case FieldType::kInteger: {
-        int32_t i;
-        memcpy(&i, p, 4);  // little-endian hosts only, as the file
-        out.kind = FieldValue::Kind::kNumber;
-        out.number = double(i);
-        return;
-      }
-      case FieldType::kShortInt: {
-        int16_t i;
-        memcpy(&i, p, 2);
-        out.kind = FieldValue::Kind::kNumber;
-        out.number = double(i);
-        return;
-      }
-      case FieldType::kMemo:
-        return GetMemo(p, out);
+    const uint32_t i = uint32_t(pos) - 1;
+    if (i >= nslots_) return SetEmpty(out);
+    const Slot f = slots_[i];
+    const char* p = read_ + f.offset;
+    // Tests rather than a jump table: the two common types stay cheap to predict.
+    if (f.type == FieldType::kDouble) {
+      out.kind = FieldValue::Kind::kNumber;
+      memcpy(&out.number, p, 8);
+    } else if (f.type == FieldType::kCharacter) {
+      out.kind = FieldValue::Kind::kText;
+      // A value kept per field from the record before has the size already: a plain copy.
+      if (out.text.size() == f.width) CopyBytes(&out.text[0], p, f.width);
+      else out.text.assign(p, f.width);
+    } else {
+      GetOther(f.type, p, out);
     }
   }
   // False (nothing stored) when the value does not fit the field as it is, at EoF, for
   // position 0, on a shared handle or when the write fails.
   bool FieldPut(int pos, const FieldValue& value) {
-    // Inline for what a copy puts most: texts that fit and doubles; the rest out of line.
-    if (pos >= 1 && size_t(pos) <= fields_.size() && exclusive_ && !EoF()) {
-      const FieldDesc& f = fields_[pos - 1];
-      char* p = &window_[size_t(recno_ - window_first_) * record_length_] + f.offset;
-      if (f.type == FieldType::kCharacter && value.kind == FieldValue::Kind::kText &&
-          value.text.size() <= f.width) {
-        memcpy(p, value.text.data(), value.text.size());
-        memset(p + value.text.size(), ' ', f.width - value.text.size());
+    const uint32_t i = uint32_t(pos) - 1;
+    if (i < nslots_ && write_) {
+      const Slot f = slots_[i];
+      char* p = write_ + f.offset;
+      if (f.type == FieldType::kDouble && value.kind == FieldValue::Kind::kNumber) {
+        memcpy(p, &value.number, 8);
         window_dirty_ = true;
         return true;
       }
-      if (f.type == FieldType::kDouble && value.kind == FieldValue::Kind::kNumber) {
-        memcpy(p, &value.number, 8);
+      const size_t n = value.text.size();
+      if (f.type == FieldType::kCharacter && value.kind == FieldValue::Kind::kText && n <= f.width) {
+        CopyBytes(p, value.text.data(), n);
+        SetBlanks(p + n, f.width - n);
         window_dirty_ = true;
         return true;
       }
@@ -137,13 +122,46 @@ class Table {
   const Error& LastError() const { return last_error_; }
 
  private:
-  Table() = default;
+  friend class RecordCopy;  // moves bytes between the current records of two tables
+  Table();
+  // Most texts are a few bytes wide: moved in at most two loads and stores rather than
+  // through a library call.
+  static void CopyBytes(char* to, const char* from, size_t n) {
+    if (n >= 8) {
+      if (n > 16) return (void)memcpy(to, from, n);
+      uint64_t a, b;
+      memcpy(&a, from, 8), memcpy(&b, from + n - 8, 8);
+      memcpy(to, &a, 8), memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+      uint32_t a, b;
+      memcpy(&a, from, 4), memcpy(&b, from + n - 4, 4);
+      memcpy(to, &a, 4), memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2) {
+      uint16_t a, b;
+      memcpy(&a, from, 2), memcpy(&b, from + n - 2, 2);
+      memcpy(to, &a, 2), memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+      *to = *from;
+    }
+  }
+  static void SetBlanks(char* to, size_t n) {
+    static const char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (n <= 16) CopyBytes(to, kBlanks, n);
+    else memset(to, ' ', n);
+  }
+  // Points the field calls at the current record (or the blank one at EoF).
+  void SetCurrent() {
+    char* record = EoF() ? nullptr : &window_[size_t(recno_ - window_first_) * record_length_];
+    read_ = record ? record : blank_.data();
+    write_ = exclusive_ ? record : nullptr;
+  }
   bool LoadWindow(uint32_t recno);
   bool FlushWindow();
-  char* Current();  // the current record's bytes, or nullptr at EoF
   bool PutSlow(int pos, const FieldValue& value);
   bool ReadMemo(const char* slot, std::string& out);
   void GetMemo(const char* slot, FieldValue& out);
+  void GetOther(FieldType type, const char* p, FieldValue& out);
   static void SetEmpty(FieldValue& out);
   bool WriteMemo(const std::string& text, char* slot);
   bool FlushMemo();
@@ -154,9 +172,21 @@ class Table {
   bool exclusive_ = false;
   std::unique_ptr<File> file_, memo_;
   std::vector<FieldDesc> fields_;
+  // What the field calls need of each field, packed so a record's fields share few cache lines.
+  struct Slot {
+    uint32_t offset;
+    uint16_t width;  // a CHARACTER length is 16 bits, the other widths are 8 at most
+    FieldType type;
+  };
+  std::vector<Slot> slots_;
+  uint32_t nslots_ = 0;
   uint32_t header_length_ = 0, record_length_ = 0;
   uint32_t count_ = 0, stored_count_ = 0;
   uint32_t recno_ = 0;
+  // The current record in the window: read_ is the blank record at EoF, write_ is null
+  // then and on a shared handle.
+  const char* read_ = nullptr;
+  char* write_ = nullptr;
   // The record window: records [window_first_, window_first_ + window_count_) in memory.
   std::vector<char> window_;
   uint32_t window_capacity_ = 0, window_first_ = 1, window_count_ = 0;
@@ -165,6 +195,8 @@ class Table {
   // Memo texts appended since the last flush, written in one go.
   uint64_t memo_size_ = 0;          // bytes on disk
   std::string memo_pending_;        // bytes after memo_size_
+  std::vector<char> memo_read_;     // memo bytes read ahead, from memo_read_at_
+  uint64_t memo_read_at_ = 0;
   Error last_error_;
 };
 

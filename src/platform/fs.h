@@ -59,6 +59,9 @@ class File {
   virtual bool Truncate(uint64_t size, std::string& message) = 0;
   // Returns once the data written so far is on disk.
   virtual bool Sync(std::string& message) = 0;
+  // Starts writing [offset, offset + n) out to disk and returns at once, so that a later
+  // Sync finds little left to do. A hint only: durability still takes Sync.
+  virtual void StartWriteback(uint64_t offset, uint64_t n) { (void)offset, (void)n; }
   // Syncs and closes; a failure of either is reported. The destructor closes quietly.
   virtual bool Close(std::string& message) = 0;
 };

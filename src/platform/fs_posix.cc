@@ -91,6 +91,14 @@ class PosixFile : public File {
     return true;
   }
 
+  void StartWriteback(uint64_t offset, uint64_t n) override {
+#ifdef __linux__
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset, (void)n;
+#endif
+  }
+
   bool Close(std::string& message) override {
     if (fd_ < 0) return true;
     int sync_error = ::fsync(fd_) == 0 ? 0 : errno;

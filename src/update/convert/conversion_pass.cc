@@ -65,8 +65,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     const int fields = old_table->FCount();
     std::vector<int> map(fields + 1, 0);
     for (int i = 1; i <= fields; ++i) map[i] = new_table->FieldPos(old_table->FieldName(i));
-    // One value slot per field, reused record after record.
-    std::vector<FieldValue> values(fields + 1);
+    new_table->PrepareCopy(*old_table, map);
     const uint32_t last = old_table->LastRec();
     const int threshold = p.refresh_interval - 1;
     old_table->GoTop();
@@ -83,14 +82,9 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
         progress.SetFileRemainingTime(now, old_table->RecNo(), last);
       }
       if (new_table->Append()) {
-        for (int i = 1; i <= fields; ++i) {
-          if (map[i] <= 0) continue;
-          old_table->FieldGet(i, values[i]);
-          if (!new_table->FieldPut(map[i], values[i])) {
-            ok = false;
-            message = FieldPutFailure(map[i], new_table->FieldName(map[i]));
-            break;
-          }
+        if (const int refused = new_table->CopyFields(*old_table)) {
+          ok = false;
+          message = FieldPutFailure(refused, new_table->FieldName(refused));
         }
         if (p.rules) p.rules->Apply(*old_table, *new_table);
       } else {

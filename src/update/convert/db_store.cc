@@ -10,6 +10,30 @@ std::string FolderOfPath(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
+engine::Table* EngineTableOf(ConvertTable& table) {
+  auto* db = dynamic_cast<DbTable*>(&table);
+  return db && db->Db() ? db->Db()->EngineTable() : nullptr;
+}
+
+}  // namespace
+
+void DbTable::PrepareCopy(ConvertTable& from, const std::vector<int>& map) {
+  ConvertTable::PrepareCopy(from, map);
+  plan_.reset();
+  plan_from_ = EngineTableOf(from);
+  plan_to_ = EngineTableOf(*this);
+  if (plan_from_ && plan_to_) plan_.reset(new engine::RecordCopy(*plan_from_, *plan_to_, map));
+}
+
+int DbTable::CopyFields(ConvertTable& from) {
+  // The plan holds for the tables it was made for; any other pair goes field by field.
+  if (plan_ && EngineTableOf(from) == plan_from_ && EngineTableOf(*this) == plan_to_)
+    return plan_->Copy(*plan_from_, *plan_to_, copy_values_);
+  return ConvertTable::CopyFields(from);
+}
+
 std::unique_ptr<ConvertTable> DbStoreBase::Wrap(std::unique_ptr<KW_DbServer> db) {
   if (!db) return nullptr;
   return std::unique_ptr<ConvertTable>(new DbTable(std::move(db)));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/record_copy.h"
 #include "platform/fs.h"
 #include "update/convert/table_io.h"
 #include "update/tables/dbserver.h"
@@ -37,9 +38,15 @@ class DbTable : public ConvertTable {
     std::string ignored;
     return db_->CommitChecked(ignored);
   }
+  // Between two engine tables the copy is resolved into byte moves once per pass.
+  void PrepareCopy(ConvertTable& from, const std::vector<int>& map) override;
+  int CopyFields(ConvertTable& from) override;
 
  private:
   std::unique_ptr<KW_DbServer> db_;
+  std::unique_ptr<engine::RecordCopy> plan_;
+  engine::Table* plan_from_ = nullptr;  // the tables the plan was made for
+  engine::Table* plan_to_ = nullptr;
 };
 
 // The file-level half, common to both stores: existence, the durable close, the memo-aware

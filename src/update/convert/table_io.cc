@@ -2,6 +2,20 @@
 
 namespace tovin {
 
+void ConvertTable::PrepareCopy(ConvertTable&, const std::vector<int>& map) {
+  copy_map_ = map;
+  copy_values_.assign(map.size(), FieldValue());
+}
+
+int ConvertTable::CopyFields(ConvertTable& from) {
+  for (size_t i = 1; i < copy_map_.size(); ++i) {
+    if (copy_map_[i] <= 0) continue;
+    from.FieldGet(int(i), copy_values_[i]);
+    if (!FieldPut(copy_map_[i], copy_values_[i])) return copy_map_[i];
+  }
+  return 0;
+}
+
 double ConvertTable::GetNumber(int pos) {
   FieldGet(pos, scratch_);
   return scratch_.kind == FieldValue::Kind::kNumber ? scratch_.number : 0.0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/field_value.h"
 #include "update/structure.h"
@@ -33,11 +34,23 @@ class ConvertTable {
   virtual bool Append() = 0;  // a blank record, made current
   virtual bool Commit() = 0;
 
+  // The copy of a pass: from's field i goes to position map[i] here (0: not copied).
+  // PrepareCopy resolves it once; CopyFields then copies from's current record into this
+  // table's current record as FieldGet and FieldPut of each field would, and returns 0 when
+  // every value was stored, else the position here of the first value refused. Tables of
+  // one kind override both to copy without a call per field.
+  virtual void PrepareCopy(ConvertTable& from, const std::vector<int>& map);
+  virtual int CopyFields(ConvertTable& from);
+
   // Typed helpers over FieldGet/FieldPut for the record rules.
   double GetNumber(int pos);      // 0 for text or a missing field
   std::string GetText(int pos);   // "" for numbers or a missing field
   bool PutNumber(int pos, double n);
   bool PutText(int pos, const std::string& t);
+
+ protected:
+  std::vector<int> copy_map_;
+  std::vector<FieldValue> copy_values_;  // one slot per field of from, kept between records
 
  private:
   FieldValue scratch_;

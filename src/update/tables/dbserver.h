@@ -75,6 +75,9 @@ class KW_DbServer {
 
   bool Append(bool release_locks = false);
 
+  // The engine's table while open (else null): for copy loops that work on it directly.
+  engine::Table* EngineTable() { return table_.get(); }
+
   // The class name shown in the error box captions.
   static const char* ClassName() { return "KW_DbServer"; }
   // The open failure's code and text (0 when open).

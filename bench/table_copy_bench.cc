@@ -1,18 +1,17 @@
 // Copies a wide table (the actual timesheet shape, 133 fields) field by field through the
 // table-access interface into a new table, as the rebuild does, and prints the figures
 // next to two reference points: a plain copy of the file's bytes, and SQLite copying the
-// same rows with INSERT INTO ... SELECT.
+// same rows with INSERT INTO ... SELECT. The engine and plain copies run in interleaved
+// rounds (TOVIN_BENCH_ROUNDS, default 3) and their medians are compared.
 // usage: table_copy_bench [records (default 1000000)] [folder (default /tmp)]
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "engine/table.h"
 #include "platform/fs.h"
 #include "update/schema/structures.h"
@@ -21,21 +20,9 @@
 namespace tovin {
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::Now;
 
-double PeakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024.0;
-}
-
-void Die(const std::string& what) {
-  fprintf(stderr, "table_copy_bench: %s\n", what.c_str());
-  exit(1);
-}
+void Die(const std::string& what) { bench::Die("table_copy_bench", what); }
 
 std::vector<engine::FieldDesc> Fields(const StructureArray& s) {
   std::string defs;
@@ -85,31 +72,29 @@ void Fill(const std::string& path, const std::vector<engine::FieldDesc>& fields,
   if (!db.CommitChecked(message)) Die(message);
 }
 
-struct Split {
-  double walk = 0, copy = 0, commit = 0;
-};
+// GoTop/Skip/FieldGet over every field, one value kept per field as a copy keeps them.
+double Walk(const std::string& from) {
+  double t0 = Now();
+  KW_DbServer src(from, true, *FileSystem::Default());
+  if (!src.IsOpen()) Die(src.OpenErrorText());
+  const int n = src.FCount();
+  std::vector<FieldValue> values(n + 1);
+  for (src.GoTop(); !src.EoF(); src.Skip(1))
+    for (int p = 1; p <= n; ++p) src.FieldGet(p, values[p]);
+  return Now() - t0;
+}
 
-// The rebuild's inner loop: walk the source, append to the target, copy every field.
-Split EngineCopy(const std::string& from, const std::string& to,
-                 const std::vector<engine::FieldDesc>& fields) {
+// The rebuild's inner loop: create the target, walk the source, append to the target,
+// copy every field, commit. commit gets the time of the final commit alone.
+double EngineCopy(const std::string& from, const std::string& to,
+                  const std::vector<engine::FieldDesc>& fields, double& commit) {
   FileSystem& fs = *FileSystem::Default();
-  Split s;
-  {
-    double t0 = Now();
-    KW_DbServer src(from, false, fs);
-    int n = src.FCount();
-    std::vector<FieldValue> values(n + 1);
-    for (src.GoTop(); !src.EoF(); src.Skip(1))
-      for (int p = 1; p <= n; ++p) src.FieldGet(p, values[p]);
-    s.walk = Now() - t0;
-  }
   double t0 = Now();
   engine::Error e;
   if (!engine::Table::Create(fs, to, fields, e)) Die(e.text);
   KW_DbServer src(from, false, fs), dst(to, false, fs);
   if (!src.IsOpen() || !dst.IsOpen()) Die("cannot open the tables");
-  // One value slot per field, reused record after record, as the conversion pass keeps them.
-  int n = src.FCount();
+  const int n = src.FCount();
   std::vector<FieldValue> values(n + 1);
   for (src.GoTop(); !src.EoF(); src.Skip(1)) {
     if (!dst.Append(false)) Die("append failed");
@@ -122,29 +107,7 @@ Split EngineCopy(const std::string& from, const std::string& to,
   double t1 = Now();
   if (!dst.CommitChecked(message)) Die(message);
   dst.Close();
-  s.commit = Now() - t1;
-  s.copy = Now() - t0;
-  return s;
-}
-
-double PlainCopy(const std::string& from, const std::string& to) {
-  FileSystem& fs = *FileSystem::Default();
-  double t0 = Now();
-  std::unique_ptr<File> in, out;
-  std::string message;
-  if (!fs.Open(from, OpenMode::kRead, Share::kAny, in, message) ||
-      !fs.Open(to, OpenMode::kCreateTruncate, Share::kAny, out, message))
-    Die(message);
-  std::vector<char> buf(1 << 20);
-  uint64_t at = 0;
-  while (true) {
-    size_t got = 0;
-    if (!in->Read(at, buf.size(), buf.data(), got, message)) Die(message);
-    if (got == 0) break;
-    if (!out->Write(at, buf.data(), got, message)) Die(message);
-    at += got;
-  }
-  if (!out->Close(message)) Die(message);
+  commit = Now() - t1;
   return Now() - t0;
 }
 
@@ -199,6 +162,12 @@ double SqliteCopy(const std::string& path, const std::string& table_path,
   return copy;
 }
 
+void Erase(const std::string& path) {
+  std::string message;
+  FileSystem& fs = *FileSystem::Default();
+  if (fs.FileExists(path) && !fs.Erase(path, message)) Die(message);
+}
+
 }  // namespace
 }  // namespace tovin
 
@@ -212,36 +181,55 @@ int main(int argc, char** argv) {
   if (!FileSystem::Default()->MakeDir(dir, err, message)) Die(message);
   auto fields = Fields(ArrayStructureActualTs());
   uint32_t record_length = fields.back().offset + fields.back().width;
-  std::string src = dir + "/ActualTs.adt", dst = dir + "/ZzTmpNew.adt";
+  const std::string src = dir + "/ActualTs.adt", dst = dir + "/ZzTmpNew.adt",
+                    dst_memo = dir + "/ZzTmpNew.adm", plain_to = dir + "/plain.copy";
 
   double t0 = Now();
   Fill(src, fields, n);
   double fill = Now() - t0;
-  uint64_t bytes = 0;
+  uint64_t bytes = 0, memo_bytes = 0;
   FileSystem::Default()->FileSize(src, bytes);
-  double rss_after_fill = PeakMb();
-  Split engine_copy = EngineCopy(src, dst, fields);
-  double rss_after_copy = PeakMb();
-  double plain = PlainCopy(src, dir + "/plain.copy");
+  FileSystem::Default()->FileSize(dir + "/ActualTs.adm", memo_bytes);
+  double rss_after_fill = bench::PeakMb();
+
+  std::vector<double> plain, copy, commit, walk;
+  for (int round = 0; round < bench::Rounds(); ++round) {
+    bench::Settle();
+    t0 = Now();
+    if (!bench::PlainCopy(src, plain_to, message)) Die(message);
+    plain.push_back(Now() - t0);
+    Erase(plain_to);
+    bench::Settle();
+    double c = 0;
+    copy.push_back(EngineCopy(src, dst, fields, c));
+    commit.push_back(c);
+    Erase(dst);
+    Erase(dst_memo);
+    bench::Settle();
+    walk.push_back(Walk(src));
+  }
+  double rss_after_copy = bench::PeakMb();
   double sqlite_fill = 0;
   double sqlite = SqliteCopy(dir + "/bench.sqlite", src, fields, sqlite_fill);
 
-  double mb = double(bytes) / (1 << 20);
-  printf("table_copy_bench: %u records of %zu fields, %u bytes each, table file %.1f MB\n", n,
-         fields.size(), record_length, mb);
+  const double mb = double(bytes) / (1 << 20), p = bench::Median(plain), e = bench::Median(copy);
+  printf("table_copy_bench: %u records of %zu fields, %u bytes each, table file %.1f MB (memo %.1f MB)\n",
+         n, fields.size(), record_length, mb, double(memo_bytes) / (1 << 20));
+  printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
   printf("  fill through the interface       %8.3f s\n", fill);
-  printf("  walk only (GoTop/Skip/FieldGet)  %8.3f s  %7.1f MB/s\n", engine_copy.walk,
-         mb / engine_copy.walk);
-  printf("  engine copy, field by field      %8.3f s  %7.1f MB/s  (create + copy + commit)\n",
-         engine_copy.copy, mb / engine_copy.copy);
-  printf("    of which the final commit (sync) %6.3f s\n", engine_copy.commit);
-  printf("  plain file copy (synced)         %8.3f s  %7.1f MB/s\n", plain, mb / plain);
+  printf("  walk only (GoTop/Skip/FieldGet)  %8.3f s  %7.1f MB/s  %s\n", bench::Median(walk),
+         mb / bench::Median(walk), bench::Spread(walk).c_str());
+  printf("  engine copy, field by field      %8.3f s  %7.1f MB/s  %s  (create + copy + commit)\n",
+         e, mb / e, bench::Spread(copy).c_str());
+  printf("    of which the final commit (sync) %6.3f s\n", bench::Median(commit));
+  printf("  plain file copy (synced)         %8.3f s  %7.1f MB/s  %s\n", p, mb / p,
+         bench::Spread(plain).c_str());
   printf("  SQLite INSERT INTO ... SELECT    %8.3f s  (its own fill: %.3f s)\n", sqlite, sqlite_fill);
-  printf("  engine copy / plain copy         %8.2f  (goal: at most 1.5)\n", engine_copy.copy / plain);
-  printf("  engine copy / SQLite             %8.2f  (goal: below 1)\n", engine_copy.copy / sqlite);
-  printf("  peak memory                      %8.1f MB after the engine copy (%.1f MB after the fill; goal: under 64)\n",
+  printf("  engine copy / plain copy         %8.2f  (goal: at most 1.5)\n", e / p);
+  printf("  engine copy / SQLite             %8.2f  (goal: below 1)\n", e / sqlite);
+  printf("  peak memory                      %8.1f MB after the engine copies (%.1f MB after the fill; goal: under 64)\n",
          rss_after_copy, rss_after_fill);
-  printf("  peak memory with SQLite          %8.1f MB\n", PeakMb());
+  printf("  peak memory with SQLite          %8.1f MB\n", bench::PeakMb());
   system(("rm -rf " + dir).c_str());
   return 0;
 }

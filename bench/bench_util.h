@@ -1,0 +1,82 @@
+// What both benchmarks measure with: the clock, peak memory, the plain copy they are held
+// against, and the median of repeated rounds (the disks here vary from run to run, so each
+// figure is taken several times, interleaved, and the middle one reported).
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+
+namespace tovin {
+namespace bench {
+
+inline double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline double PeakMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;
+}
+
+[[noreturn]] inline void Die(const char* bench, const std::string& what) {
+  fprintf(stderr, "%s: %s\n", bench, what.c_str());
+  exit(1);
+}
+
+// The file's bytes into a new file in 1 MB pieces, synced: what a user's copy costs.
+inline bool PlainCopy(const std::string& from, const std::string& to, std::string& message) {
+  FileSystem& fs = *FileSystem::Default();
+  std::unique_ptr<File> in, out;
+  if (!fs.Open(from, OpenMode::kRead, Share::kAny, in, message) ||
+      !fs.Open(to, OpenMode::kCreateTruncate, Share::kAny, out, message))
+    return false;
+  std::vector<char> buf(1 << 20);
+  uint64_t at = 0;
+  while (true) {
+    size_t got = 0;
+    if (!in->Read(at, buf.size(), buf.data(), got, message)) return false;
+    if (got == 0) break;
+    if (!out->Write(at, buf.data(), got, message)) return false;
+    at += got;
+  }
+  return out->Close(message);
+}
+
+// Starts a timed piece from a quiet disk: nothing left from the piece before it.
+inline void Settle() { sync(); }
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+inline std::string Spread(const std::vector<double>& v) {
+  if (v.empty()) return "";
+  char buf[64];
+  snprintf(buf, sizeof buf, "(%.3f .. %.3f)", *std::min_element(v.begin(), v.end()),
+           *std::max_element(v.begin(), v.end()));
+  return buf;
+}
+
+// The number of rounds: TOVIN_BENCH_ROUNDS, else 3.
+inline int Rounds() {
+  const char* r = getenv("TOVIN_BENCH_ROUNDS");
+  int n = r ? atoi(r) : 3;
+  return n < 1 ? 1 : n;
+}
+
+}  // namespace bench
+}  // namespace tovin

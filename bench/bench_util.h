@@ -3,7 +3,9 @@
 // figure is taken several times, interleaved, and the middle one reported).
 #pragma once
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,8 +56,22 @@ inline bool PlainCopy(const std::string& from, const std::string& to, std::strin
   return out->Close(message);
 }
 
-// Starts a timed piece from a quiet disk: nothing left from the piece before it.
-inline void Settle() { sync(); }
+// Starts a timed piece from a quiet disk and with memory the system can hand out at once.
+// The virtual machines we measure on give freed memory back to their host, and the first
+// touch of such a page costs some microseconds, which would land on whichever piece runs
+// first after a quiet spell; taking back the bytes the piece will write (by touching and
+// freeing them just before) gives every piece the same start.
+inline void Settle(uint64_t writes_bytes) {
+  sync();
+  // In a child, so that the figures of peak memory stay our own.
+  const pid_t child = fork();
+  if (child == 0) {
+    const size_t n = size_t(writes_bytes + writes_bytes / 4);
+    if (n) mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    _exit(0);
+  }
+  if (child > 0) waitpid(child, nullptr, 0);
+}
 
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;

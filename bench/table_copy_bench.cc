@@ -155,6 +155,7 @@ double SqliteCopy(const std::string& path, const std::string& table_path,
   sqlite3_finalize(ins);
   Exec(db, "COMMIT");
   fill_time = Now() - t0;
+  bench::Settle(2 * uint64_t(src.LastRec()) * fields.size() * 8);  // rows and journal, roughly
   t0 = Now();
   Exec(db, "INSERT INTO dst SELECT * FROM src");
   double copy = Now() - t0;
@@ -194,18 +195,18 @@ int main(int argc, char** argv) {
 
   std::vector<double> plain, copy, commit, walk;
   for (int round = 0; round < bench::Rounds(); ++round) {
-    bench::Settle();
+    bench::Settle(bytes + memo_bytes);
     t0 = Now();
     if (!bench::PlainCopy(src, plain_to, message)) Die(message);
     plain.push_back(Now() - t0);
     Erase(plain_to);
-    bench::Settle();
+    bench::Settle(bytes + memo_bytes);
     double c = 0;
     copy.push_back(EngineCopy(src, dst, fields, c));
     commit.push_back(c);
     Erase(dst);
     Erase(dst_memo);
-    bench::Settle();
+    bench::Settle(0);
     walk.push_back(Walk(src));
   }
   double rss_after_copy = bench::PeakMb();

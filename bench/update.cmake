@@ -2,6 +2,7 @@
 find_library(TOVIN_UPDATE_BENCH_SQLITE3 sqlite3)
 if(TOVIN_UPDATE_BENCH_SQLITE3 AND TARGET tovin_update_convert_core AND TARGET tovin_update_tables)
   add_executable(update_bench ${CMAKE_CURRENT_LIST_DIR}/update_bench.cc)
+  target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(update_bench PRIVATE tovin_update_convert_core tovin_update_tables
                         tovin_update_schema tovin_engine ${TOVIN_UPDATE_BENCH_SQLITE3})
 endif()

@@ -1,7 +1,10 @@
 // The actual timesheet step over a large table in the previous layout, against a plain copy
-// of the same table file and SQLite's INSERT INTO ... SELECT of the same rows, in one run.
-//   update_bench [--records N] [--dir D]     (default 1,000,000 records in $TMPDIR)
-// Prints the seconds of each, the ratio to the plain copy and the peak memory.
+// of the same table files and SQLite's INSERT INTO ... SELECT of the same rows, in one run.
+//   update_bench [--records N] [--dir D] [--no-sqlite]  (default 1,000,000 records in $TMPDIR)
+// Each round copies the table plainly into a work folder (the reference figure) and runs
+// the step over that copy; rounds are interleaved (TOVIN_BENCH_ROUNDS, default 3) and the
+// medians compared. Prints the seconds of each, the step's processor time, the ratio to the
+// plain copy and the peak memory.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "engine/table.h"
 #include "platform/fs.h"
 #include "shared/paths.h"
@@ -24,14 +28,16 @@
 namespace tovin {
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::Now;
 
-long PeakKb() {
+void Die(const std::string& what) { bench::Die("update_bench", what); }
+
+// Processor seconds of this process so far: user and system.
+void CpuSeconds(double& user, double& system) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+  user = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
+  system = u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
 // The progress as the console face draws it when it writes to a file: one line per redraw.
@@ -108,20 +114,6 @@ bool MakeOldTable(FileSystem& fs, const std::string& path, uint32_t records) {
   return t->Close(e);
 }
 
-bool PlainCopy(const std::string& from, const std::string& to) {
-  FILE* in = std::fopen(from.c_str(), "rb");
-  FILE* out = std::fopen(to.c_str(), "wb");
-  if (!in || !out) return false;
-  std::vector<char> buf(1 << 20);
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) std::fwrite(buf.data(), 1, n, out);
-  std::fclose(in);
-  std::fflush(out);
-  fsync(fileno(out));
-  std::fclose(out);
-  return true;
-}
-
 std::string SqlType(const FieldRow& r) {
   return r.type == "DOUBLE" ? "REAL" : r.type == "INTEGER" || r.type == "SHORTINT" ? "INTEGER"
                                                                                      : "TEXT";
@@ -174,13 +166,57 @@ double SqliteCopy(const std::string& db_path, const std::string& old_table, bool
   for (const FieldRow& r : new_s)
     for (const FieldRow& o : old_s)
       if (o.name == r.name) shared += (shared.empty() ? "" : ",") + r.name;
-  const auto start = std::chrono::steady_clock::now();
+  bench::Settle(2 * uint64_t(t->LastRec()) * t->FCount() * 8);  // rows and log, roughly
+  const double start = Now();
   sql = "BEGIN; INSERT INTO new(" + shared + ") SELECT " + shared + " FROM old; COMMIT;";
   ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_exec(db, "PRAGMA wal_checkpoint(FULL)", nullptr, nullptr, nullptr);
-  const double s = Seconds(start);
+  const double s = Now() - start;
   sqlite3_close(db);
   return s;
+}
+
+// One round: the plain copy of the table files into work (timed: the reference), then the
+// step over that copy (timed, with its processor time). The work folder is emptied after.
+struct Round {
+  double copy = 0, step = 0, user = 0, system = 0;
+  uint64_t converted = 0;  // bytes of the converted table file
+};
+
+Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
+               uint64_t table_bytes) {
+  Round r;
+  std::string msg;
+  bench::Settle(table_bytes);
+  double t0 = Now();
+  if (!bench::PlainCopy(KW_FullPath(dir, "ActualTs.adt"), KW_FullPath(work, "ActualTs.adt"), msg) ||
+      !bench::PlainCopy(KW_FullPath(dir, "ActualTs.adm"), KW_FullPath(work, "ActualTs.adm"), msg))
+    Die(msg);
+  r.copy = Now() - t0;
+
+  FILE* log = std::fopen(KW_FullPath(dir, "console.txt").c_str(), "w");
+  if (!log) Die("cannot write the console log");
+  TableEngine engine(fs);
+  if (!engine.AdsConnectToServer(work, "L", 0, msg)) Die(msg);
+  EngineStore store(engine);
+  FileLinesProgress progress(log);
+  ConvertContext ctx{store, progress};
+  bench::Settle(table_bytes + table_bytes / 3);  // the new layout is wider
+  double u0, s0, u1, s1;
+  CpuSeconds(u0, s0);
+  t0 = Now();
+  const bool ok = UpdateActualTimesheetFile(ctx, work, msg);
+  r.step = Now() - t0;
+  CpuSeconds(u1, s1);
+  std::fclose(log);
+  engine.AdsDisconnectConnection();
+  if (!ok) Die(msg);
+  r.user = u1 - u0;
+  r.system = s1 - s0;
+  fs.FileSize(KW_FullPath(work, "ActualTs.adt"), r.converted);
+  for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
+    if (fs.FileExists(KW_FullPath(work, name)) && !fs.Erase(KW_FullPath(work, name), msg)) Die(msg);
+  return r;
 }
 
 }  // namespace
@@ -191,69 +227,57 @@ int main(int argc, char** argv) {
   uint32_t records = 1000000;
   bool sqlite = true;
   std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--no-sqlite") sqlite = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--records") records = static_cast<uint32_t>(std::atol(argv[i + 1]));
-    if (std::string(argv[i]) == "--dir") dir = argv[i + 1];
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--no-sqlite") sqlite = false;
+    else if (arg == "--records" && i + 1 < argc) records = uint32_t(std::atol(argv[++i]));
+    else if (arg == "--dir" && i + 1 < argc) dir = argv[++i];
+    else Die("usage: update_bench [--records N] [--dir D] [--no-sqlite]");
   }
   dir = KW_FullPath(dir, "tovin_update_bench_" + std::to_string(getpid()));
+  const std::string work = KW_FullPath(dir, "work");
   FileSystem& fs = *FileSystem::Default();
   std::string msg;
   int err = 0;
-  fs.MakeDir(dir, err, msg);
+  if (!fs.MakeDir(dir, err, msg) || !fs.MakeDir(work, err, msg)) Die(msg);
   const std::string table = KW_FullPath(dir, "ActualTs.adt");
   std::printf("update_bench: %u actual timesheets in the previous layout, in %s\n", records,
               dir.c_str());
-  if (!MakeOldTable(fs, table, records)) {
-    std::fprintf(stderr, "update_bench: cannot make the table\n");
-    return 1;
-  }
+  if (!MakeOldTable(fs, table, records)) Die("cannot make the table");
   uint64_t size = 0, memo = 0;
   fs.FileSize(table, size);
   fs.FileSize(KW_FullPath(dir, "ActualTs.adm"), memo);
-  const long kb_before = PeakKb();
+  const double mb_before = bench::PeakMb();
 
-  auto start = std::chrono::steady_clock::now();
-  PlainCopy(table, KW_FullPath(dir, "copy.adt"));
-  PlainCopy(KW_FullPath(dir, "ActualTs.adm"), KW_FullPath(dir, "copy.adm"));
-  const double copy_s = Seconds(start);
-  fs.Erase(KW_FullPath(dir, "copy.adt"), msg);
-  fs.Erase(KW_FullPath(dir, "copy.adm"), msg);
-
-  FILE* log = std::fopen(KW_FullPath(dir, "console.txt").c_str(), "w");
-  TableEngine engine(fs);
-  if (!engine.AdsConnectToServer(dir, "L", 0, msg)) {
-    std::fprintf(stderr, "update_bench: %s\n", msg.c_str());
-    return 1;
+  std::vector<double> copy, step, user, system;
+  uint64_t converted = 0;
+  for (int round = 0; round < bench::Rounds(); ++round) {
+    const Round r = RunRound(fs, dir, work, size + memo);
+    copy.push_back(r.copy);
+    step.push_back(r.step);
+    user.push_back(r.user);
+    system.push_back(r.system);
+    converted = r.converted;
   }
-  EngineStore store(engine);
-  FileLinesProgress progress(log);
-  ConvertContext ctx{store, progress};
-  start = std::chrono::steady_clock::now();
-  const bool ok = UpdateActualTimesheetFile(ctx, dir, msg);
-  const double step_s = Seconds(start);
-  std::fclose(log);
-  const long kb_after = PeakKb();
-  if (!ok) {
-    std::fprintf(stderr, "update_bench: %s\n", msg.c_str());
-    return 1;
-  }
-  uint64_t new_size = 0;
-  fs.FileSize(table, new_size);
+  const double mb_after = bench::PeakMb();
 
   bool sql_ok = false;
   const double sql_s = sqlite ? SqliteCopy(KW_FullPath(dir, "bench.sqlite"), table, sql_ok) : 0;
 
+  const double c = bench::Median(copy), st = bench::Median(step);
   std::printf("table file %.1f MB (+ memo %.1f MB), converted %.1f MB\n", size / 1e6, memo / 1e6,
-              new_size / 1e6);
-  std::printf("plain copy of the table files       %8.2f s\n", copy_s);
-  std::printf("UpdateActualTimesheetFile           %8.2f s  (%.2f x the plain copy)\n", step_s,
-              step_s / copy_s);
+              converted / 1e6);
+  std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
+  std::printf("  plain copy of the table files       %8.2f s  %s\n", c, bench::Spread(copy).c_str());
+  std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st, bench::Spread(step).c_str());
+  std::printf("    processor time of the step        %6.2f s user, %.2f s system\n",
+              bench::Median(user), bench::Median(system));
   if (sqlite)
-    std::printf("SQLite INSERT INTO ... SELECT       %8.2f s%s\n", sql_s,
-                sql_ok ? "" : "  (failed)");
-  std::printf("peak memory: %ld KB before the step, %ld KB after it\n", kb_before, kb_after);
+    std::printf("  SQLite INSERT INTO ... SELECT       %8.2f s%s\n", sql_s, sql_ok ? "" : "  (failed)");
+  std::printf("  step / plain copy                   %8.2f  (goal: at most 1.5)\n", st / c);
+  if (sqlite && sql_ok) std::printf("  step / SQLite                       %8.2f  (goal: below 1)\n", st / sql_s);
+  std::printf("  peak memory                         %8.1f MB before the steps, %.1f MB after them\n",
+              mb_before, mb_after);
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

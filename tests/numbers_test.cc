@@ -29,6 +29,7 @@ TEST(NumbersTest, RoundingIsHalfAwayFromZeroWithTolerance) {
       {0.5, 0, 1},       {-0.5, 0, -1},      {2.5, 0, 3},             {123.5, -1, 120},
       {125, -1, 130},    {0.49999999999, 0, 1}, {0.4999999999, 0, 0}, {0.3, 0, 0},
       {1234.5678, 3, 1234.568}, {0, 2, 0},   {-0.004, 2, 0},          {1e300, 2, 1e300},
+      {1.5e32, -32, 2e32},       {1.5e33, -33, 2e33},                 {-2.5e40, -40, -3e40},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, KW_RoundReal8(c.value, c.places)) << c.value << " at " << c.places;

@@ -7,6 +7,7 @@
 #include "shared/numbers.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,13 +24,30 @@ double FlooredRemainder(double dividend, double divisor) {
 
 namespace {
 
+// The powers of ten the rounding scales by, worked out by pow once: the same bits, without a
+// pow call for each of the millions of amounts a conversion rounds.
+constexpr int32_t kPowerSpan = 32;
+struct PowersOfTen {
+  double of[2 * kPowerSpan + 1];
+  PowersOfTen() {
+    for (int32_t p = -kPowerSpan; p <= kPowerSpan; ++p) of[p + kPowerSpan] = std::pow(10.0, p);
+  }
+};
+
+double PowerOfTen(int32_t places) {
+  static const PowersOfTen powers;
+  if (places < -kPowerSpan || places > kPowerSpan) return std::pow(10.0, places);
+  return powers.of[places + kPowerSpan];
+}
+
 double Round(double number, int32_t places) {
   if (!std::isfinite(number)) return number;
   bool negative = number < 0;
   if (negative) number = -number;
-  double factor = std::pow(10.0, places);
+  double factor = PowerOfTen(places);
   double scaled = number * factor;
-  double back = std::pow(10.0, -static_cast<double>(places));
+  double back = places == INT32_MIN ? std::pow(10.0, -static_cast<double>(places))
+                                    : PowerOfTen(-places);
   if (factor == 0 || !std::isfinite(back)) return 0;  // a unit beyond every double
   // Beyond 2^52 a double has no fraction left at this scale; the multiplication back could
   // only move it by a unit in the last place.
@@ -125,7 +143,11 @@ std::string TrimLeft(const std::string& text) {
 std::string Trim(const std::string& text) { return TrimLeft(TrimRight(text)); }
 
 bool IsEmptyText(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+  // A loop rather than find_first_not_of: the conversions ask this of short fields in
+  // every record, and the library call costs more than the look.
+  for (const char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
 }
 
 std::string Upper(const std::string& text) {

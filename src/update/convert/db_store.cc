@@ -12,9 +12,8 @@ std::string FolderOfPath(const std::string& path) {
 
 namespace {
 
-engine::Table* EngineTableOf(ConvertTable& table) {
-  auto* db = dynamic_cast<DbTable*>(&table);
-  return db && db->Db() ? db->Db()->EngineTable() : nullptr;
+engine::Table* EngineTableOf(DbTable* table) {
+  return table && table->Db() ? table->Db()->EngineTable() : nullptr;
 }
 
 }  // namespace
@@ -22,14 +21,16 @@ engine::Table* EngineTableOf(ConvertTable& table) {
 void DbTable::PrepareCopy(ConvertTable& from, const std::vector<int>& map) {
   ConvertTable::PrepareCopy(from, map);
   plan_.reset();
-  plan_from_ = EngineTableOf(from);
-  plan_to_ = EngineTableOf(*this);
+  plan_source_ = dynamic_cast<DbTable*>(&from);
+  plan_from_ = EngineTableOf(plan_source_);
+  plan_to_ = EngineTableOf(this);
   if (plan_from_ && plan_to_) plan_.reset(new engine::RecordCopy(*plan_from_, *plan_to_, map));
 }
 
 int DbTable::CopyFields(ConvertTable& from) {
   // The plan holds for the tables it was made for; any other pair goes field by field.
-  if (plan_ && EngineTableOf(from) == plan_from_ && EngineTableOf(*this) == plan_to_)
+  if (plan_ && &from == plan_source_ && EngineTableOf(plan_source_) == plan_from_ &&
+      EngineTableOf(this) == plan_to_)
     return plan_->Copy(*plan_from_, *plan_to_, copy_values_);
   return ConvertTable::CopyFields(from);
 }

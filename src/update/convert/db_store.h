@@ -45,6 +45,7 @@ class DbTable : public ConvertTable {
  private:
   std::unique_ptr<KW_DbServer> db_;
   std::unique_ptr<engine::RecordCopy> plan_;
+  DbTable* plan_source_ = nullptr;      // the from of PrepareCopy, when it is one of ours
   engine::Table* plan_from_ = nullptr;  // the tables the plan was made for
   engine::Table* plan_to_ = nullptr;
 };

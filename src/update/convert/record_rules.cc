@@ -8,7 +8,7 @@ namespace tovin {
 namespace {
 
 // "Empty (blank)" in the rules: nothing but blanks.
-bool Blank(ConvertTable& t, int pos) { return IsEmptyText(t.GetText(pos)); }
+bool Blank(ConvertTable& t, int pos) { return IsEmptyText(t.Text(pos)); }
 
 double R2(double v) { return KW_RoundReal8(v, 2); }
 
@@ -216,7 +216,7 @@ void TimesheetRules::Apply(ConvertTable& o, ConvertTable& n) {
     n.PutNumber(act_ccr_, 0.00);
     n.PutNumber(act_oth_, 0.0);
     n.PutNumber(act_tot_, act_tot);
-    const bool confirmed = o.GetText(o_confirmed_) == "Y";
+    const bool confirmed = o.Text(o_confirmed_) == "Y";
     n.PutNumber(ccb_, confirmed ? act_tot : est_ccb);
     n.PutNumber(jfa_, confirmed ? 0.00 : est_jfa);
     n.PutNumber(ccr_, 0.00);

@@ -21,9 +21,12 @@ double ConvertTable::GetNumber(int pos) {
   return scratch_.kind == FieldValue::Kind::kNumber ? scratch_.number : 0.0;
 }
 
-std::string ConvertTable::GetText(int pos) {
+std::string ConvertTable::GetText(int pos) { return Text(pos); }
+
+const std::string& ConvertTable::Text(int pos) {
   FieldGet(pos, scratch_);
-  return scratch_.kind == FieldValue::Kind::kText ? scratch_.text : std::string();
+  if (scratch_.kind != FieldValue::Kind::kText) scratch_.text.clear();
+  return scratch_.text;
 }
 
 bool ConvertTable::PutNumber(int pos, double n) {

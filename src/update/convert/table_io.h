@@ -45,6 +45,8 @@ class ConvertTable {
   // Typed helpers over FieldGet/FieldPut for the record rules.
   double GetNumber(int pos);      // 0 for text or a missing field
   std::string GetText(int pos);   // "" for numbers or a missing field
+  // GetText without the copy: valid until the next call on this table.
+  const std::string& Text(int pos);
   bool PutNumber(int pos, double n);
   bool PutText(int pos, const std::string& t);
 

@@ -1,6 +1,7 @@
 # Tests and fuzz target of the table engine, the table layer and tovin-table.
 tovin_test(NAME table_file_test SOURCES table_file_test.cc LIBS tovin_engine)
 tovin_test(NAME record_copy_test SOURCES record_copy_test.cc LIBS tovin_engine)
+tovin_test(NAME write_behind_test SOURCES write_behind_test.cc LIBS tovin_engine)
 tovin_test(NAME dbserver_test SOURCES dbserver_test.cc LIBS tovin_update_tables)
 tovin_test(NAME rebuild_test SOURCES rebuild_test.cc LIBS tovin_update_tables)
 if(TARGET tovin-table)
@@ -9,4 +10,5 @@ if(TARGET tovin-table)
 endif()
 # The engine sources are compiled into the target so the fuzzer sees their coverage.
 tovin_fuzz(NAME table_fuzz SOURCES table_fuzz.cc ${CMAKE_SOURCE_DIR}/src/engine/table.cc
-           ${CMAKE_SOURCE_DIR}/src/engine/errors.cc LIBS tovin_platform)
+           ${CMAKE_SOURCE_DIR}/src/engine/errors.cc ${CMAKE_SOURCE_DIR}/src/engine/write_behind.cc
+           LIBS tovin_platform Threads::Threads)

@@ -3,6 +3,7 @@ add_library(tovin_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/errors.cc
   ${CMAKE_CURRENT_LIST_DIR}/table.cc
   ${CMAKE_CURRENT_LIST_DIR}/record_copy.cc
+  ${CMAKE_CURRENT_LIST_DIR}/write_behind.cc
   ${CMAKE_CURRENT_LIST_DIR}/client.cc)
 target_include_directories(tovin_engine PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tovin_engine PUBLIC tovin_platform)
+target_link_libraries(tovin_engine PUBLIC tovin_platform Threads::Threads)

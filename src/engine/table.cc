@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/errors.h"
+#include "engine/write_behind.h"
 
 namespace tovin {
 namespace engine {
@@ -353,14 +354,28 @@ bool Table::Fail(uint32_t code, const std::string& detail) {
 // ---- The record window --------------------------------------------------------------
 
 bool Table::FlushWindow() {
+  std::string message;
+  // What the writer holds reaches the file first: reads, rewrites and the count follow it.
+  if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
   if (!window_dirty_) return true;
   if (!FlushMemo()) return false;
-  std::string message;
   uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
   size_t n = size_t(window_count_) * record_length_;
   if (!file_->Write(at, window_.data(), n, message)) return Fail(kErrIo, message);
   // Written out while the caller goes on, so a commit after a long copy does not wait long.
   file_->StartWriteback(at, n);
+  window_dirty_ = false;
+  return true;
+}
+
+bool Table::HandOverWindow() {
+  if (!window_dirty_) return true;
+  if (!FlushMemo()) return false;
+  if (!writer_) writer_.reset(new WriteBehind(*file_));
+  std::string message;
+  const uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
+  if (!writer_->Submit(at, window_, size_t(window_count_) * record_length_, message))
+    return Fail(kErrIo, message);
   window_dirty_ = false;
   return true;
 }
@@ -415,7 +430,8 @@ bool Table::Append() {
   uint32_t recno = count_ + 1;
   bool contiguous = window_count_ > 0 && window_first_ + window_count_ == recno;
   if (!contiguous || window_count_ == window_capacity_) {
-    if (!FlushWindow()) return false;
+    // A run of appends hands its full windows to the writer and fills the next meanwhile.
+    if (!(contiguous ? HandOverWindow() : FlushWindow())) return false;
     window_.resize(size_t(window_capacity_) * record_length_);
     window_first_ = recno;
     window_count_ = 0;
@@ -615,6 +631,7 @@ bool Table::Commit(Error& error) {
 bool Table::Close(Error& error) {
   if (!file_) return (error = {}, true);
   bool ok = Commit(error);
+  writer_.reset();  // idle after the commit; it must not outlive the file
   std::string message;
   if (memo_ && !memo_->Close(message) && ok) ok = (error = {kErrIo, message}, false);
   if (!file_->Close(message) && ok) ok = (error = {kErrIo, message}, false);

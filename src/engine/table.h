@@ -1,6 +1,7 @@
 // One table of the engine: a ".adt" file of fixed-length records and, when the table has
 // MEMO fields, its ".adm" memo file (format in docs/table-format.md). A Table owns its
-// files while open; reads and writes go through one record window so walks are sequential.
+// files while open; reads and writes go through one record window so walks are sequential,
+// and a run of appends has its full windows written by a thread of its own (write_behind.h).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fiel
 
 // The memo file beside a table path: everything before the last "." plus ".adm".
 std::string MemoPathFor(const std::string& table_path);
+
+class WriteBehind;
 
 struct Error {
   uint32_t code = 0;
@@ -157,7 +160,8 @@ class Table {
     write_ = exclusive_ ? record : nullptr;
   }
   bool LoadWindow(uint32_t recno);
-  bool FlushWindow();
+  bool FlushWindow();       // written here, after what the writer holds
+  bool HandOverWindow();    // written by the writer while the next window fills
   bool PutSlow(int pos, const FieldValue& value);
   bool ReadMemo(const char* slot, std::string& out);
   void GetMemo(const char* slot, FieldValue& out);
@@ -191,6 +195,7 @@ class Table {
   std::vector<char> window_;
   uint32_t window_capacity_ = 0, window_first_ = 1, window_count_ = 0;
   bool window_dirty_ = false;
+  std::unique_ptr<WriteBehind> writer_;  // from the first full window of appends on
   std::vector<char> blank_;
   // Memo texts appended since the last flush, written in one go.
   uint64_t memo_size_ = 0;          // bytes on disk

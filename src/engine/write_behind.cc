@@ -1,0 +1,83 @@
+#include "engine/write_behind.h"
+
+#include <system_error>
+
+namespace tovin {
+namespace engine {
+
+WriteBehind::~WriteBehind() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool WriteBehind::WriteNow(std::string& message) {
+  if (!file_.Write(offset_, buffer_.data(), n_, message)) return false;
+  // Written out while the table goes on, so a commit after a long run does not wait long.
+  file_.StartWriteback(offset_, n_);
+  return true;
+}
+
+void WriteBehind::Run() {
+  std::unique_lock<std::mutex> lock(mu_);
+  while (true) {
+    cv_.wait(lock, [this] { return queued_ || stop_; });
+    if (!queued_) return;  // stopping with nothing handed over
+    queued_ = false;
+    // The owner leaves buffer_ alone while busy_, so the write needs no lock.
+    lock.unlock();
+    std::string message;
+    const bool ok = WriteNow(message);
+    lock.lock();
+    failed_ = !ok;
+    error_ = ok ? std::string() : message;
+    busy_ = false;
+    cv_.notify_all();
+  }
+}
+
+bool WriteBehind::Wait(std::string& message) {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return !busy_; });
+  if (!failed_) return true;
+  // The thread is idle and takes nothing until the next Submit: the retry is ours.
+  std::string retry;
+  if (WriteNow(retry)) {
+    failed_ = false;
+    error_.clear();
+    return true;
+  }
+  error_ = retry;
+  message = error_;
+  return false;
+}
+
+bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
+                         std::string& message) {
+  if (!Wait(message)) return false;
+  std::unique_lock<std::mutex> lock(mu_);
+  buffer_.swap(buffer);
+  offset_ = offset;
+  n_ = n;
+  queued_ = busy_ = true;
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread(&WriteBehind::Run, this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the bytes are written here and now, as without a writer.
+      queued_ = busy_ = false;
+      if (WriteNow(message)) return true;
+      buffer_.swap(buffer);  // back to the owner, who keeps them as unwritten
+      return false;
+    }
+  }
+  lock.unlock();
+  cv_.notify_all();
+  return true;
+}
+
+}  // namespace engine
+}  // namespace tovin

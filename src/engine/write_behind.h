@@ -1,0 +1,58 @@
+// Writes a table's full record windows on a thread of its own while the table fills the
+// next one, so that moving the bytes into the system's file cache overlaps the work of a
+// long append run instead of following it. One write is in flight at a time. A write that
+// fails is kept and retried by the next Wait or Submit, so nothing handed over is lost
+// while the table is open. Owned by the Table whose file it writes.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fs.h"
+
+namespace tovin {
+namespace engine {
+
+// Thread rule: Submit and Wait belong to the owner's thread; between a Submit and the next
+// Wait the owner must not touch the file (the writer does). The file must outlive this.
+class WriteBehind {
+ public:
+  explicit WriteBehind(File& file) : file_(file) {}
+  // Waits for the write in flight; its result is dropped (call Wait before to have it).
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // Waits as Wait does, then hands over the first n bytes of buffer to be written at
+  // offset: buffer is swapped with the writer's spare, whose contents are stale. False with
+  // the reason, and buffer untouched, when an earlier write still cannot be made.
+  bool Submit(uint64_t offset, std::vector<char>& buffer, size_t n, std::string& message);
+  // Returns once nothing is in flight: true when every byte handed over is written (a
+  // write that failed is tried once more here), else false with the reason.
+  bool Wait(std::string& message);
+
+ private:
+  void Run();
+  bool WriteNow(std::string& message);  // the held bytes, then their writeback started
+
+  File& file_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::thread thread_;  // started by the first Submit
+  // Guarded by mu_. buffer_ holds the bytes in flight (or failed), else the spare.
+  std::vector<char> buffer_;
+  uint64_t offset_ = 0;
+  size_t n_ = 0;
+  bool queued_ = false;  // handed over, the thread has not taken it yet
+  bool busy_ = false;    // queued or being written
+  bool failed_ = false;  // the bytes in buffer_ could not be written
+  bool stop_ = false;
+  std::string error_;
+};
+
+}  // namespace engine
+}  // namespace tovin

@@ -1,0 +1,143 @@
+// The writer of full record windows: what it is handed reaches the file in order, a write
+// that fails is kept until it can be made, and a table whose append run goes through it
+// loses no record when a write fails on the way.
+#include "engine/write_behind.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/errors.h"
+#include "engine/table.h"
+#include "platform/memfs.h"
+
+namespace tovin {
+namespace engine {
+namespace {
+
+std::unique_ptr<File> OpenFile(MemFileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file;
+  std::string message;
+  EXPECT_TRUE(fs.Open(path, OpenMode::kCreateTruncate, Share::kExclusive, file, message))
+      << message;
+  return file;
+}
+
+std::vector<char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(WriteBehindTest, WritesWhatItIsHandedInOrder) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  auto file = OpenFile(fs, "/d/f");
+  std::string message;
+  {
+    WriteBehind writer(*file);
+    // The buffer the caller gets back is the spare: whatever it holds is not written.
+    for (const std::string piece : {"alpha", "beta-", "gamma"}) {
+      std::vector<char> buffer = Bytes(piece + "unused tail");
+      const uint64_t at = fs.Contents("/d/f").size();
+      ASSERT_TRUE(writer.Submit(at, buffer, piece.size(), message)) << message;
+      ASSERT_TRUE(writer.Wait(message)) << message;
+    }
+    std::vector<char> last = Bytes("delta");
+    ASSERT_TRUE(writer.Submit(15, last, 5, message)) << message;
+  }  // the destructor lets the write in flight finish
+  EXPECT_EQ(fs.Contents("/d/f"), "alphabeta-gammadelta");
+}
+
+TEST(WriteBehindTest, AFailedWriteIsKeptUntilItCanBeMade) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  auto file = OpenFile(fs, "/d/f");
+  WriteBehind writer(*file);
+  std::string message;
+  std::vector<char> first = Bytes("first"), second = Bytes("second");
+
+  fs.SetCapacity(2);  // no room: the write and its retries fail
+  ASSERT_TRUE(writer.Submit(0, first, 5, message)) << "the failure is not known yet";
+  EXPECT_FALSE(writer.Submit(5, second, 6, message));
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(std::string(second.begin(), second.end()), "second") << "refused: left untouched";
+  EXPECT_EQ(fs.Contents("/d/f"), "");
+  EXPECT_FALSE(writer.Wait(message));
+
+  fs.SetCapacity(UINT64_MAX);
+  ASSERT_TRUE(writer.Wait(message)) << "the retry succeeds: " << message;
+  ASSERT_TRUE(writer.Submit(5, second, 6, message)) << message;
+  ASSERT_TRUE(writer.Wait(message)) << message;
+  EXPECT_EQ(fs.Contents("/d/f"), "firstsecond");
+}
+
+// A table of wide records: 17 fill a window, so an append run goes through the writer
+// again and again.
+constexpr int kPerWindow = 17;
+
+std::unique_ptr<Table> WideTable(MemFileSystem& fs) {
+  fs.AddDir("/d");
+  std::vector<FieldDesc> fields;
+  std::string message;
+  EXPECT_TRUE(ParseFieldDefinitions("A,CHARACTER,60000,0", fields, message)) << message;
+  Error e;
+  std::unique_ptr<Table> t;
+  EXPECT_TRUE(Table::Create(fs, "/d/W.adt", fields, e)) << e.text;
+  EXPECT_TRUE(Table::Open(fs, "/d/W.adt", true, t, e)) << e.text;
+  return t;
+}
+
+void ExpectRecords(Table& t, int n) {
+  ASSERT_EQ(t.LastRec(), uint32_t(n));
+  FieldValue v;
+  int i = 0;
+  for (t.GoTop(); !t.EoF(); t.Skip(1)) {
+    t.FieldGet(1, v);
+    ASSERT_EQ(v.text.substr(0, v.text.find(' ')), "r" + std::to_string(++i));
+  }
+  EXPECT_EQ(i, n);
+}
+
+TEST(WriteBehindTest, AnAppendRunLosesNothingToFailedWrites) {
+  // A write that fails once is made by the retry; a disk that stays full refuses the
+  // appends until there is room again.
+  const int kRecords = 12 * kPerWindow + 5;
+  for (const bool disk_full : {false, true}) {
+    SCOPED_TRACE(disk_full ? "disk full" : "one failed write");
+    MemFileSystem fs;
+    auto t = WideTable(fs);
+    if (disk_full) fs.SetCapacity(3 * kPerWindow * 60000);
+    else fs.FailNth(FsOp::kWrite, 2);
+    int refused = 0;
+    FieldValue v;
+    for (int i = 1; i <= kRecords;) {
+      if (!t->Append()) {
+        ASSERT_TRUE(disk_full);
+        ASSERT_EQ(++refused, 1);
+        fs.SetCapacity(UINT64_MAX);
+        continue;
+      }
+      v.SetText("r" + std::to_string(i++));
+      ASSERT_TRUE(t->FieldPut(1, v));
+    }
+    EXPECT_EQ(refused, disk_full ? 1 : 0);
+    Error e;
+    ASSERT_TRUE(t->Commit(e)) << e.text;
+    ExpectRecords(*t, kRecords);
+  }
+}
+
+TEST(WriteBehindTest, ACommitReportsAWriteThatCannotBeMade) {
+  MemFileSystem fs;
+  auto t = WideTable(fs);
+  for (int i = 0; i < kPerWindow; ++i) ASSERT_TRUE(t->Append());
+  fs.SetCapacity(kPerWindow * 60000 / 2);
+  ASSERT_TRUE(t->Append()) << "the full window went to the writer";
+  Error e;
+  EXPECT_FALSE(t->Commit(e));
+  EXPECT_EQ(e.code, kErrIo);
+  fs.SetCapacity(UINT64_MAX);
+  ASSERT_TRUE(t->Close(e)) << "the close writes it: " << e.text;
+  std::unique_ptr<Table> again;
+  ASSERT_TRUE(Table::Open(fs, "/d/W.adt", false, again, e)) << e.text;
+  EXPECT_EQ(again->LastRec(), uint32_t(kPerWindow + 1));
+}
+
+}  // namespace
+}  // namespace engine
+}  // namespace tovin

@@ -173,6 +173,7 @@ void Erase(const std::string& path) {
 }  // namespace tovin
 
 int main(int argc, char** argv) {
+  tovin::bench::HoldFreedMemory hold;
   using namespace tovin;
   uint32_t n = argc > 1 ? uint32_t(strtoul(argv[1], nullptr, 10)) : 1000000;
   std::string dir = argc > 2 ? argv[2] : "/tmp";
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
   const double mb = double(bytes) / (1 << 20), p = bench::Median(plain), e = bench::Median(copy);
   printf("table_copy_bench: %u records of %zu fields, %u bytes each, table file %.1f MB (memo %.1f MB)\n",
          n, fields.size(), record_length, mb, double(memo_bytes) / (1 << 20));
-  printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
+  printf("  medians of %d rounds, (fastest .. slowest); %s\n", bench::Rounds(), hold.Note());
   printf("  fill through the interface       %8.3f s\n", fill);
   printf("  walk only (GoTop/Skip/FieldGet)  %8.3f s  %7.1f MB/s  %s\n", bench::Median(walk),
          mb / bench::Median(walk), bench::Spread(walk).c_str());

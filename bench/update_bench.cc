@@ -223,6 +223,7 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
 }  // namespace tovin
 
 int main(int argc, char** argv) {
+  tovin::bench::HoldFreedMemory hold;
   using namespace tovin;
   uint32_t records = 1000000;
   bool sqlite = true;
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
   const double c = bench::Median(copy), st = bench::Median(step);
   std::printf("table file %.1f MB (+ memo %.1f MB), converted %.1f MB\n", size / 1e6, memo / 1e6,
               converted / 1e6);
-  std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
+  std::printf("  medians of %d rounds, (fastest .. slowest); %s\n", bench::Rounds(), hold.Note());
   std::printf("  plain copy of the table files       %8.2f s  %s\n", c, bench::Spread(copy).c_str());
   std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st, bench::Spread(step).c_str());
   std::printf("    processor time of the step        %6.2f s user, %.2f s system\n",

@@ -34,7 +34,7 @@ struct PowersOfTen {
   }
 };
 
-double PowerOfTen(int32_t places) {
+inline double PowerOfTen(int32_t places) {
   static const PowersOfTen powers;
   if (places < -kPowerSpan || places > kPowerSpan) return std::pow(10.0, places);
   return powers.of[places + kPowerSpan];
@@ -52,7 +52,8 @@ double Round(double number, int32_t places) {
   // Beyond 2^52 a double has no fraction left at this scale; the multiplication back could
   // only move it by a unit in the last place.
   if (!std::isfinite(scaled) || scaled >= 4503599627370496.0) return negative ? -number : number;
-  double frac = FlooredRemainder(scaled, 1);
+  // The floored remainder by 1, for a scaled value that is never negative here.
+  double frac = scaled - std::trunc(scaled);
   double whole = scaled - frac;
   double d = frac - 0.5;
   if (d > 0) {

@@ -1,8 +1,9 @@
 # The actual timesheet step against a plain copy and SQLite (prints its figures).
 find_library(TOVIN_UPDATE_BENCH_SQLITE3 sqlite3)
-if(TOVIN_UPDATE_BENCH_SQLITE3 AND TARGET tovin_update_convert_core AND TARGET tovin_update_tables)
+if(TOVIN_UPDATE_BENCH_SQLITE3 AND TARGET tovin_update_convert AND TARGET tovin_update_tables)
   add_executable(update_bench ${CMAKE_CURRENT_LIST_DIR}/update_bench.cc)
   target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(update_bench PRIVATE tovin_update_convert_core tovin_update_tables
-                        tovin_update_schema tovin_engine ${TOVIN_UPDATE_BENCH_SQLITE3})
+  target_link_libraries(update_bench PRIVATE tovin_update_convert tovin_update_run
+                        tovin_update_tables tovin_update_schema tovin_engine
+                        ${TOVIN_UPDATE_BENCH_SQLITE3})
 endif()

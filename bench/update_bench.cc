@@ -9,9 +9,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +19,13 @@
 #include "engine/table.h"
 #include "platform/fs.h"
 #include "shared/paths.h"
-#include "update/convert/db_store.h"
-#include "update/convert/steps.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
 #include "update/tables/rebuild.h"
+#include "update/ui/console_view.h"
+#include "update/window/app.h"
+#include "update/window/update_dialog.h"
+#include "update/window/update_steps.h"
 
 namespace tovin {
 namespace {
@@ -39,35 +41,6 @@ void CpuSeconds(double& user, double& system) {
   user = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
   system = u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
-
-// The progress as the console face draws it when it writes to a file: one line per redraw.
-class FileLinesProgress : public FileProgress {
- public:
-  explicit FileLinesProgress(FILE* out) : out_(out) {}
-  void SetFileStartTime(const std::string& label) override {
-    std::fprintf(out_, "File: %s\n", label.c_str());
-  }
-  void SetFileRange(uint32_t maximum) override { max_ = maximum; }
-  uint32_t FileRangeMax() override { return max_; }
-  void IncrementFileTask(const std::string& label, uint32_t& counter) override {
-    if (counter < max_) ++counter;
-    std::fprintf(out_, "%s  (Processing: %u  of  %u)\n", label.c_str(), counter, max_);
-  }
-  void SetFileRemainingTime(int now, uint32_t record, uint32_t last) override {
-    std::fprintf(out_, "Remaining at %d: %u of %u\n", now, record, last);
-  }
-  int SecondsOfDay() override {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count() %
-                            86400);
-  }
-  void Pump() override {}
-
- private:
-  FILE* out_;
-  uint32_t max_ = 0;
-};
 
 bool MakeOldTable(FileSystem& fs, const std::string& path, uint32_t records) {
   std::vector<engine::FieldDesc> fields;
@@ -194,22 +167,32 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
     Die(msg);
   r.copy = Now() - t0;
 
-  FILE* log = std::fopen(KW_FullPath(dir, "console.txt").c_str(), "w");
+  // The step as the update window runs it, its progress drawn by the console face into a
+  // file (plain lines, as when the program's output is redirected).
+  std::unique_ptr<FILE, int (*)(FILE*)> log(
+      std::fopen(KW_FullPath(dir, "console.txt").c_str(), "w"), &std::fclose);
   if (!log) Die("cannot write the console log");
-  TableEngine engine(fs);
-  if (!engine.AdsConnectToServer(work, "L", 0, msg)) Die(msg);
-  EngineStore store(engine);
-  FileLinesProgress progress(log);
-  ConvertContext ctx{store, progress};
+  ConsoleView view(stdin, log.get(), 0);
+  UpdateEnv env;
+  env.fs = &fs;
+  env.steps = ReleaseUpdateSteps();
+  CM_App app(view, env);
+  UpdateDialog dialog(app, view, env);
+  TableEngine* engine = dialog.Tables().Engine();
+  if (!engine || !engine->AdsConnectToServer(work, "L", 0, msg)) Die("cannot connect: " + msg);
+  FolderStep step;
+  for (const NamedFolderStep& s : env.steps.folder_steps)
+    if (s.name == "UpdateActualTimesheetFile") step = s.run;
+  if (!step) Die("the release has no actual timesheet step");
+  dialog.ShowFileStatusControls(true);
   bench::Settle(table_bytes + table_bytes / 3);  // the new layout is wider
   double u0, s0, u1, s1;
   CpuSeconds(u0, s0);
   t0 = Now();
-  const bool ok = UpdateActualTimesheetFile(ctx, work, msg);
+  const bool ok = step(dialog, work, msg);
   r.step = Now() - t0;
   CpuSeconds(u1, s1);
-  std::fclose(log);
-  engine.AdsDisconnectConnection();
+  engine->AdsDisconnectConnection();
   if (!ok) Die(msg);
   r.user = u1 - u0;
   r.system = s1 - s0;

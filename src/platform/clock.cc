@@ -14,9 +14,15 @@ class SystemClock : public Clock {
   LocalTime Now() override {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    time_t secs = ts.tv_sec;
-    struct tm tm;
-    localtime_r(&secs, &tm);
+    // A conversion asks the time of every record: the calendar of a second is worked out
+    // once (per thread, so the clock stays safe to call from any of them).
+    thread_local time_t cached_secs = -1;
+    thread_local struct tm tm;
+    if (ts.tv_sec != cached_secs) {
+      time_t secs = ts.tv_sec;
+      localtime_r(&secs, &tm);
+      cached_secs = secs;
+    }
     LocalTime t;
     t.year = tm.tm_year + 1900;
     t.month = tm.tm_mon + 1;

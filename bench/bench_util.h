@@ -87,66 +87,23 @@ inline std::string Spread(const std::vector<double>& v) {
   return buf;
 }
 
-// While it lives, freed memory stays with this machine instead of going back to the host
-// at once (the page reporting of the virtual machines we measure on). Without it the
-// figures say more about when the host took pages back than about the program: the same
-// copy was seen to take anywhere from 0.3 to 1.9 s. The settings are put back afterwards,
-// on an early exit too. Where there is no such reporting, or no right to change it,
-// nothing changes; Note() says which.
-class HoldFreedMemory {
- public:
-  HoldFreedMemory() {
-    for (Setting& s : settings_) {
-      std::string path = std::string(kDir) + s.name;
-      FILE* f = fopen(path.c_str(), "r");
-      if (!f) continue;
-      if (fscanf(f, "%ld", &s.was) == 1) s.found = true;
-      fclose(f);
-      if (s.found && Write(path, s.hold)) held_ = true;
-    }
-    if (held_) {
-      active_ = this;
-      atexit([] {
-        if (active_) active_->Restore();
-      });
-    }
-  }
-  ~HoldFreedMemory() { Restore(); }
-  const char* Note() const {
-    return held_ ? "freed memory held back from the host during the run"
-                 : "freed memory handled as the system does";
-  }
+inline double Fastest(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
 
- private:
-  struct Setting {
-    const char* name;
-    long hold;
-    long was = 0;
-    bool found = false;
-  };
-  static constexpr const char* kDir = "/sys/module/page_reporting/parameters/";
-  static bool Write(const std::string& path, long value) {
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) return false;
-    const bool ok = fprintf(f, "%ld", value) > 0;
-    return fclose(f) == 0 && ok;
-  }
-  void Restore() {
-    if (!held_) return;
-    for (const Setting& s : settings_)
-      if (s.found) Write(std::string(kDir) + s.name, s.was);
-    held_ = false;
-    active_ = nullptr;
-  }
-  Setting settings_[2] = {{"min_free_ms", 600000}, {"max_waiting_mib", 1 << 20}};
-  bool held_ = false;
-  static inline HoldFreedMemory* active_ = nullptr;
-};
+// "1.23 (medians), 1.10 (fastest of each)": the disk and the host only ever add time, so
+// the fastest rounds are the steadiest view of what the programs themselves cost.
+inline std::string Ratio(const std::vector<double>& a, const std::vector<double>& b) {
+  char buf[80];
+  snprintf(buf, sizeof buf, "%5.2f (medians), %.2f (fastest of each)", Median(a) / Median(b),
+           Fastest(a) / Fastest(b));
+  return buf;
+}
 
-// The number of rounds: TOVIN_BENCH_ROUNDS, else 3.
+// The number of rounds: TOVIN_BENCH_ROUNDS, else 5.
 inline int Rounds() {
   const char* r = getenv("TOVIN_BENCH_ROUNDS");
-  int n = r ? atoi(r) : 3;
+  int n = r ? atoi(r) : 5;
   return n < 1 ? 1 : n;
 }
 

@@ -2,7 +2,7 @@
 // table-access interface into a new table, as the rebuild does, and prints the figures
 // next to two reference points: a plain copy of the file's bytes, and SQLite copying the
 // same rows with INSERT INTO ... SELECT. The engine and plain copies run in interleaved
-// rounds (TOVIN_BENCH_ROUNDS, default 3) and their medians are compared.
+// rounds (TOVIN_BENCH_ROUNDS, default 5); medians and fastest rounds are compared.
 // usage: table_copy_bench [records (default 1000000)] [folder (default /tmp)]
 #include <sqlite3.h>
 
@@ -173,7 +173,6 @@ void Erase(const std::string& path) {
 }  // namespace tovin
 
 int main(int argc, char** argv) {
-  tovin::bench::HoldFreedMemory hold;
   using namespace tovin;
   uint32_t n = argc > 1 ? uint32_t(strtoul(argv[1], nullptr, 10)) : 1000000;
   std::string dir = argc > 2 ? argv[2] : "/tmp";
@@ -217,7 +216,7 @@ int main(int argc, char** argv) {
   const double mb = double(bytes) / (1 << 20), p = bench::Median(plain), e = bench::Median(copy);
   printf("table_copy_bench: %u records of %zu fields, %u bytes each, table file %.1f MB (memo %.1f MB)\n",
          n, fields.size(), record_length, mb, double(memo_bytes) / (1 << 20));
-  printf("  medians of %d rounds, (fastest .. slowest); %s\n", bench::Rounds(), hold.Note());
+  printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
   printf("  fill through the interface       %8.3f s\n", fill);
   printf("  walk only (GoTop/Skip/FieldGet)  %8.3f s  %7.1f MB/s  %s\n", bench::Median(walk),
          mb / bench::Median(walk), bench::Spread(walk).c_str());
@@ -227,7 +226,7 @@ int main(int argc, char** argv) {
   printf("  plain file copy (synced)         %8.3f s  %7.1f MB/s  %s\n", p, mb / p,
          bench::Spread(plain).c_str());
   printf("  SQLite INSERT INTO ... SELECT    %8.3f s  (its own fill: %.3f s)\n", sqlite, sqlite_fill);
-  printf("  engine copy / plain copy         %8.2f  (goal: at most 1.5)\n", e / p);
+  printf("  engine copy / plain copy       %s  (goal: at most 1.5)\n", bench::Ratio(copy, plain).c_str());
   printf("  engine copy / SQLite             %8.2f  (goal: below 1)\n", e / sqlite);
   printf("  peak memory                      %8.1f MB after the engine copies (%.1f MB after the fill; goal: under 64)\n",
          rss_after_copy, rss_after_fill);

@@ -2,8 +2,8 @@
 // of the same table files and SQLite's INSERT INTO ... SELECT of the same rows, in one run.
 //   update_bench [--records N] [--dir D] [--no-sqlite]  (default 1,000,000 records in $TMPDIR)
 // Each round copies the table plainly into a work folder (the reference figure) and runs
-// the step over that copy; rounds are interleaved (TOVIN_BENCH_ROUNDS, default 3) and the
-// medians compared. Prints the seconds of each, the step's processor time, the ratio to the
+// the step over that copy; rounds are interleaved (TOVIN_BENCH_ROUNDS, default 5) and the
+// medians and fastest rounds compared. Prints the seconds of each, the step's processor time, the ratio to the
 // plain copy and the peak memory.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -206,7 +206,6 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
 }  // namespace tovin
 
 int main(int argc, char** argv) {
-  tovin::bench::HoldFreedMemory hold;
   using namespace tovin;
   uint32_t records = 1000000;
   bool sqlite = true;
@@ -251,14 +250,14 @@ int main(int argc, char** argv) {
   const double c = bench::Median(copy), st = bench::Median(step);
   std::printf("table file %.1f MB (+ memo %.1f MB), converted %.1f MB\n", size / 1e6, memo / 1e6,
               converted / 1e6);
-  std::printf("  medians of %d rounds, (fastest .. slowest); %s\n", bench::Rounds(), hold.Note());
+  std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
   std::printf("  plain copy of the table files       %8.2f s  %s\n", c, bench::Spread(copy).c_str());
   std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st, bench::Spread(step).c_str());
   std::printf("    processor time of the step        %6.2f s user, %.2f s system\n",
               bench::Median(user), bench::Median(system));
   if (sqlite)
     std::printf("  SQLite INSERT INTO ... SELECT       %8.2f s%s\n", sql_s, sql_ok ? "" : "  (failed)");
-  std::printf("  step / plain copy                   %8.2f  (goal: at most 1.5)\n", st / c);
+  std::printf("  step / plain copy                 %s  (goal: at most 1.5)\n", bench::Ratio(step, copy).c_str());
   if (sqlite && sql_ok) std::printf("  step / SQLite                       %8.2f  (goal: below 1)\n", st / sql_s);
   std::printf("  peak memory                         %8.1f MB before the steps, %.1f MB after them\n",
               mb_before, mb_after);

@@ -17,7 +17,8 @@
 namespace tovin {
 namespace {
 
-const int kFamilies = 300;
+// Enough for several record windows, so the writes of the append run go through the writer.
+const int kFamilies = 2000;
 
 void MakeFamilies(FileSystem& fs, const std::string& path) {
   std::vector<engine::FieldDesc> fields;

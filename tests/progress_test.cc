@@ -31,6 +31,20 @@ TEST(ProgressFormat, ElapsedAndStartTimes) {
   }
 }
 
+TEST(ProgressFormat, ClockTexts) {
+  static const struct {
+    long seconds;
+    const char* text;
+  } cases[] = {{0, "00:00:00"},      {59, "00:00:59"},      {3661, "01:01:01"},
+               {86399, "23:59:59"},  {360000, "100:00:00"}, {-5, "00:00:00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, HhMmSs(c.seconds)) << c.seconds;
+    if (c.seconds >= 0) {
+      EXPECT_EQ(c.seconds, SecondsOfHhMmSs(c.text)) << c.text;
+    }
+  }
+}
+
 TEST(ProgressFormat, ElapsedCountsAcrossMidnight) {
   static const struct {
     const char* start;

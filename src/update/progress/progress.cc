@@ -14,7 +14,7 @@ double R4(double v) { return KW_RoundFloat(v, 4); }
 
 // 1234567 -> "1,234,567" (the picture "999,999,999" without its leading blanks).
 std::string Count(int n) {
-  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  std::string digits = std::to_string(n < 0 ? -static_cast<long long>(n) : n), out;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i && (digits.size() - i) % 3 == 0) out += ',';
     out += digits[i];

@@ -1,6 +1,6 @@
 #include "update/progress/progress_format.h"
 
-#include <cstdio>
+#include <string>
 
 namespace tovin {
 
@@ -28,10 +28,13 @@ std::string Piece(const std::string& text, size_t from, size_t n) {
 
 std::string HhMmSs(long seconds) {
   if (seconds < 0) seconds = 0;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return buf;
+  // By hand rather than through printf: a conversion asks this many times a second.
+  std::string text = std::to_string(seconds / 3600);
+  if (text.size() < 2) text.insert(0, 1, '0');
+  const long m = seconds / 60 % 60, s = seconds % 60;
+  const char tail[] = {':', char('0' + m / 10), char('0' + m % 10),
+                       ':', char('0' + s / 10), char('0' + s % 10)};
+  return text.append(tail, sizeof tail);
 }
 
 long SecondsOfHhMmSs(const std::string& text) {

@@ -3,7 +3,7 @@
 // next to two reference points: a plain copy of the file's bytes, and SQLite copying the
 // same rows with INSERT INTO ... SELECT. The engine and plain copies run in interleaved
 // rounds (TOVIN_BENCH_ROUNDS, default 5); medians and fastest rounds are compared.
-// usage: table_copy_bench [records (default 1000000)] [folder (default /tmp)]
+// usage: table_copy_bench [records (default 1000000)] [folder (default $TMPDIR, else /tmp)]
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -175,7 +175,8 @@ void Erase(const std::string& path) {
 int main(int argc, char** argv) {
   using namespace tovin;
   uint32_t n = argc > 1 ? uint32_t(strtoul(argv[1], nullptr, 10)) : 1000000;
-  std::string dir = argc > 2 ? argv[2] : "/tmp";
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = argc > 2 ? argv[2] : tmp && *tmp ? tmp : "/tmp";
   dir += "/table_copy_bench." + std::to_string(getpid());
   std::string message;
   int err = 0;

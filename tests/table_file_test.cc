@@ -252,6 +252,40 @@ TEST(FieldPut, ConvertsOnlyWithoutLoss) {
   }
 }
 
+TEST(FieldPut, NumberShortcutsAgreeWithTheGeneralCalls) {
+  // Two tables side by side: one written with PutNumber, one with FieldPut of a number.
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/A.adt", Fields(kDefs), e));
+  ASSERT_TRUE(Table::Create(fs, "/d/B.adt", Fields(kDefs), e));
+  auto a = OpenOk(fs, "/d/A.adt"), b = OpenOk(fs, "/d/B.adt");
+  ASSERT_TRUE(a->Append());
+  ASSERT_TRUE(b->Append());
+  const double values[] = {1.25, -3, 40000, 2147483648.0, 0.0 / 0.0};
+  auto same = [&](const char* where) {
+    for (int pos = 0; pos <= 6; ++pos) {
+      FieldValue v;
+      b->FieldGet(pos, v);
+      const double want = v.kind == FieldValue::Kind::kNumber ? v.number : 0;
+      const double got = a->GetNumber(pos);
+      EXPECT_TRUE(got == want || (got != got && want != want))
+          << where << ", position " << pos << ": " << got << " against " << want;
+    }
+  };
+  for (const double n : values)
+    for (int pos = 0; pos <= 6; ++pos)
+      EXPECT_EQ(a->PutNumber(pos, n), b->FieldPut(pos, Num(n))) << n << " at " << pos;
+  same("on the record");
+  a->GoTo(2), b->GoTo(2);
+  same("at the end");
+  EXPECT_FALSE(a->PutNumber(2, 1)) << "nothing to write at the end";
+  ASSERT_TRUE(a->Close(e) && b->Close(e)) << e.text;
+  a = OpenOk(fs, "/d/A.adt", false), b = OpenOk(fs, "/d/B.adt", false);
+  same("read back shared");
+  EXPECT_FALSE(a->PutNumber(2, 1)) << "a shared handle does not write";
+}
+
 // A table and memo file with three records, as bytes.
 struct Image {
   std::string table, memo;

@@ -114,6 +114,31 @@ class Table {
     }
     return PutSlow(pos, value);
   }
+  // FieldGet and FieldPut of a number without a FieldValue in between: the record rules of
+  // a conversion read and write a few dozen amounts in every record. GetNumber gives 0
+  // where FieldGet gives no number.
+  double GetNumber(int pos) {
+    const uint32_t i = uint32_t(pos) - 1;
+    if (i < nslots_ && slots_[i].type == FieldType::kDouble) {
+      double n;
+      memcpy(&n, read_ + slots_[i].offset, 8);
+      return n;
+    }
+    FieldValue v;
+    FieldGet(pos, v);
+    return v.kind == FieldValue::Kind::kNumber ? v.number : 0;
+  }
+  bool PutNumber(int pos, double n) {
+    const uint32_t i = uint32_t(pos) - 1;
+    if (i < nslots_ && write_ && slots_[i].type == FieldType::kDouble) {
+      memcpy(write_ + slots_[i].offset, &n, 8);
+      window_dirty_ = true;
+      return true;
+    }
+    FieldValue v;
+    v.SetNumber(n);
+    return FieldPut(pos, v);
+  }
   // Whether FieldPut would take the value (the conversion rules alone).
   bool CanStore(int pos, const FieldValue& value) const;
   bool Append();  // a blank record, made current

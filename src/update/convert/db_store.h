@@ -33,6 +33,14 @@ class DbTable : public ConvertTable {
   uint32_t LastRec() override { return db_->LastRec(); }
   void FieldGet(int pos, FieldValue& out) override { db_->FieldGet(pos, out); }
   bool FieldPut(int pos, const FieldValue& value) override { return db_->FieldPut(pos, value); }
+  double GetNumber(int pos) override {
+    engine::Table* t = db_->EngineTable();
+    return t ? t->GetNumber(pos) : ConvertTable::GetNumber(pos);
+  }
+  bool PutNumber(int pos, double n) override {
+    engine::Table* t = db_->EngineTable();
+    return t ? t->PutNumber(pos, n) : ConvertTable::PutNumber(pos, n);
+  }
   bool Append() override { return db_->Append(false); }
   bool Commit() override {
     std::string ignored;

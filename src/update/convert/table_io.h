@@ -42,12 +42,13 @@ class ConvertTable {
   virtual void PrepareCopy(ConvertTable& from, const std::vector<int>& map);
   virtual int CopyFields(ConvertTable& from);
 
-  // Typed helpers over FieldGet/FieldPut for the record rules.
-  double GetNumber(int pos);      // 0 for text or a missing field
-  std::string GetText(int pos);   // "" for numbers or a missing field
+  // Typed helpers over FieldGet/FieldPut for the record rules; the number pair may be
+  // overridden with a shorter way to the same result.
+  virtual double GetNumber(int pos);  // 0 for text or a missing field
+  std::string GetText(int pos);       // "" for numbers or a missing field
   // GetText without the copy: valid until the next call on this table.
   const std::string& Text(int pos);
-  bool PutNumber(int pos, double n);
+  virtual bool PutNumber(int pos, double n);
   bool PutText(int pos, const std::string& t);
 
  protected:

@@ -153,6 +153,7 @@ double SqliteCopy(const std::string& db_path, const std::string& old_table, bool
 // step over that copy (timed, with its processor time). The work folder is emptied after.
 struct Round {
   double copy = 0, step = 0, user = 0, system = 0;
+  double copy_user = 0, copy_system = 0;
   uint64_t converted = 0;  // bytes of the converted table file
 };
 
@@ -161,11 +162,16 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
   Round r;
   std::string msg;
   bench::Settle(table_bytes);
+  double u0, s0, u1, s1;
+  CpuSeconds(u0, s0);
   double t0 = Now();
   if (!bench::PlainCopy(KW_FullPath(dir, "ActualTs.adt"), KW_FullPath(work, "ActualTs.adt"), msg) ||
       !bench::PlainCopy(KW_FullPath(dir, "ActualTs.adm"), KW_FullPath(work, "ActualTs.adm"), msg))
     Die(msg);
   r.copy = Now() - t0;
+  CpuSeconds(u1, s1);
+  r.copy_user = u1 - u0;
+  r.copy_system = s1 - s0;
 
   // The step as the update window runs it, its progress drawn by the console face into a
   // file (plain lines, as when the program's output is redirected).
@@ -186,7 +192,6 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
   if (!step) Die("the release has no actual timesheet step");
   dialog.ShowFileStatusControls(true);
   bench::Settle(table_bytes + table_bytes / 3);  // the new layout is wider
-  double u0, s0, u1, s1;
   CpuSeconds(u0, s0);
   t0 = Now();
   const bool ok = step(dialog, work, msg);
@@ -232,7 +237,7 @@ int main(int argc, char** argv) {
   fs.FileSize(KW_FullPath(dir, "ActualTs.adm"), memo);
   const double mb_before = bench::PeakMb();
 
-  std::vector<double> copy, step, user, system;
+  std::vector<double> copy, step, user, system, copy_user, copy_system;
   uint64_t converted = 0;
   for (int round = 0; round < bench::Rounds(); ++round) {
     const Round r = RunRound(fs, dir, work, size + memo);
@@ -240,6 +245,8 @@ int main(int argc, char** argv) {
     step.push_back(r.step);
     user.push_back(r.user);
     system.push_back(r.system);
+    copy_user.push_back(r.copy_user);
+    copy_system.push_back(r.copy_system);
     converted = r.converted;
   }
   const double mb_after = bench::PeakMb();
@@ -252,6 +259,8 @@ int main(int argc, char** argv) {
               converted / 1e6);
   std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
   std::printf("  plain copy of the table files       %8.2f s  %s\n", c, bench::Spread(copy).c_str());
+  std::printf("    processor time of the copy        %6.2f s user, %.2f s system\n",
+              bench::Median(copy_user), bench::Median(copy_system));
   std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st, bench::Spread(step).c_str());
   std::printf("    processor time of the step        %6.2f s user, %.2f s system\n",
               bench::Median(user), bench::Median(system));

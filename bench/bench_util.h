@@ -1,6 +1,6 @@
 // What both benchmarks measure with: the clock, peak memory, the plain copy they are held
-// against, and the median of repeated rounds (the disks here vary from run to run, so each
-// figure is taken several times, interleaved, and the middle one reported).
+// against, and the median and fastest of repeated rounds (the disks and the host here vary
+// from run to run, so each figure is taken several times, interleaved).
 #pragma once
 
 #include <sys/mman.h>

@@ -56,11 +56,12 @@ inline bool PlainCopy(const std::string& from, const std::string& to, std::strin
   return out->Close(message);
 }
 
-// Starts a timed piece from a quiet disk and with memory the system can hand out at once.
-// The virtual machines we measure on give freed memory back to their host, and the first
-// touch of such a page costs some microseconds, which would land on whichever piece runs
-// first after a quiet spell; taking back the bytes the piece will write (by touching and
-// freeing them just before) gives every piece the same start.
+// Starts a timed piece from a quiet disk and, as far as can be arranged, with memory the
+// system can hand out at once. The virtual machines we measure on give freed memory back to
+// their host, and the first touch of such a page costs some microseconds; touching and
+// freeing the bytes the piece will write just before it lets each piece begin on memory
+// taken back. The host may still take some of it again meanwhile, which is why the fastest
+// rounds are printed beside the medians.
 inline void Settle(uint64_t writes_bytes) {
   sync();
   // In a child, so that the figures of peak memory stay our own.

@@ -3,8 +3,8 @@
 //   update_bench [--records N] [--dir D] [--no-sqlite]  (default 1,000,000 records in $TMPDIR)
 // Each round copies the table plainly into a work folder (the reference figure) and runs
 // the step over that copy; rounds are interleaved (TOVIN_BENCH_ROUNDS, default 5) and the
-// medians and fastest rounds compared. Prints the seconds of each, the step's processor time, the ratio to the
-// plain copy and the peak memory.
+// medians and fastest rounds compared. Prints the seconds and processor time of each, the
+// ratios to the plain copy and to SQLite, and the peak memory.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>

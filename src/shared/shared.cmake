@@ -6,6 +6,8 @@ add_library(tovin_shared STATIC
   ${CMAKE_CURRENT_LIST_DIR}/date.cc
   ${CMAKE_CURRENT_LIST_DIR}/picture.cc
   ${CMAKE_CURRENT_LIST_DIR}/email.cc
-  ${CMAKE_CURRENT_LIST_DIR}/app_window.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/app_window.cc
+  ${CMAKE_CURRENT_LIST_DIR}/cli_options.cc
+  ${CMAKE_CURRENT_LIST_DIR}/json_text.cc)
 target_include_directories(tovin_shared PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_shared PUBLIC tovin_platform)

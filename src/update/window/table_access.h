@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 
@@ -43,6 +44,15 @@ class TableAccess {
   // The rebuild engine the table steps use; null when there is none (the rebuild
   // operations of the dialog then fail with a message).
   virtual TableEngine* Engine() { return nullptr; }
+  // Before the run touches folder (a data folder, or the system folder before its version
+  // table): finishes or undoes whatever an interrupted table pass left there. notes gets one
+  // line per table brought back, for the run's log. False with message when a leftover
+  // cannot be resolved; the folder must then not be converted.
+  virtual bool RecoverFolder(const std::string& folder, std::vector<std::string>& notes,
+                             std::string& message) {
+    (void)folder, (void)notes, (void)message;
+    return true;
+  }
 };
 
 // The table layer's implementation; null when the program was built without it.

@@ -1,3 +1,3 @@
 # tovin-table: create, inspect, fill and dump tables of the engine.
 add_executable(tovin-table ${CMAKE_CURRENT_LIST_DIR}/tovin_table.cc)
-target_link_libraries(tovin-table PRIVATE tovin_engine)
+target_link_libraries(tovin-table PRIVATE tovin_engine tovin_shared)

@@ -1,6 +1,6 @@
 // tovin-table: creates tables, shows their structure, appends JSON lines and dumps records
 // as JSON lines. How users look into their tables, and how tests and benchmarks make
-// fixtures. Text is single-byte: bytes 128-255 travel as \u0080-\u00ff in JSON.
+// fixtures. Table text is code page 1252; in JSON it is UTF-8 (json_out.h).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "json_out.h"
+#include "shared/cli_options.h"
 
 namespace tovin {
 namespace {
@@ -20,163 +21,14 @@ using engine::FieldDesc;
 using engine::FieldType;
 using engine::Table;
 
+// Exit codes of every tool (docs/tools.md): 0 done, 1 the operation failed, 2 usage.
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
 int Fail(const std::string& message) {
-  fprintf(stderr, "tovin-table: %s\n", message.c_str());
-  return 1;
+  std::fprintf(stderr, "tovin-table: %s\n", message.c_str());
+  return kFailed;
 }
-
-int Usage() {
-  fprintf(stderr,
-          "usage: tovin-table create T.adt 'Name,CHARACTER,10,0;Amt,DOUBLE,8,2'\n"
-          "       tovin-table info [--json] T.adt\n"
-          "       tovin-table append T.adt < rows.jsonl\n"
-          "       tovin-table dump T.adt\n");
-  return 1;
-}
-
-// ---- JSON ---------------------------------------------------------------------------
-
-void AppendJsonNumber(std::string& out, double d) { out += JsonNumber(d); }
-
-// One flat object per line: {"key": "text" | number | null, ...}.
-class LineParser {
- public:
-  explicit LineParser(const std::string& s) : s_(s) {}
-
-  struct Member {
-    std::string key;
-    bool is_null = false;
-    FieldValue value;
-  };
-
-  bool Parse(std::vector<Member>& members, std::string& error) {
-    members.clear();
-    Ws();
-    if (!Eat('{')) return (error = "expected a JSON object", false);
-    Ws();
-    if (Eat('}')) return End(error);
-    while (true) {
-      Member m;
-      Ws();
-      if (Peek() != '"' || !String(m.key, error)) {
-        if (error.empty()) error = "expected a field name in double quotes";
-        return false;
-      }
-      Ws();
-      if (!Eat(':')) return (error = "expected ':' after \"" + m.key + "\"", false);
-      Ws();
-      char c = Peek();
-      if (c == '"') {
-        std::string text;
-        if (!String(text, error)) return false;
-        m.value.SetText(text);
-      } else if (c == '-' || (c >= '0' && c <= '9')) {
-        double d;
-        if (!Number(d)) return (error = "field \"" + m.key + "\": malformed number", false);
-        m.value.SetNumber(d);
-      } else if (s_.compare(i_, 4, "null") == 0) {
-        i_ += 4;
-        m.is_null = true;
-      } else {
-        return (error = "field \"" + m.key + "\": only strings, numbers and null are stored",
-                false);
-      }
-      members.push_back(std::move(m));
-      Ws();
-      if (Eat('}')) return End(error);
-      if (!Eat(',')) return (error = "expected ',' or '}'", false);
-    }
-  }
-
- private:
-  char Peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
-  bool Eat(char c) {
-    if (Peek() != c) return false;
-    ++i_;
-    return true;
-  }
-  void Ws() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
-  }
-  bool End(std::string& error) {
-    Ws();
-    if (i_ != s_.size()) return (error = "text after the object", false);
-    return true;
-  }
-  bool Hex4(unsigned& v) {
-    if (i_ + 4 > s_.size()) return false;
-    v = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = s_[i_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-      else return false;
-    }
-    return true;
-  }
-  // Code points above 255 have no byte in single-byte table text: refused, not mangled.
-  bool String(std::string& out, std::string& error) {
-    ++i_;
-    out.clear();
-    while (i_ < s_.size()) {
-      unsigned char c = uint8_t(s_[i_++]);
-      if (c == '"') return true;
-      if (c < 0x20) return (error = "control character in a string", false);
-      unsigned cp = c;
-      if (c == '\\') {
-        char e = Peek();
-        ++i_;
-        switch (e) {
-          case '"': cp = '"'; break;
-          case '\\': cp = '\\'; break;
-          case '/': cp = '/'; break;
-          case 'b': cp = '\b'; break;
-          case 'f': cp = '\f'; break;
-          case 'n': cp = '\n'; break;
-          case 'r': cp = '\r'; break;
-          case 't': cp = '\t'; break;
-          case 'u':
-            if (!Hex4(cp)) return (error = "malformed \\u escape", false);
-            break;
-          default: return (error = "malformed escape", false);
-        }
-      } else if (c >= 0x80) {
-        // UTF-8: two-byte sequences reach U+07FF, enough to tell U+0080-U+00FF.
-        if ((c & 0xe0) == 0xc0 && i_ < s_.size() && (uint8_t(s_[i_]) & 0xc0) == 0x80) {
-          cp = ((c & 0x1fu) << 6) | (uint8_t(s_[i_++]) & 0x3fu);
-        } else {
-          cp = 0x100;  // longer sequence or invalid UTF-8
-        }
-      }
-      if (cp > 0xff) return (error = "a character beyond U+00FF cannot be stored", false);
-      out += char(cp);
-    }
-    return (error = "unterminated string", false);
-  }
-  bool Number(double& d) {
-    size_t start = i_;
-    if (Peek() == '-') ++i_;
-    if (!(Peek() >= '0' && Peek() <= '9')) return false;
-    while (Peek() >= '0' && Peek() <= '9') ++i_;
-    if (Eat('.')) {
-      if (!(Peek() >= '0' && Peek() <= '9')) return false;
-      while (Peek() >= '0' && Peek() <= '9') ++i_;
-    }
-    if (Peek() == 'e' || Peek() == 'E') {
-      ++i_;
-      if (Peek() == '+' || Peek() == '-') ++i_;
-      if (!(Peek() >= '0' && Peek() <= '9')) return false;
-      while (Peek() >= '0' && Peek() <= '9') ++i_;
-    }
-    d = strtod(s_.substr(start, i_ - start).c_str(), nullptr);
-    return true;
-  }
-
-  const std::string& s_;
-  size_t i_ = 0;
-};
 
 // ---- Commands -----------------------------------------------------------------------
 
@@ -184,7 +36,11 @@ bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& 
                std::string& message) {
   Error e;
   if (Table::Open(*FileSystem::Default(), path, exclusive, t, e)) return true;
-  message = path + ": " + e.text;
+  // The engine's text may end in the path already; it is said once, in front.
+  std::string text = e.text;
+  if (text.size() > path.size() + 1 && text.compare(text.size() - path.size(), path.size(), path) == 0)
+    text.erase(text.size() - path.size() - 1);
+  message = path + ": " + text;
   if (e.code == engine::kErrInUse) message += " Close the program that holds it and try again.";
   return false;
 }
@@ -204,28 +60,24 @@ int Info(const std::string& path, bool json) {
   if (!OpenTable(path, false, t, message)) return Fail(message);
   std::string out;
   if (json) {
-    out = "{\"fields\":[";
-    for (size_t i = 0; i < t->Fields().size(); ++i) {
-      const FieldDesc& f = t->Fields()[i];
-      if (i) out += ',';
-      out += '[';
-      AppendJsonString(out, f.name);
-      out += ",\"" + std::string(engine::TypeWord(f.type)) + "\"," + std::to_string(f.length) +
-             "," + std::to_string(f.decimals) + "]";
-    }
-    out += "],\"records\":" + std::to_string(t->LastRec()) + "}\n";
+    Json fields = Json::array();
+    for (const FieldDesc& f : t->Fields())
+      fields.push_back({JsonText(f.name), engine::TypeWord(f.type), f.length, f.decimals});
+    Json info = {{"fields", fields}, {"records", t->LastRec()}};
+    out = JsonLine(info);
   } else {
     out = path + ": " + std::to_string(t->LastRec()) + " records, " +
           std::to_string(t->FCount()) + " fields\n";
     for (const FieldDesc& f : t->Fields()) {
       char buf[200];
-      snprintf(buf, sizeof buf, "  %-32s %-9s %5u %3u\n", f.name.c_str(), engine::TypeWord(f.type),
-               unsigned(f.length), unsigned(f.decimals));
+      std::snprintf(buf, sizeof buf, "  %-32s %-9s %5u %3u\n",
+                    TableTextToUtf8(f.name).c_str(), engine::TypeWord(f.type),
+                    unsigned(f.length), unsigned(f.decimals));
       out += buf;
     }
   }
-  fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
 }
 
 std::string Describe(const FieldDesc& f) {
@@ -234,46 +86,87 @@ std::string Describe(const FieldDesc& f) {
   return d;
 }
 
-// Every line is parsed and checked before the first record is written, so a bad line
-// leaves the table as it was.
+struct Put {
+  int pos;
+  FieldValue value;
+};
+
+// One input line as the values to store; false with the reason (line and field named).
+bool ReadLine(const Table& t, const std::string& line, size_t n, std::vector<Put>& row,
+              std::string& message) {
+  const std::string at = "line " + std::to_string(n);
+  Json object;
+  if (!ParseJson(line, object, message))
+    return (message = at + (message.rfind("field", 0) == 0 ? ", " : ": ") + message, false);
+  if (!object.is_object()) return (message = at + ": expected a JSON object", false);
+  row.clear();
+  for (auto& member : object.items()) {
+    const std::string where = at + ", field \"" + member.key() + "\": ";
+    std::string name, why;
+    const int pos = Utf8ToTableText(member.key(), name, why) ? t.FieldPos(name) : 0;
+    if (pos == 0) return (message = where + "no such field in " + t.Path(), false);
+    const Json& v = member.value();
+    if (v.is_null()) continue;  // left empty
+    FieldValue value;
+    if (v.is_string()) {
+      std::string bytes;
+      if (!Utf8ToTableText(v.get_ref<const std::string&>(), bytes, why))
+        return (message = where + why, false);
+      value.SetText(bytes);
+    } else if (v.is_number_float()) {
+      const double d = v.get<double>();
+      // "1e999" parses as infinity: a value no report can print, refused like any other.
+      if (!std::isfinite(d))
+        return (message = where + "the number is too large to be stored (it reads as infinity)",
+                false);
+      value.SetNumber(d);
+    } else if (v.is_number()) {
+      // Whole numbers beyond 2^53 would be stored as a neighbour: refused, not rounded.
+      const double d = v.get<double>();
+      const bool exact = v.is_number_unsigned()
+                             ? d < 18446744073709551616.0 && static_cast<uint64_t>(d) == v.get<uint64_t>()
+                             : d < 9223372036854775808.0 && static_cast<int64_t>(d) == v.get<int64_t>();
+      if (!exact) return (message = where + "the number " + v.dump() + " has no exact double", false);
+      value.SetNumber(d);
+    } else {
+      return (message = where + "only strings, numbers and null are stored", false);
+    }
+    if (!t.CanStore(pos, value)) {
+      const FieldDesc& f = t.Fields()[size_t(pos) - 1];
+      const std::string what = value.kind == FieldValue::Kind::kText ? "the text" : "the number";
+      return (message = where + what + " cannot be stored in " + Describe(f) + " without loss",
+              false);
+    }
+    row.push_back({pos, std::move(value)});
+  }
+  return true;
+}
+
+// All or nothing: every line is read and checked before the first record is written, and
+// the records count only once Commit has made them durable. A failed write is not
+// committed.
 int Append(const std::string& path) {
   std::unique_ptr<Table> t;
   std::string message;
   if (!OpenTable(path, true, t, message)) return Fail(message);
-  struct Put {
-    int pos;
-    FieldValue value;
-  };
   std::vector<std::vector<Put>> rows;
   std::string line;
-  std::vector<LineParser::Member> members;
   for (size_t n = 1; std::getline(std::cin, line); ++n) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::string error;
-    LineParser parser(line);
-    if (!parser.Parse(members, error)) return Fail("line " + std::to_string(n) + ": " + error);
     std::vector<Put> row;
-    for (auto& m : members) {
-      int pos = t->FieldPos(m.key);
-      std::string where = "line " + std::to_string(n) + ", field \"" + m.key + "\": ";
-      if (pos == 0) return Fail(where + "no such field in " + path);
-      if (m.is_null) continue;
-      const FieldDesc& f = t->Fields()[pos - 1];
-      if (!t->CanStore(pos, m.value)) {
-        std::string what = m.value.kind == FieldValue::Kind::kText ? "the text" : "the number";
-        return Fail(where + what + " cannot be stored in " + Describe(f) + " without loss");
-      }
-      row.push_back({pos, std::move(m.value)});
-    }
+    if (!ReadLine(*t, line, n, row, message))
+      return Fail(path + ": " + message + "; nothing was appended");
     rows.push_back(std::move(row));
   }
+  if (std::cin.bad()) return Fail("cannot read the input; nothing was appended to " + path);
   for (const auto& row : rows) {
-    if (!t->Append()) return Fail(path + ": " + t->LastError().text);
+    if (!t->Append()) return Fail(path + ": " + t->LastError().text + "; nothing was appended");
     for (const Put& p : row)
-      if (!t->FieldPut(p.pos, p.value)) return Fail(path + ": " + t->LastError().text);
+      if (!t->FieldPut(p.pos, p.value))
+        return Fail(path + ": " + t->LastError().text + "; nothing was appended");
   }
   Error e;
-  if (!t->Close(e)) return Fail(path + ": " + e.text);
+  if (!t->Commit(e) || !t->Close(e)) return Fail(path + ": " + e.text);
   return 0;
 }
 
@@ -281,12 +174,9 @@ int Dump(const std::string& path) {
   std::unique_ptr<Table> t;
   std::string message;
   if (!OpenTable(path, false, t, message)) return Fail(message);
+  // Keys are the same on every line: serialized once.
   std::vector<std::string> keys;
-  for (const FieldDesc& f : t->Fields()) {
-    std::string k;
-    AppendJsonString(k, f.name);
-    keys.push_back(k + ":");
-  }
+  for (const FieldDesc& f : t->Fields()) keys.push_back(JsonText(f.name).dump() + ":");
   std::string out;
   FieldValue v;
   for (t->GoTop(); !t->EoF(); t->Skip(1)) {
@@ -295,28 +185,109 @@ int Dump(const std::string& path) {
       if (p > 1) out += ',';
       out += keys[p - 1];
       t->FieldGet(int(p), v);
-      if (v.kind == FieldValue::Kind::kText) AppendJsonString(out, v.text);
-      else AppendJsonNumber(out, v.number);
+      // A stored infinity or NaN (written by something else) has no JSON number: null.
+      out += (v.kind == FieldValue::Kind::kText ? JsonText(v.text) : JsonNumber(v.number)).dump();
     }
     out += "}\n";
     if (out.size() > (1u << 16)) {
-      fwrite(out.data(), 1, out.size(), stdout);
+      if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+        return Fail("cannot write the output");
       out.clear();
     }
   }
-  fwrite(out.data(), 1, out.size(), stdout);
-  return fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+}
+
+// ---- Command line -------------------------------------------------------------------
+
+struct Command {
+  const char* name;
+  CliUsage usage;
+  std::vector<CliOption> options;
+  size_t operands;  // exactly this many
+  const char* operand_text;
+};
+
+const Command kCommands[] = {
+    {"create",
+     {"tovin-table create", "tovin-table create TABLE DEFINITIONS\n",
+      "Creates TABLE (a .adt file; a MEMO field adds its .adm file) from DEFINITIONS,\n"
+      "fields joined by \";\", each name,TYPE,length,decimals, e.g.\n"
+      "  'Name,CHARACTER,10,0;Amt,DOUBLE,8,2;Note,MEMO,9,0'\n"
+      "Types: CHARACTER, DOUBLE, INTEGER, SHORTINT, MEMO. An existing file is refused.\n"},
+     {},
+     2,
+     "TABLE and DEFINITIONS"},
+    {"info",
+     {"tovin-table info", "tovin-table info [--json] TABLE\n",
+      "Prints the fields and the record count of TABLE; with --json as\n"
+      "  {\"fields\":[[\"Name\",\"CHARACTER\",10,0],...],\"records\":N}\n"},
+     {{"json", nullptr, "print one JSON object"}},
+     1,
+     "TABLE"},
+    {"append",
+     {"tovin-table append TABLE < LINES.jsonl", "tovin-table append TABLE < LINES.jsonl\n",
+      "Appends one record per line of standard input, each a JSON object: keys are field\n"
+      "names (any case), strings for CHARACTER and MEMO, numbers for DOUBLE, INTEGER and\n"
+      "SHORTINT, null or a missing key leaves a field empty. Every line is checked first:\n"
+      "an unknown field or a value the field cannot hold (also infinity, e.g. 1e999) names\n"
+      "the line and the field, and then nothing is appended.\n"},
+     {},
+     1,
+     "TABLE"},
+    {"dump",
+     {"tovin-table dump", "tovin-table dump TABLE\n",
+      "Prints one JSON object per record, keys in field order, CHARACTER values padded as\n"
+      "stored, numbers in the shortest form that reads back the same (100, 2.675).\n"},
+     {},
+     1,
+     "TABLE"},
+};
+
+const char kMainSynopsis[] =
+    "tovin-table create TABLE DEFINITIONS\n"
+    "tovin-table info [--json] TABLE\n"
+    "tovin-table append TABLE < LINES.jsonl\n"
+    "tovin-table dump TABLE\n";
+
+const char kMainEpilogue[] =
+    "Text is stored in code page 1252 and read and written as UTF-8 JSON.\n"
+    "'tovin-table COMMAND --help' tells more of each command.\n"
+    "Exit codes: 0 done, 1 the command failed (message on standard error), 2 usage error.\n";
+
+int UsageError(const char* program, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, what.c_str(),
+               program);
+  return kUsage;
+}
+
+int Main(int argc, char** argv) {
+  const CliUsage main_usage = {"tovin-table", kMainSynopsis, kMainEpilogue, true};
+  CliArgs top;
+  int code = ParseCommandLine(argc, argv, main_usage, {}, top);
+  if (code >= 0) return code;
+  if (top.operands.empty()) return UsageError("tovin-table", "a command is needed");
+  const Command* command = nullptr;
+  for (const Command& c : kCommands)
+    if (top.operands[0] == c.name) command = &c;
+  if (!command) return UsageError("tovin-table", "unknown command '" + top.operands[0] + "'");
+  // The command word stands where the program name stood.
+  const int first = argc - static_cast<int>(top.operands.size());
+  CliArgs args;
+  code = ParseCommandLine(argc - first, argv + first, command->usage, command->options, args);
+  if (code >= 0) return code;
+  if (args.operands.size() != command->operands)
+    return UsageError(command->usage.program, std::string("expected ") + command->operand_text);
+  const std::vector<std::string>& a = args.operands;
+  const std::string name = command->name;
+  if (name == "create") return Create(a[0], a[1]);
+  if (name == "info") return Info(a[0], args.Has("json"));
+  if (name == "append") return Append(a[0]);
+  return Dump(a[0]);
 }
 
 }  // namespace
 }  // namespace tovin
 
-int main(int argc, char** argv) {
-  std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() == 3 && a[0] == "create") return tovin::Create(a[1], a[2]);
-  if (a.size() == 3 && a[0] == "info" && a[1] == "--json") return tovin::Info(a[2], true);
-  if (a.size() == 2 && a[0] == "info") return tovin::Info(a[1], false);
-  if (a.size() == 2 && a[0] == "append") return tovin::Append(a[1]);
-  if (a.size() == 2 && a[0] == "dump") return tovin::Dump(a[1]);
-  return tovin::Usage();
-}
+int main(int argc, char** argv) { return tovin::Main(argc, argv); }

@@ -52,16 +52,18 @@ int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
   optind = 0;  // glibc: start afresh, so a process (or a test) may parse more than once
   for (;;) {
     int index = -1;
-    int c = getopt_long(argc, argv, "", table.data(), &index);
+    int c = getopt_long(argc, argv, usage.options_first ? "+" : "", table.data(), &index);
     if (c == -1) break;
     if (c == '?' || c == ':') {
       const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
       std::string given = word;
       if (given.rfind("--", 0) == 0) given = given.substr(2, given.find('=') - 2);
-      bool known = false;
+      const option* known = nullptr;
       for (const option& o : table)
-        if (o.name && given == o.name) known = true;
-      if (known)
+        if (o.name && given == o.name) known = &o;
+      if (known && known->has_arg == no_argument)
+        std::fprintf(stderr, "%s: option '--%s' takes no value\n", usage.program, given.c_str());
+      else if (known)
         std::fprintf(stderr, "%s: option '--%s' needs a value\n", usage.program, given.c_str());
       else if (optopt > 0)
         std::fprintf(stderr, "%s: unknown option '-%c'\n", usage.program, optopt);

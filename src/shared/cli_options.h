@@ -20,6 +20,9 @@ struct CliUsage {
   const char* program;   // "TovinUpd"
   const char* synopsis;  // lines after "Usage: ", each starting with the program's name
   const char* epilogue;  // printed after the options; may be null
+  // Options only before the first operand; the words from there on are all operands (the
+  // operands of a command word, or expressions that may begin with "-").
+  bool options_first = false;
 };
 
 struct CliArgs {
@@ -32,7 +35,7 @@ struct CliArgs {
   }
 };
 
-// Reads argv by the table (plus "--help"). Returns -1 when the program goes on with args
+// Reads argv by the table (plus "--help"); "--" ends the options. Returns -1 when the program goes on with args
 // filled; otherwise the exit code to end with, after the usage or the error was printed.
 // A value-taking option given twice keeps the last value.
 int ParseCommandLine(int argc, char** argv, const CliUsage& usage,

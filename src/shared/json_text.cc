@@ -60,6 +60,12 @@ bool Utf8ToTableText(std::string_view utf8, std::string& bytes, std::string& mes
       }
       cp = (cp << 6) | (c & 0x3F);
     }
+    // Overlong forms and surrogates are not UTF-8: "\xC1\xA9" must not pass as "i".
+    static const uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      message = "the text is not valid UTF-8";
+      return false;
+    }
     i += extra + 1;
     int byte = -1;
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) byte = static_cast<int>(cp);

@@ -1,7 +1,8 @@
 // tovin-rpt: the report library from the command line. `list` prints the catalogue;
 // `eval` parses report expressions and calls the library's functions by name through
 // dlopen, as the report designer does. Owns nothing of the library: results are copied
-// out at once, since each call invalidates the last one's texts.
+// out at once, since each call invalidates the last one's texts. The library's texts are
+// code page 1252; the command line and the output are UTF-8.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -16,9 +17,14 @@
 #include <vector>
 
 #include "json_out.h"
+#include "shared/cli_options.h"
 #include "tovin7rp.h"
 
 namespace {
+
+using tovin::CliArgs;
+using tovin::CliUsage;
+using tovin::ParseCommandLine;
 
 // A report value the tool owns.
 struct Value {
@@ -231,58 +237,33 @@ class Parser {
     size_t start = pos_++;
     size_t end = s_.find('\'', pos_);
     if (end == std::string::npos) return Fail(start, "text not closed with '");
-    out->kind = TOVIN_RV_TEXT;
-    out->text = s_.substr(pos_, end - pos_);
+    const std::string text = s_.substr(pos_, end - pos_);
     pos_ = end + 1;
-    return true;
+    return Text(start, text, out);
   }
-  static int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
+  // A JSON string: its end found here, its escapes read by the JSON library.
   bool JsonString(Value* out) {
-    size_t start = pos_++;
-    std::string text;
-    while (true) {
-      if (pos_ >= s_.size()) return Fail(start, "text not closed with \"");
-      char c = s_[pos_++];
-      if (c == '"') break;
-      if (c != '\\') {
-        text += c;
-        continue;
-      }
-      if (pos_ >= s_.size()) return Fail(start, "text not closed with \"");
-      size_t at = pos_ - 1;
-      char e = s_[pos_++];
-      switch (e) {
-        case '"': text += '"'; break;
-        case '\\': text += '\\'; break;
-        case '/': text += '/'; break;
-        case 'b': text += '\b'; break;
-        case 'f': text += '\f'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'u': {
-          int code = 0;
-          for (int i = 0; i < 4; ++i) {
-            int h = pos_ < s_.size() ? Hex(s_[pos_]) : -1;
-            if (h < 0) return Fail(at, "\\u needs four hex digits");
-            code = code * 16 + h;
-            ++pos_;
-          }
-          // Texts are single-byte: \u0000 to \u00ff are their bytes.
-          if (code > 0xff) return Fail(at, "\\u beyond 00ff has no single-byte character");
-          text += static_cast<char>(code);
-          break;
-        }
-        default: return Fail(at, std::string("unknown escape \\") + e);
-      }
+    const size_t start = pos_++;
+    while (pos_ < s_.size() && s_[pos_] != '"') pos_ += s_[pos_] == '\\' ? 2 : 1;
+    if (pos_ >= s_.size()) return Fail(start, "text not closed with \"");
+    ++pos_;
+    tovin::Json parsed;
+    std::string message;
+    if (!tovin::ParseJson(s_.substr(start, pos_ - start), parsed, message)) {
+      // "parse error at line 1, column 4: syntax error while parsing value - invalid
+      // string: ...; last read: ..." says most after its dash.
+      const size_t dash = message.find(" - ");
+      if (dash != std::string::npos) message.erase(0, dash + 3);
+      return Fail(start, message);
     }
+    return Text(start, parsed.get<std::string>(), out);
+  }
+  // Text of the command line (UTF-8) as the library's single-byte text.
+  bool Text(size_t at, const std::string& utf8, Value* out) {
+    std::string bytes, why;
+    if (!tovin::Utf8ToTableText(utf8, bytes, why)) return Fail(at, why);
     out->kind = TOVIN_RV_TEXT;
-    out->text = text;
+    out->text = bytes;
     return true;
   }
   bool DateLiteral(Value* out) {
@@ -377,8 +358,6 @@ class Parser {
 };
 
 
-// The shortest text that reads back as the same double.
-
 const char* KindName(int kind) {
   switch (kind) {
     case TOVIN_RV_INTEGER: return "integer";
@@ -391,32 +370,32 @@ const char* KindName(int kind) {
   }
 }
 
-std::string JsonPayload(const Value& v) {
+tovin::Json JsonValue(const Value& v) {
+  tovin::Json value;  // null for nil
   switch (v.kind) {
-    case TOVIN_RV_INTEGER: return std::to_string(v.integer);
-    case TOVIN_RV_FLOAT: return tovin::JsonNumber(v.number);
-    case TOVIN_RV_DATE: return tovin::JsonString(IsoDate(v.integer));
-    case TOVIN_RV_TEXT: return tovin::JsonString(v.text);
-    case TOVIN_RV_LOGICAL: return v.integer ? "true" : "false";
-    case TOVIN_RV_ARRAY: {
-      std::string out = "[";
-      for (size_t i = 0; i < v.items.size(); ++i) {
-        if (i > 0) out += ",";
-        out += std::string("{\"kind\":\"") + KindName(v.items[i].kind) +
-               "\",\"value\":" + JsonPayload(v.items[i]) + "}";
-      }
-      return out + "]";
-    }
-    default: return "null";
+    case TOVIN_RV_INTEGER: value = v.integer; break;
+    case TOVIN_RV_FLOAT:
+      // A library infinity has no JSON number: null, as for nil.
+      if (std::isfinite(v.number)) value = tovin::JsonNumber(v.number);
+      break;
+    case TOVIN_RV_DATE: value = IsoDate(v.integer); break;
+    case TOVIN_RV_TEXT: value = tovin::JsonText(v.text); break;
+    case TOVIN_RV_LOGICAL: value = v.integer != 0; break;
+    case TOVIN_RV_ARRAY:
+      value = tovin::Json::array();
+      for (const Value& item : v.items) value.push_back(JsonValue(item));
+      break;
+    default: break;
   }
+  return {{"kind", KindName(v.kind)}, {"value", value}};
 }
 
 std::string Plain(const Value& v) {
   switch (v.kind) {
     case TOVIN_RV_INTEGER: return std::to_string(v.integer);
-    case TOVIN_RV_FLOAT: return tovin::JsonNumber(v.number);
+    case TOVIN_RV_FLOAT: return tovin::JsonNumber(v.number).dump();
     case TOVIN_RV_DATE: return IsoDate(v.integer);
-    case TOVIN_RV_TEXT: return v.text;
+    case TOVIN_RV_TEXT: return tovin::TableTextToUtf8(v.text);
     case TOVIN_RV_LOGICAL: return v.integer ? ".T." : ".F.";
     case TOVIN_RV_ARRAY: {
       std::string out;
@@ -436,65 +415,103 @@ std::string DefaultLibrary() {
   return dir + "libTovin7RP.so";
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tovin-rpt [--library PATH] list\n"
-               "       tovin-rpt [--library PATH] eval [--json] EXPR...\n");
-  return 2;
+// Exit codes of every tool (docs/tools.md): 0 done, 1 the operation failed, 2 usage.
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int UsageError(const char* program, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, what.c_str(),
+               program);
+  return kUsage;
 }
 
-}  // namespace
+const char kEpilogue[] =
+    "Commands:\n"
+    "  list   the catalogue of report functions, one signature per line\n"
+    "  eval   evaluates each expression as the report designer does\n"
+    "'tovin-rpt eval --help' describes expressions. The library is the libTovin7RP.so\n"
+    "beside this program unless --library names another.\n"
+    "Exit codes: 0 done, 1 the library could not be loaded or an expression failed,\n"
+    "2 usage error.\n";
 
-int main(int argc, char** argv) {
-  std::string library_path = DefaultLibrary();
-  int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "--library") == 0) {
-    library_path = argv[i + 1];
-    i += 2;
+const char kEvalEpilogue[] =
+    "Function calls by name (any case) with nested calls, and the literals \"text\" (JSON\n"
+    "escapes), 'text', integers, decimals, .T., .F., NIL, dates {^2013-07-05} and the\n"
+    "empty date {}. Texts are UTF-8 here and code page 1252 in the library.\n"
+    "With --json each result prints as {\"kind\":\"text\",\"value\":\"...\"}, dates as\n"
+    "YYYY-MM-DD and the empty date as \"\". An expression that begins with \"-\" follows\n"
+    "\"--\": tovin-rpt eval -- -5\n"
+    "A bad expression is named with its column; the others are still evaluated, and the\n"
+    "exit code is then 1.\n";
+
+int Main(int argc, char** argv) {
+  const CliUsage usage = {"tovin-rpt",
+                          "tovin-rpt [--library PATH] list\n"
+                          "tovin-rpt [--library PATH] eval [--json] EXPR...\n",
+                          kEpilogue, true};
+  CliArgs top;
+  int code = ParseCommandLine(argc, argv, usage,
+                              {{"library", "PATH", "the report library to load"}}, top);
+  if (code >= 0) return code;
+  if (top.operands.empty()) return UsageError("tovin-rpt", "a command is needed");
+  const std::string command = top.operands[0];
+  if (command != "list" && command != "eval")
+    return UsageError("tovin-rpt", "unknown command '" + command + "'");
+  // The command word stands where the program name stood.
+  const int first = argc - static_cast<int>(top.operands.size());
+  CliArgs args;
+  if (command == "list") {
+    const CliUsage list_usage = {"tovin-rpt list", "tovin-rpt [--library PATH] list\n",
+                                 "Prints the catalogue the report designer sees.\n", true};
+    code = ParseCommandLine(argc - first, argv + first, list_usage, {}, args);
+    if (code >= 0) return code;
+    if (!args.operands.empty()) return UsageError("tovin-rpt list", "list takes no operands");
+  } else {
+    const CliUsage eval_usage = {"tovin-rpt eval",
+                                 "tovin-rpt [--library PATH] eval [--json] EXPR...\n",
+                                 kEvalEpilogue, true};
+    code = ParseCommandLine(argc - first, argv + first, eval_usage,
+                            {{"json", nullptr, "print each result as a JSON object"}}, args);
+    if (code >= 0) return code;
+    if (args.operands.empty()) return UsageError("tovin-rpt eval", "an expression is needed");
   }
-  if (i >= argc) return Usage();
-  std::string command = argv[i++];
-  if (command != "list" && command != "eval") return Usage();
 
+  const std::string library_path = top.Has("library") ? top.Value("library") : DefaultLibrary();
   Library library;
   std::string message;
   if (!library.Open(library_path, message)) {
     std::fprintf(stderr, "tovin-rpt: %s\n", message.c_str());
-    return 1;
+    return kFailed;
   }
   if (command == "list") {
-    if (i != argc) return Usage();
     auto list = reinterpret_cast<ReportValue (*)(void)>(library.Find("rpFunctionList"));
     if (list == nullptr) {
-      std::fprintf(stderr, "tovin-rpt: the library does not export rpFunctionList\n");
-      return 1;
+      std::fprintf(stderr, "tovin-rpt: %s: the library does not export rpFunctionList\n",
+                   library_path.c_str());
+      return kFailed;
     }
     Value catalogue = Copy(list());
-    for (const Value& item : catalogue.items) std::printf("%s\n", item.text.c_str());
-    return 0;
+    for (const Value& item : catalogue.items)
+      std::printf("%s\n", tovin::TableTextToUtf8(item.text).c_str());
+    return std::fflush(stdout) == 0 ? 0 : kFailed;
   }
 
-  bool json = false;
-  if (i < argc && std::strcmp(argv[i], "--json") == 0) {
-    json = true;
-    ++i;
-  }
-  if (i >= argc) return Usage();
+  const bool json = args.Has("json");
   int status = 0;
-  for (; i < argc; ++i) {
-    std::string expr = argv[i];
+  for (const std::string& expr : args.operands) {
     Value result;
     Parser parser(expr, library);
     if (!parser.Parse(&result, message)) {
       std::fprintf(stderr, "tovin-rpt: %s: %s\n", expr.c_str(), message.c_str());
-      status = 1;
+      status = kFailed;
       continue;
     }
-    std::string line = json ? std::string("{\"kind\":\"") + KindName(result.kind) +
-                                  "\",\"value\":" + JsonPayload(result) + "}"
-                            : Plain(result);
+    const std::string line = (json ? JsonValue(result).dump() : Plain(result)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
   }
-  return status;
+  return std::fflush(stdout) == 0 ? status : kFailed;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Main(argc, argv); }

@@ -1,7 +1,9 @@
 // tovin-mkinstall DIR [--folders N] [--records N] [--seed S]
 // Makes an installation of the previous release (6.x) under DIR: the system folder, N data
 // folders with N timesheets each in the old layouts, and DIR/registry.reg naming DIR as the
-// data path. The same seed gives the same installation byte for byte.
+// data path. The same seed gives the same installation byte for byte. A failed run removes
+// what it made, so the same command can simply be run again.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/table.h"
 #include "platform/fs.h"
+#include "shared/cli_options.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/schema/previous.h"
@@ -58,21 +62,38 @@ const char* const kNotes[] = {"Allergic to peanuts.", "Collect from school at 3:
                               "Parents separated: check the court order on file.",
                               "Prefers afternoon naps.", "Asthma puffer in bag."};
 
-// One table being written: positions looked up by name as the rows are filled.
+volatile sig_atomic_t g_interrupted = 0;
+void OnSignal(int) { g_interrupted = 1; }
+
+// "path: cause", the path said once even when the cause already ends in it.
+std::string Cause(const std::string& path, std::string cause) {
+  if (cause.size() > path.size() + 1 &&
+      cause.compare(cause.size() - path.size(), path.size(), path) == 0)
+    cause.erase(cause.size() - path.size() - 1);
+  return path + ": " + cause;
+}
+
+// One table being written: positions looked up by name as the rows are filled. The first
+// failure is kept and reported by Close; the calls after it do nothing.
 class Writer {
  public:
   bool Open(FileSystem& fs, const std::string& path, const StructureArray& s, std::string& msg) {
+    if (g_interrupted) return (msg = "interrupted", false);
     std::vector<engine::FieldDesc> fields;
     engine::Error e;
-    if (!engine::ParseFieldDefinitions(FieldDefinitionText(s), fields, msg)) return false;
+    error_.clear();
+    if (!engine::ParseFieldDefinitions(FieldDefinitionText(s), fields, msg))
+      return (msg = Cause(path, msg), false);
     if (!engine::Table::Create(fs, path, fields, e) ||
         !engine::Table::Open(fs, path, true, t_, e)) {
-      msg = path + ": " + e.text;
+      msg = Cause(path, e.text);
       return false;
     }
     return true;
   }
-  void Append() { t_->Append(); }
+  void Append() {
+    if (error_.empty() && !t_->Append()) error_ = Cause(t_->Path(), t_->LastError().text);
+  }
   void Text(const char* field, const std::string& v) {
     FieldValue fv;
     fv.SetText(v);
@@ -85,20 +106,27 @@ class Writer {
   }
   bool Close(std::string& msg) {
     engine::Error e;
-    if (!t_->Close(e)) return (msg = e.text, false);
+    if (g_interrupted && error_.empty()) error_ = "interrupted";
+    if (!error_.empty()) {
+      msg = error_;
+      t_.reset();  // the tree goes anyway
+      return false;
+    }
+    if (!t_->Commit(e) || !t_->Close(e)) return (msg = Cause(t_->Path(), e.text), false);
+    t_.reset();
     return true;
   }
 
  private:
   void Put(const char* field, const FieldValue& v) {
+    if (!error_.empty()) return;
     const int pos = t_->FieldPos(field);
-    if (pos == 0 || !t_->FieldPut(pos, v)) {
-      std::fprintf(stderr, "tovin-mkinstall: cannot store %s in %s\n", field,
-                   t_->Path().c_str());
-      std::exit(2);
-    }
+    if (pos == 0 || !t_->FieldPut(pos, v))
+      error_ = t_->Path() + ": cannot store " + field +
+               (pos == 0 ? " (no such field)" : ": " + t_->LastError().text);
   }
   std::unique_ptr<engine::Table> t_;
+  std::string error_;
 };
 
 std::string Digits(int value, int width) {
@@ -173,8 +201,10 @@ bool MakeSystemFolder(FileSystem& fs, const std::string& sys, const Options& o, 
   w.Text("Ve_ToLabel", "Total");
   if (!w.Close(msg)) return false;
 
-  return fs.WriteFileAtomic(KW_FullPath(sys, "KT-System.ini"),
-                            "[Advantage]\r\nServerType=Local\r\n", msg);
+  const std::string ini = KW_FullPath(sys, "KT-System.ini");
+  if (!fs.WriteFileAtomic(ini, "[Advantage]\r\nServerType=Local\r\n", msg))
+    return (msg = Cause(ini, msg), false);
+  return true;
 }
 
 void TimesheetRow(Writer& w, Random& r, bool actual, int i, int families) {
@@ -245,7 +275,7 @@ bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options
                     std::string& msg) {
   const std::string folder = KW_FullPath(dat, "Scheme" + Digits(f, 2));
   int err = 0;
-  if (!fs.MakeDir(folder, err, msg)) return false;
+  if (!fs.MakeDir(folder, err, msg)) return (msg = Cause(folder, msg), false);
   auto path = [&](const char* file) { return KW_FullPath(folder, file); };
   const std::string town = r.Pick(kTowns);
   const std::string scheme = town + " Family Day Care";
@@ -361,9 +391,10 @@ bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options
     w.Text("Tr_ReceiptNo", Digits(100000 + i, 8));
   }
   if (!w.Close(msg)) return false;
-  return fs.WriteFileAtomic(KW_FullPath(folder, "KT6-Data.ini"), "[Data]\r\nScheme=" + scheme +
-                                                                     "\r\n",
-                            msg);
+  const std::string ini = KW_FullPath(folder, "KT6-Data.ini");
+  if (!fs.WriteFileAtomic(ini, "[Data]\r\nScheme=" + scheme + "\r\n", msg))
+    return (msg = Cause(ini, msg), false);
+  return true;
 }
 
 std::string Absolute(const std::string& dir) {
@@ -374,63 +405,133 @@ std::string Absolute(const std::string& dir) {
   return out;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: tovin-mkinstall DIR [--folders N] [--records N] [--seed S]\n");
+// Counts are bounded where the layout or the machine sets a bound: folder paths carry two
+// digits ("Scheme01" to "Scheme99"); ten million timesheets make some 4 GB per folder.
+constexpr long kMaxFolders = 99;
+constexpr long kMaxRecords = 10000000;
+
+const char kEpilogue[] =
+    "Makes DIR/Dat/System (User, Folder, Message and Version tables, KT-System.ini), N data\n"
+    "folders Dat/Scheme01.. of the previous release with --records timesheets each, DIR/Tmp\n"
+    "and DIR/registry.reg naming DIR as the data path. DIR may exist but must not hold an\n"
+    "installation (DIR/Dat). The same seed gives the same installation byte for byte.\n"
+    "Ranges: --folders 1 to 99 (default 3), --records 1 to 10000000 (default 2000),\n"
+    "--seed 0 to 999999999999999999 (default 1).\n"
+    "On failure the path and the cause are named and what was made is removed again.\n"
+    "Exit codes: 0 done, 1 the installation could not be made, 2 usage error.\n"
+    "Then: TOVIN_REGISTRY=DIR/registry.reg TovinUpd --console AUTO\n";
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr,
+               "tovin-mkinstall: %s\nTry 'tovin-mkinstall --help' for more information.\n",
+               what.c_str());
   return 2;
 }
 
-}  // namespace
-}  // namespace tovin
-
-int main(int argc, char** argv) {
-  using namespace tovin;
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto number = [&](long long& out) {
-      if (i + 1 >= argc) return false;
-      char* end = nullptr;
-      out = std::strtoll(argv[++i], &end, 10);
-      return *end == '\0' && out >= 0;
-    };
-    long long n = 0;
-    if (a == "--folders" || a == "--records" || a == "--seed") {
-      if (!number(n) || (a != "--seed" && (n < 1 || n > 10000000))) return Usage();
-      if (a == "--folders") o.folders = static_cast<int>(std::min(n, 99LL));
-      if (a == "--records") o.records = static_cast<int>(n);
-      if (a == "--seed") o.seed = static_cast<uint64_t>(n);
-    } else if (o.dir.empty() && !a.empty() && a[0] != '-') {
-      o.dir = a;
-    } else {
-      return Usage();
+// What this run made, removed again when it fails: DIR itself when it made it, else the
+// entries it added to DIR.
+class Undo {
+ public:
+  void Made(const std::string& path) { made_.push_back(path); }
+  void Run() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+      std::error_code ec;
+      std::filesystem::remove_all(*it, ec);
+      if (ec)
+        std::fprintf(stderr, "tovin-mkinstall: could not remove %s: %s\n", it->c_str(),
+                     ec.message().c_str());
     }
   }
-  if (o.dir.empty()) return Usage();
-  o.dir = Absolute(o.dir);
 
-  FileSystem& fs = *FileSystem::Default();
-  std::string msg;
+ private:
+  std::vector<std::string> made_;
+};
+
+bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string& msg) {
   int err = 0;
   const std::string dat = KW_FullPath(o.dir, "Dat"), sys = KW_FullPath(dat, "System");
-  if (fs.Exists(dat)) {
-    std::fprintf(stderr, "tovin-mkinstall: %s already holds an installation\n", o.dir.c_str());
-    return 1;
+  const std::string tmp = KW_FullPath(o.dir, "Tmp"), reg = KW_FullPath(o.dir, "registry.reg");
+  if (fs.Exists(dat)) return (msg = o.dir + ": already holds an installation (" + dat + ")", false);
+  if (fs.Exists(o.dir) && !fs.DirExists(o.dir))
+    return (msg = o.dir + ": is a file, not a folder", false);
+  const bool had_registry_file = fs.Exists(reg);  // replaced at the end, kept on failure
+  if (!fs.DirExists(o.dir)) {
+    if (!fs.MakeDir(o.dir, err, msg)) return (msg = Cause(o.dir, msg), false);
+    undo.Made(o.dir);
   }
-  if (!fs.DirExists(o.dir)) fs.MakeDir(o.dir, err, msg);
+  if (!fs.MakeDir(dat, err, msg)) return (msg = Cause(dat, msg), false);
+  undo.Made(dat);
+  if (!fs.DirExists(tmp)) {
+    if (!fs.MakeDir(tmp, err, msg)) return (msg = Cause(tmp, msg), false);
+    undo.Made(tmp);
+  }
+  if (!fs.MakeDir(sys, err, msg)) return (msg = Cause(sys, msg), false);
   Random r(o.seed);
-  bool ok = fs.MakeDir(dat, err, msg) && fs.MakeDir(sys, err, msg) &&
-            fs.MakeDir(KW_FullPath(o.dir, "Tmp"), err, msg) && MakeSystemFolder(fs, sys, o, r, msg);
-  for (int f = 1; ok && f <= o.folders; ++f) ok = MakeDataFolder(fs, dat, f, o, r, msg);
-  if (ok) {
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
-                      "\"DataPath\"=\"" + o.dir + "\"\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
-                      "\"TestMode\"=\"N\"\r\n";
-    ok = fs.WriteFileAtomic(KW_FullPath(o.dir, "registry.reg"), reg, msg);
+  if (!MakeSystemFolder(fs, sys, o, r, msg)) return false;
+  const bool progress = isatty(2);
+  for (int f = 1; f <= o.folders; ++f) {
+    if (g_interrupted) return (msg = "interrupted", false);
+    if (!MakeDataFolder(fs, dat, f, o, r, msg)) return false;
+    if (progress) std::fprintf(stderr, "\rdata folder %d of %d", f, o.folders);
   }
-  if (!ok) {
+  if (progress) std::fputc('\n', stderr);
+  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
+                           "\"DataPath\"=\"" + o.dir + "\"\r\n\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
+                           "\"TestMode\"=\"N\"\r\n";
+  if (!had_registry_file) undo.Made(reg);
+  if (!fs.WriteFileAtomic(reg, text, msg)) return (msg = Cause(reg, msg), false);
+  return true;
+}
+
+int Main(int argc, char** argv) {
+  const CliUsage usage = {"tovin-mkinstall",
+                          "tovin-mkinstall DIR [--folders N] [--records N] [--seed S]\n",
+                          kEpilogue};
+  CliArgs args;
+  int code = ParseCommandLine(argc, argv, usage,
+                              {{"folders", "N", "data folders to make (1 to 99)"},
+                               {"records", "N", "timesheets in each data folder"},
+                               {"seed", "S", "seed of the sample data"}},
+                              args);
+  if (code >= 0) return code;
+  if (args.operands.size() != 1) return UsageError("expected one DIR");
+  Options o;
+  long n = 0;
+  if (args.Has("folders")) {
+    if (!ParseCount(args.Value("folders"), 1, kMaxFolders, n))
+      return UsageError("--folders takes a whole number from 1 to 99, not '" +
+                        args.Value("folders") + "'");
+    o.folders = int(n);
+  }
+  if (args.Has("records")) {
+    if (!ParseCount(args.Value("records"), 1, kMaxRecords, n))
+      return UsageError("--records takes a whole number from 1 to 10000000, not '" +
+                        args.Value("records") + "'");
+    o.records = int(n);
+  }
+  if (args.Has("seed")) {
+    if (!ParseCount(args.Value("seed"), 0, 999999999999999999L, n))
+      return UsageError("--seed takes a whole number from 0 to 999999999999999999, not '" +
+                        args.Value("seed") + "'");
+    o.seed = uint64_t(n);
+  }
+  if (args.operands[0].empty()) return UsageError("DIR is empty");
+  o.dir = Absolute(args.operands[0]);
+  while (o.dir.size() > 1 && o.dir.back() == '/') o.dir.pop_back();
+
+  struct sigaction sa = {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+
+  Undo undo;
+  std::string msg;
+  if (!MakeInstallation(*FileSystem::Default(), o, undo, msg)) {
+    undo.Run();
     std::fprintf(stderr, "tovin-mkinstall: %s\n", msg.c_str());
     return 1;
   }
@@ -438,3 +539,8 @@ int main(int argc, char** argv) {
               o.folders, o.records, KW_FullPath(o.dir, "registry.reg").c_str());
   return 0;
 }
+
+}  // namespace
+}  // namespace tovin
+
+int main(int argc, char** argv) { return tovin::Main(argc, argv); }

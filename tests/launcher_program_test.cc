@@ -2,6 +2,11 @@
 // rules between processes and the registry setting.
 #include "launcher_fixture.h"
 
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
+#include <iterator>
+
 namespace tovin {
 namespace {
 
@@ -83,6 +88,73 @@ TEST_F(LauncherProgramTest, AllowMultipleInstancesStartsASecondCopy) {
       return !KW_GetAppPtr(none, *windows_, "Kelvora", "CM_MDISHELL");
     }));
   }
+}
+
+// Every message box that ends the launcher ends it with exit code 1 once confirmed, the
+// box's text also on standard error; a started main program ends it with 0.
+TEST_F(LauncherProgramTest, ExitCodeFollowsTheBoxThatEndedIt) {
+  SetRegistry("");
+  const std::string program = dir_ + "/Tovin7.EXE", err = dir_ + "/stderr";
+  static const struct {
+    const char* name;
+    const char* content;  // null: no main program at all; "": the stub
+    int code;
+    const char* message;
+  } cases[] = {
+      {"missing", nullptr, 1, "The following Kelvora Tovin (CCMS) for Educators executable file"},
+      {"not executable", "#!/bin/sh\n", 1, "WinExec Error: 5 - "},
+      {"started", "", 0, nullptr},
+  };
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_TRUE(d);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(program.c_str());
+    if (c.content && *c.content) {
+      std::ofstream(program) << c.content;
+      chmod(program.c_str(), 0644);
+    } else if (c.content) {
+      ASSERT_EQ(symlink(STUB_MAIN_PROGRAM, program.c_str()), 0);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) == 0 && freopen(err.c_str(), "w", stderr))
+        execl(TOVIN7START, "Tovin7Start", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    launchers_.push_back(pid);
+    if (c.message) {
+      // Confirm the box with Return, as a user would.
+      WindowId box = 0;
+      ASSERT_TRUE(Eventually([&] {
+        std::vector<WindowInfo> list;
+        windows_->TopLevelWindows(list);
+        for (const WindowInfo& w : list)
+          if (w.class_name == "TovinMessageBox" && w.title == kCaption) box = w.id;
+        return box != 0;
+      }));
+      XEvent key = {};
+      key.xkey.type = KeyRelease;
+      key.xkey.display = d;
+      key.xkey.window = Window(box);
+      key.xkey.root = DefaultRootWindow(d);
+      key.xkey.same_screen = True;
+      key.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+      XSendEvent(d, Window(box), True, KeyReleaseMask, &key);
+      XFlush(d);
+    }
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    launchers_.pop_back();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.code);
+    std::ifstream in(err);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.message) EXPECT_NE(text.find(std::string("Tovin7Start: ") + c.message), std::string::npos) << text;
+    else EXPECT_EQ(text, "");
+    for (pid_t p : Pids()) kill(p, SIGTERM);
+  }
+  XCloseDisplay(d);
 }
 
 }  // namespace

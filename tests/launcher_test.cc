@@ -103,6 +103,7 @@ TEST_F(LauncherTest, MissingProgramShowsItsMessage) {
             "The following Kelvora Tovin (CCMS) for Educators executable file does not "
             "exist:\n\n" + dir_ + "/Tovin7.EXE\n\nPlease ensure that the program has been set "
             "up correctly.");
+  EXPECT_EQ(values_.failure, boxes_.boxes[0].text);  // the program's exit code follows it
   EXPECT_EQ(values_.end, SplashEnd::kNotRun);
 }
 
@@ -133,6 +134,7 @@ TEST_F(LauncherTest, ProgramThatCannotStartShowsWinExecError) {
     EXPECT_EQ(boxes_.boxes[0].text,
               c.text ? c.text : "WinExec Error: 2 - The file " + program + " was not found.");
     EXPECT_EQ(values_.tick_limit, 0);
+    EXPECT_EQ(values_.failure, boxes_.boxes[0].text);
     EXPECT_EQ(values_.end, SplashEnd::kNotRun);
   }
 }

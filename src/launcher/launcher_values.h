@@ -26,6 +26,9 @@ struct LauncherValues {
   WindowId splash_window = 0;
   bool quit_posted = false;
   SplashEnd end = SplashEnd::kNotRun;
+  // The text of the message box that ended the launcher (the main program missing or not
+  // started); empty when it ended normally. The program's exit code follows it.
+  std::string failure;
 };
 
 struct LauncherServices {

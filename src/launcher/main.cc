@@ -1,4 +1,7 @@
-// Tovin7Start: opens the main program of the current folder behind a splash picture.
+// Tovin7Start: opens the main program of the current folder behind a splash picture. Its
+// arguments all belong to the main program, so it reads none itself. Exit code 0 when the
+// main program was started or a running copy brought to the front, 1 when a message box
+// ended it (the main program missing or not started) or no display could be opened.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,5 +32,10 @@ int main(int argc, char** argv) {
   if (getcwd(cwd.data(), cwd.size())) services.current_dir = cwd.data();
   LauncherValues values;
   Start(services, values);
+  if (!values.failure.empty()) {
+    // Also for scripts and desktop launchers, which do not see the box.
+    std::fprintf(stderr, "Tovin7Start: %s\n", values.failure.c_str());
+    return 1;
+  }
   return 0;
 }

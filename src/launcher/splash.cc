@@ -87,9 +87,9 @@ bool KW_WinExec(LauncherValues& values, const LauncherServices& services, Window
       services.processes->Start(program_file, SplitAtBlanks(parameters), pid);
   if (code >= 32) return true;
   values.tick_limit = 0;
-  services.boxes->Show(owner, values.caption,
-                       "WinExec Error: " + std::to_string(code) + " - " +
-                           WinExecErrorText(code, program_file));
+  values.failure = "WinExec Error: " + std::to_string(code) + " - " +
+                   WinExecErrorText(code, program_file);
+  services.boxes->Show(owner, values.caption, values.failure);
   return false;
 }
 

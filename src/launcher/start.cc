@@ -63,7 +63,10 @@ void Start(const LauncherServices& services, LauncherValues& values) {
     Splash splash(values, services);
     splash.Show(parameters, program_file, picture_file, width, height);
   }
-  if (!ok && !message.empty()) services.boxes->Show(0, values.caption, message);
+  if (!ok && !message.empty()) {
+    values.failure = message;
+    services.boxes->Show(0, values.caption, message);
+  }
 }
 
 }  // namespace tovin

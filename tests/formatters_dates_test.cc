@@ -1,5 +1,9 @@
 #include "reportfn_host.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace tovin_test {
 namespace {
 
@@ -94,7 +98,8 @@ TEST(DatesTest, TimesOfDayAndTimeKeys) {
       // a minute that rounds up to 60 is the next hour
       {23.999, "1200a"}, {8.9999, "0900a"}, {11.995, "1200p"},
       // past the end of the day the clock goes round
-      {25.5, "0130a"},
+      {25.5, "0130a"}, {24.997, "0100a"}, {24.5, "1230a"}, {47.99, "1159p"},
+      {12.9999, "0100p"}, {0.9999, "0100a"}, {24e10 + 13.5, "0130p"},
   };
   for (const auto& c : times) EXPECT_STREQ(c.want, decimal(c.time)) << c.time;
   CheckTextCases({
@@ -106,6 +111,42 @@ TEST(DatesTest, TimesOfDayAndTimeKeys) {
       {"KTRP_DiaryTimeKey2TimeStr", {T(" 9.75")}, "0945a"},
       {"KTRP_DiaryTimeKey2TimeStr", {F(9.75)}, "     "},
   });
+}
+
+// Minutes since midnight of a five-character time, or -1 when it is not a real 12-hour time
+// (hour 01 to 12, minute 00 to 59, "a" or "p").
+int DayMinutes(const std::string& t) {
+  if (t.size() != 5 || (t[4] != 'a' && t[4] != 'p')) return -1;
+  for (int i = 0; i < 4; ++i)
+    if (t[i] < '0' || t[i] > '9') return -1;
+  const int hour = std::stoi(t.substr(0, 2)), minute = std::stoi(t.substr(2, 2));
+  if (hour < 1 || hour > 12 || minute > 59) return -1;
+  return (hour % 12 + (t[4] == 'p' ? 12 : 0)) * 60 + minute;
+}
+
+// Every key of two days and more, to the thousandth of an hour, as a text key and as a
+// number: a real time, within half a minute of the key taken round the clock.
+TEST(DatesTest, EveryTimeKeyIsARealTime) {
+  auto decimal = Sym<const char* (*)(double)>("KW_TimeDecimal2Str");
+  ASSERT_TRUE(decimal);
+  int bad = 0;
+  for (int k = 0; k <= 50000 && bad < 10; ++k) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%d.%03d", k / 1000, k % 1000);
+    const std::string by_key = Call("KTRP_TimeKey2TimeStr", {T(key)}).text;
+    const std::string by_number = decimal(k / 1000.0);
+    const int got = DayMinutes(by_key);
+    const double want = std::fmod(k / 1000.0 * 60.0, 24 * 60);
+    double off = std::fabs(got - want);
+    off = std::min(off, 24 * 60 - off);  // 23:59.9 is next to 00:00
+    if (got < 0 || off > 0.5 + 1e-9 || by_number != by_key) {
+      ADD_FAILURE() << key << " gave " << by_key << " (as a number " << by_number << ")";
+      ++bad;
+    }
+  }
+  // Beyond the day, below zero and far out: still the shape.
+  for (double t : {-0.5, -23.99, -1e9, 48.0, 99.999, 1e15, 4e9 + 0.9999})
+    EXPECT_GE(DayMinutes(decimal(t)), 0) << t << " gave " << decimal(t);
 }
 
 }  // namespace

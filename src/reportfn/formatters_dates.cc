@@ -74,30 +74,18 @@ std::string KW_FmtDowAbbrPlusDate(const std::string& cRefDate, uint32_t dwDay) {
 std::string KW_TimeDecimal2Str(double r8Time) {
   if (!std::isfinite(r8Time)) r8Time = 0.0;
   double whole = std::trunc(r8Time);
-  int minute = static_cast<int>(KW_RoundReal8(FlooredRemainder(r8Time, 1.0) * 60.0, 0));
-  // Beyond the end of the day the clock goes round again rather than printing hour 13p.
-  if (whole > 24.0) whole = std::fmod(whole, 24.0);
+  const int minute = static_cast<int>(KW_RoundReal8(FlooredRemainder(r8Time, 1.0) * 60.0, 0));
   if (whole < 0.0) whole = 0.0;  // prints as 12 in the morning either way
-  int hour = static_cast<int>(whole);
-  // 59.5 minutes and more are the next full hour: '1160p' is not a time.
-  if (minute >= 60) {
-    minute = 0;
-    ++hour;
-  }
-  const char* suffix = "a";
-  if (hour <= 0) {
-    hour = 12;
-  } else if (hour == 24) {
-    hour = 12;
-    minute = 0;
-  } else if (hour == 12) {
-    suffix = "p";
-  } else if (hour > 12) {
-    hour -= 12;
-    suffix = "p";
-  }
+  // The time of day in minutes, taken round the clock: a minute that rounds to 60 is the
+  // next hour ('1160p' is not a time) and a key past the end of the day is the next
+  // morning (24.997 is '0100a', never '1300p').
+  const int day_minutes = (static_cast<int>(std::fmod(whole, 24.0)) * 60 + minute) % (24 * 60);
+  int hour = day_minutes / 60;
+  const char* suffix = hour >= 12 ? "p" : "a";
+  if (hour == 0) hour = 12;
+  else if (hour > 12) hour -= 12;
   char out[32];
-  std::snprintf(out, sizeof out, "%02d%02d%s", hour, minute, suffix);
+  std::snprintf(out, sizeof out, "%02d%02d%s", hour, day_minutes % 60, suffix);
   return out;
 }
 

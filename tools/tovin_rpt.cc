@@ -406,13 +406,21 @@ std::string Plain(const Value& v) {
   }
 }
 
+#ifndef TOVIN_RPT_LIBDIR_FROM_BINDIR
+#define TOVIN_RPT_LIBDIR_FROM_BINDIR "../lib"
+#endif
+
+// Beside the tool (the build tree), else in the library folder of an installation.
 std::string DefaultLibrary() {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "libTovin7RP.so";
   std::string dir(self, static_cast<size_t>(n));
   dir = dir.substr(0, dir.rfind('/') + 1);
-  return dir + "libTovin7RP.so";
+  const std::string beside = dir + "libTovin7RP.so";
+  const std::string installed = dir + TOVIN_RPT_LIBDIR_FROM_BINDIR + "/libTovin7RP.so";
+  if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0) return installed;
+  return beside;
 }
 
 // Exit codes of every tool (docs/tools.md): 0 done, 1 the operation failed, 2 usage.

@@ -62,7 +62,7 @@ TEST_F(ToolTest, CreateAppendDump) {
   ASSERT_EQ(Run("dump " + table_), 0) << err_;
   EXPECT_EQ(out_,
             "{\"Name\":\"a\\\"b   \",\"Amt\":12.25,\"N\":-7,\"S\":3,\"Note\":\"line1\\nline2\"}\n"
-            "{\"Name\":\"caf\\u00e9  \",\"Amt\":0.1,\"N\":0,\"S\":0,\"Note\":\"\"}\n"
+            "{\"Name\":\"caf\u00e9  \",\"Amt\":0.1,\"N\":0,\"S\":0,\"Note\":\"\"}\n"
             "{\"Name\":\"      \",\"Amt\":0,\"N\":0,\"S\":0,\"Note\":\"\"}\n");
   // What dump writes, append reads back the same.
   std::string dumped = out_;
@@ -85,22 +85,81 @@ TEST_F(ToolTest, BadInputNamesLineAndFieldAndAppendsNothing) {
       {"{\"N\":40000}", "line 2, field \"N\": the number cannot be stored in SHORTINT"},
       {"{\"N\":1.5}", "line 2, field \"N\""},
       {"{\"N\":\"1\"}", "line 2, field \"N\": the text"},
-      {"{\"N\":true}", "line 2: field \"N\": only strings, numbers and null"},
-      {"{\"Name\":\"\u20ac\"}", "line 2: a character beyond U+00FF"},
-      {"{\"Name\":\"x\"", "line 2: expected ','"},
+      {"{\"N\":true}", "line 2, field \"N\": only strings, numbers and null"},
+      {"{\"Name\":\"\u4e2d\"}", "line 2, field \"Name\": the character U+4E2D has no single-byte form"},
+      {"{\"Name\":\"x\"", "line 2: parse error at line 1, column 12: syntax error"},
       {"[1]", "line 2: expected a JSON object"},
+      {"{\"N\":1e999}", "line 2, field \"N\": the number 1e999 is too large"},
+      {"{\"N\":2,\"Name\":\"a\",\"N\":-1E+400}", "line 2, field \"N\": the number -1E+400"},
+      {"{\"N\":9007199254740993}", "line 2, field \"N\": the number 9007199254740993 has no exact"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run("append " + table_, std::string("{\"Name\":\"ok\"}\n") + c.line2 + "\n"), 1)
         << c.line2;
     EXPECT_NE(err_.find(c.error), std::string::npos) << c.line2 << " gave " << err_;
+    EXPECT_NE(err_.find(table_ + ": "), std::string::npos) << err_;
+    EXPECT_NE(err_.find("nothing was appended"), std::string::npos) << err_;
     ASSERT_EQ(Run("info --json " + table_), 0);
     EXPECT_NE(out_.find("\"records\":0"), std::string::npos) << c.line2 << " appended";
   }
   EXPECT_EQ(Run("dump " + dir_ + "/None.adt"), 1);
   EXPECT_NE(err_.find("does not exist"), std::string::npos) << err_;
   EXPECT_EQ(Run("create " + dir_ + "/V.adt 'Name,NUMBER,3,0'"), 1);
-  EXPECT_EQ(Run("frobnicate"), 1);
+}
+
+// Numbers print in the fewest digits that read back the same, whole numbers as integers,
+// and read back to the same bytes.
+TEST_F(ToolTest, NumbersInTheirShortestForm) {
+  ASSERT_EQ(Run("create " + table_ + " 'Amt,DOUBLE,8,2'"), 0);
+  static const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"100", "100"},         {"330", "330"},   {"2.675", "2.675"},
+               {"0.1", "0.1"},         {"-7.50", "-7.5"}, {"1e20", "1e+20"},
+               {"123456789012", "123456789012"}, {"1E-7", "1e-07"},
+               {"3.3e2", "330"},       {"0.30000000000000004", "0.30000000000000004"}};
+  std::string in, want;
+  for (const auto& c : cases) {
+    in += std::string("{\"Amt\":") + c.in + "}\n";
+    want += std::string("{\"Amt\":") + c.out + "}\n";
+  }
+  ASSERT_EQ(Run("append " + table_, in), 0) << err_;
+  ASSERT_EQ(Run("dump " + table_), 0) << err_;
+  EXPECT_EQ(out_, want);
+}
+
+// The command line, one case per row: arguments, exit code, the start of standard output,
+// a part of standard error.
+TEST_F(ToolTest, CommandLine) {
+  static const struct {
+    const char* args;
+    int code;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"--help", 0, "Usage: tovin-table create TABLE DEFINITIONS\n", ""},
+      {"create --help", 0, "Usage: tovin-table create TABLE DEFINITIONS\n", ""},
+      {"info --help", 0, "Usage: tovin-table info [--json] TABLE\n", ""},
+      {"append --help", 0, "Usage: tovin-table append TABLE < LINES.jsonl\n", ""},
+      {"dump --help", 0, "Usage: tovin-table dump TABLE\n", ""},
+      {"", 2, "", "tovin-table: a command is needed\nTry 'tovin-table --help'"},
+      {"frobnicate", 2, "", "unknown command 'frobnicate'"},
+      {"--version", 2, "", "tovin-table: unknown option '--version'"},
+      {"info --jsn T.adt", 2, "", "tovin-table info: unknown option '--jsn'\nTry 'tovin-table info --help'"},
+      {"info --json=1 T.adt", 2, "", "option '--json' takes no value"},
+      {"dump", 2, "", "tovin-table dump: expected TABLE"},
+      {"dump a.adt b.adt", 2, "", "expected TABLE"},
+      {"create T.adt", 2, "", "expected TABLE and DEFINITIONS"},
+      {"create T.adt 'Name,NUMBER,3,0'", 1, "", "tovin-table: "},
+      {"dump None.adt", 1, "", "None.adt: The table file does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Run(c.args), c.code) << err_;
+    EXPECT_EQ(out_.rfind(c.out, 0), 0u) << out_;
+    EXPECT_NE(err_.find(c.err), std::string::npos) << err_;
+    if (c.code == 0) EXPECT_EQ(err_, "");
+  }
 }
 
 TEST_F(ToolTest, TableHeldByAnotherProgram) {

@@ -54,6 +54,10 @@ TEST(TovinRptTest, EvalJson) {
       {"KTRP_FmtName(, 'smith')", "{\"kind\":\"text\",\"value\":\"SMITH\"}"},
       {"KTRP_FmtSex(KTRP_TsExtractFlag('BGB', 2))", "{\"kind\":\"text\",\"value\":\"Girl\"}"},
       {"KTRP_AddDays('a', .T.)", "{\"kind\":\"nil\",\"value\":null}"},
+      // Texts are UTF-8 on the command line and in the output, code page 1252 inside.
+      {"KTRP_FmtName(\"caf\\u00e9\")", "{\"kind\":\"text\",\"value\":\"Caf\u00e9\"}"},
+      {"KTRP_FmtName('jos\u00e9 \u20ac')", "{\"kind\":\"text\",\"value\":\"Jos\u00e9 \u20ac\"}"},
+      {"KTRP_TimeKey2TimeStr('24.997')", "{\"kind\":\"text\",\"value\":\"0100a\"}"},
   };
   for (const auto& c : cases) {
     RunResult run = Rpt("eval --json " + Quote(c.expr));
@@ -83,8 +87,9 @@ TEST(TovinRptTest, BadExpressionsNameThePlace) {
       {"KTRP_FmtSex('b') x", "column 18: unexpected text after the expression"},
       {"KTRP_StoD({^2013-02-30})", "column 11: expected a date"},
       {"KTRP_FmtSex('b)", "column 13: text not closed"},
-      {"KTRP_FmtSex(\"\\q\")", "column 14: unknown escape"},
-      {"KTRP_FmtSex(\"\\u0100\")", "no single-byte character"},
+      {"KTRP_FmtSex(\"\\q\")", "column 13: invalid string: forbidden character after backslash"},
+      {"KTRP_FmtSex(\"\\u0100\")", "column 13: the character U+0100 has no single-byte form"},
+      {"KTRP_FmtSex('\xC3')", "column 13: the text is not valid UTF-8"},
       {"", "column 1: expected a value"},
       {"rpFunctionList(1)", "takes no arguments"},
   };
@@ -104,7 +109,37 @@ TEST(TovinRptTest, LibraryOption) {
   RunResult run = Rpt("--library /nonexistent/libTovin7RP.so list");
   EXPECT_EQ(1, run.status);
   EXPECT_NE(std::string::npos, run.out.find("cannot load the report library /nonexistent"));
-  EXPECT_EQ(2, Rpt("frobnicate").status);
+}
+
+// The command line, one case per row: arguments, exit code, the start of the output (or,
+// when it does not start there, a part of it).
+TEST(TovinRptTest, CommandLine) {
+  static const struct {
+    const char* args;
+    int status;
+    const char* want;
+  } cases[] = {
+      {"--help", 0, "Usage: tovin-rpt [--library PATH] list\n"},
+      {"list --help", 0, "Usage: tovin-rpt [--library PATH] list\n"},
+      {"eval --help", 0, "Usage: tovin-rpt [--library PATH] eval [--json] EXPR...\n"},
+      {"", 2, "tovin-rpt: a command is needed\nTry 'tovin-rpt --help'"},
+      {"frobnicate", 2, "tovin-rpt: unknown command 'frobnicate'"},
+      {"--libary x list", 2, "tovin-rpt: unknown option '--libary'"},
+      {"--library", 2, "tovin-rpt: option '--library' needs a value"},
+      {"list extra", 2, "tovin-rpt list: list takes no operands"},
+      {"eval", 2, "tovin-rpt eval: an expression is needed"},
+      {"eval --json --", 2, "tovin-rpt eval: an expression is needed"},
+      {"eval -5", 2, "tovin-rpt eval: unknown option '-5'\nTry 'tovin-rpt eval --help'"},
+      {"eval -- -5", 0, "-5\n"},
+      {"eval --json -- -2.50", 0, "{\"kind\":\"float\",\"value\":-2.5}\n"},
+      {"eval 1 'KTRP_Nope()' 2", 1,
+       "1\ntovin-rpt: KTRP_Nope(): column 1: unknown function 'KTRP_Nope'\n2\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = Rpt(c.args);
+    EXPECT_EQ(c.status, run.status) << c.args << " gave " << run.out;
+    EXPECT_EQ(0u, run.out.find(c.want)) << c.args << " gave " << run.out;
+  }
 }
 
 }  // namespace

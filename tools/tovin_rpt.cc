@@ -516,6 +516,7 @@ int Main(int argc, char** argv) {
     }
     const std::string line = (json ? JsonValue(result).dump() : Plain(result)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);  // results and messages in the order of the expressions
   }
   return std::fflush(stdout) == 0 ? status : kFailed;
 }

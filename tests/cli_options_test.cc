@@ -34,6 +34,7 @@ TEST(CliOptions, HelpEndsWithZeroAndErrorsWithTwo) {
       {{"prog", "--jsn"}, 2, "unknown option '--jsn'"},
       {{"prog", "-x"}, 2, "unknown option '-x'"},
       {{"prog", "--out"}, 2, "option '--out' needs a value"},
+      {{"prog", "--json=yes"}, 2, "option '--json' takes no value"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.words.back());
@@ -52,6 +53,23 @@ TEST(CliOptions, HelpEndsWithZeroAndErrorsWithTwo) {
       EXPECT_EQ("", out);
     }
   }
+}
+
+// A command word and its own options: parsing stops at the first operand, and "--" ends
+// the options anywhere.
+TEST(CliOptions, OptionsFirstLeavesTheRestToTheCommand) {
+  CliUsage usage = kUsage;
+  usage.options_first = true;
+  std::vector<std::string> words = {"prog", "--json", "eval", "--out", "x", "-5"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  CliArgs args;
+  EXPECT_EQ(-1, ParseCommandLine(int(words.size()), argv.data(), usage, kOptions, args));
+  EXPECT_TRUE(args.Has("json"));
+  EXPECT_FALSE(args.Has("out"));
+  EXPECT_EQ((std::vector<std::string>{"eval", "--out", "x", "-5"}), args.operands);
+  EXPECT_EQ(-1, Parse({"prog", "--json", "--", "-5", "--out"}, args));
+  EXPECT_EQ((std::vector<std::string>{"-5", "--out"}), args.operands);
 }
 
 TEST(CliOptions, ParseCountRefusesWhatIsNotAWholeNumberInRange) {
@@ -78,6 +96,9 @@ TEST(JsonText, RefusesWhatHasNoSingleByteForm) {
   EXPECT_NE(std::string::npos, message.find("U+4E2D")) << message;
   EXPECT_FALSE(Utf8ToTableText("\xC3", bytes, message));  // cut short
   EXPECT_FALSE(Utf8ToTableText("\xFF", bytes, message));
+  // Overlong forms and surrogates are not UTF-8, whatever they would decode to.
+  for (const char* bad : {"\xC1\xA9", "\xE0\x81\xA9", "\xED\xA0\x80", "\xC0\x80"})
+    EXPECT_FALSE(Utf8ToTableText(bad, bytes, message)) << bytes;
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ std::string Absolute(const std::string& dir) {
 }
 
 // Counts are bounded where the layout or the machine sets a bound: folder paths carry two
-// digits ("Scheme01" to "Scheme99"); ten million timesheets make some 4 GB per folder.
+// digits ("Scheme01" to "Scheme99"); ten million timesheets make some 11 GB per folder.
 constexpr long kMaxFolders = 99;
 constexpr long kMaxRecords = 10000000;
 
@@ -532,6 +532,7 @@ int Main(int argc, char** argv) {
   std::string msg;
   if (!MakeInstallation(*FileSystem::Default(), o, undo, msg)) {
     undo.Run();
+    if (msg == "interrupted") msg = o.dir + ": interrupted";
     std::fprintf(stderr, "tovin-mkinstall: %s\n", msg.c_str());
     return 1;
   }

@@ -411,10 +411,11 @@ constexpr long kMaxFolders = 99;
 constexpr long kMaxRecords = 10000000;
 
 const char kEpilogue[] =
-    "Makes DIR/Dat/System (User, Folder, Message and Version tables, KT-System.ini), N data\n"
-    "folders Dat/Scheme01.. of the previous release with --records timesheets each, DIR/Tmp\n"
-    "and DIR/registry.reg naming DIR as the data path. DIR may exist but must not hold an\n"
-    "installation (DIR/Dat). The same seed gives the same installation byte for byte.\n"
+    "Makes DIR/Dat/System (User, Folder, Message and Version tables, KT-System.ini),\n"
+    "N data folders Dat/Scheme01.. of the previous release with --records timesheets\n"
+    "each, DIR/Tmp and DIR/registry.reg naming DIR as the data path. DIR may exist\n"
+    "but must not hold an installation (DIR/Dat). The same seed gives the same\n"
+    "installation byte for byte.\n"
     "Ranges: --folders 1 to 99 (default 3), --records 1 to 10000000 (default 2000),\n"
     "--seed 0 to 999999999999999999 (default 1).\n"
     "On failure the path and the cause are named and what was made is removed again.\n"

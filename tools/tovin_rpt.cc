@@ -437,20 +437,22 @@ const char kEpilogue[] =
     "Commands:\n"
     "  list   the catalogue of report functions, one signature per line\n"
     "  eval   evaluates each expression as the report designer does\n"
-    "'tovin-rpt eval --help' describes expressions. The library is the libTovin7RP.so\n"
-    "beside this program unless --library names another.\n"
+    "'tovin-rpt eval --help' describes expressions. The library is libTovin7RP.so\n"
+    "beside this program, else in the installation's library folder, unless\n"
+    "--library names another.\n"
     "Exit codes: 0 done, 1 the library could not be loaded or an expression failed,\n"
     "2 usage error.\n";
 
 const char kEvalEpilogue[] =
-    "Function calls by name (any case) with nested calls, and the literals \"text\" (JSON\n"
-    "escapes), 'text', integers, decimals, .T., .F., NIL, dates {^2013-07-05} and the\n"
-    "empty date {}. Texts are UTF-8 here and code page 1252 in the library.\n"
+    "Function calls by name (any case) with nested calls, and the literals\n"
+    "\"text\" (JSON escapes), 'text', integers, decimals, .T., .F., NIL, dates\n"
+    "{^2013-07-05} and the empty date {}. Texts are UTF-8 here and code page 1252\n"
+    "in the library.\n"
     "With --json each result prints as {\"kind\":\"text\",\"value\":\"...\"}, dates as\n"
     "YYYY-MM-DD and the empty date as \"\". An expression that begins with \"-\" follows\n"
     "\"--\": tovin-rpt eval -- -5\n"
-    "A bad expression is named with its column; the others are still evaluated, and the\n"
-    "exit code is then 1.\n";
+    "A bad expression is named with its column; the others are still evaluated,\n"
+    "and the exit code is then 1.\n";
 
 int Main(int argc, char** argv) {
   const CliUsage usage = {"tovin-rpt",

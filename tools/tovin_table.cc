@@ -228,18 +228,19 @@ const Command kCommands[] = {
      "TABLE"},
     {"append",
      {"tovin-table append TABLE < LINES.jsonl", "tovin-table append TABLE < LINES.jsonl\n",
-      "Appends one record per line of standard input, each a JSON object: keys are field\n"
-      "names (any case), strings for CHARACTER and MEMO, numbers for DOUBLE, INTEGER and\n"
-      "SHORTINT, null or a missing key leaves a field empty. Every line is checked first:\n"
-      "an unknown field or a value the field cannot hold (also infinity, e.g. 1e999) names\n"
-      "the line and the field, and then nothing is appended.\n"},
+      "Appends one record per line of standard input, each a JSON object: keys are\n"
+      "field names (any case), strings for CHARACTER and MEMO, numbers for DOUBLE,\n"
+      "INTEGER and SHORTINT; null or a missing key leaves a field empty. Every line\n"
+      "is checked first: an unknown field or a value the field cannot hold (also\n"
+      "infinity, e.g. 1e999) names the line and the field, and nothing is appended.\n"},
      {},
      1,
      "TABLE"},
     {"dump",
      {"tovin-table dump", "tovin-table dump TABLE\n",
-      "Prints one JSON object per record, keys in field order, CHARACTER values padded as\n"
-      "stored, numbers in the shortest form that reads back the same (100, 2.675).\n"},
+      "Prints one JSON object per record, keys in field order, CHARACTER values\n"
+      "padded as stored, numbers in the shortest form that reads back the same\n"
+      "(100, 2.675).\n"},
      {},
      1,
      "TABLE"},
@@ -254,7 +255,8 @@ const char kMainSynopsis[] =
 const char kMainEpilogue[] =
     "Text is stored in code page 1252 and read and written as UTF-8 JSON.\n"
     "'tovin-table COMMAND --help' tells more of each command.\n"
-    "Exit codes: 0 done, 1 the command failed (message on standard error), 2 usage error.\n";
+    "Exit codes: 0 done, 1 the command failed (message on standard error),\n"
+    "2 usage error.\n";
 
 int UsageError(const char* program, const std::string& what) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, what.c_str(),

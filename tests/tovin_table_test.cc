@@ -150,7 +150,7 @@ TEST_F(ToolTest, CommandLine) {
       {"dump", 2, "", "tovin-table dump: expected TABLE"},
       {"dump a.adt b.adt", 2, "", "expected TABLE"},
       {"create T.adt", 2, "", "expected TABLE and DEFINITIONS"},
-      {"create T.adt 'Name,NUMBER,3,0'", 1, "", "tovin-table: "},
+      {"create T.adt 'Name,NUMBER,3,0'", 1, "", "tovin-table: T.adt: Invalid field definition"},
       {"dump None.adt", 1, "", "None.adt: The table file does not exist."},
   };
   for (const auto& c : cases) {

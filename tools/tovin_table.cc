@@ -32,15 +32,19 @@ int Fail(const std::string& message) {
 
 // ---- Commands -----------------------------------------------------------------------
 
+// "path: cause", the path said once even when the engine's text ends in it already.
+std::string Named(const std::string& path, std::string cause) {
+  if (cause.size() > path.size() + 1 &&
+      cause.compare(cause.size() - path.size(), path.size(), path) == 0)
+    cause.erase(cause.size() - path.size() - 1);
+  return path + ": " + cause;
+}
+
 bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& t,
                std::string& message) {
   Error e;
   if (Table::Open(*FileSystem::Default(), path, exclusive, t, e)) return true;
-  // The engine's text may end in the path already; it is said once, in front.
-  std::string text = e.text;
-  if (text.size() > path.size() + 1 && text.compare(text.size() - path.size(), path.size(), path) == 0)
-    text.erase(text.size() - path.size() - 1);
-  message = path + ": " + text;
+  message = Named(path, e.text);
   if (e.code == engine::kErrInUse) message += " Close the program that holds it and try again.";
   return false;
 }
@@ -48,9 +52,9 @@ bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& 
 int Create(const std::string& path, const std::string& defs) {
   std::vector<FieldDesc> fields;
   std::string message;
-  if (!engine::ParseFieldDefinitions(defs, fields, message)) return Fail(message);
+  if (!engine::ParseFieldDefinitions(defs, fields, message)) return Fail(Named(path, message));
   Error e;
-  if (!Table::Create(*FileSystem::Default(), path, fields, e)) return Fail(path + ": " + e.text);
+  if (!Table::Create(*FileSystem::Default(), path, fields, e)) return Fail(Named(path, e.text));
   return 0;
 }
 

@@ -299,6 +299,7 @@ Image MakeImage() {
   {
     auto t = OpenOk(fs, "/d/T.adt");
     Fill(*t, 3);
+    EXPECT_TRUE(t->Close(e)) << e.text;
   }
   return {fs.Contents("/d/T.adt"), fs.Contents("/d/T.adm")};
 }
@@ -349,7 +350,7 @@ TEST(Damaged, Cases) {
   } cases[] = {
       {"magic", 0, 'X', kErrNotATable},
       {"newer version", 8, 9, kErrVersion},
-      {"record count beyond the file", 16 + 1, 1, kErrDamaged},
+      {"record count beyond the file", 16 + 1, 1, kErrSizeMismatch},
       {"record length", 20, 99, kErrDamaged},
       {"field count", 24, 6, kErrDamaged},
       {"field type", 64 + 128, 9, kErrDamaged},

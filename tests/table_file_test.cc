@@ -493,6 +493,35 @@ TEST(Durability, DestructorMakesNothingDurable) {
   Check(*t, 5);
 }
 
+// A disk that fills during a long append run: the failure says "no space", nothing
+// committed before is lost, and the table stays one the engine opens.
+TEST(Durability, FullDiskDuringAnAppendRun) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    Fill(*t, 5);
+    ASSERT_TRUE(t->Close(e)) << e.text;
+  }
+  fs.SetCapacity(3u << 20);
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    bool failed = false;
+    for (int i = 0; i < 200000 && !failed; ++i) failed = !t->Append();
+    if (failed) {
+      EXPECT_EQ(kErrIo, t->LastError().code);
+      EXPECT_EQ(ErrorKind::kNoSpace, t->LastError().kind) << t->LastError().text;
+    }
+    EXPECT_FALSE(t->Commit(e));
+    EXPECT_EQ(ErrorKind::kNoSpace, e.kind) << e.text;
+    EXPECT_NE(std::string::npos, e.text.find("There is not enough space on the disk.")) << e.text;
+  }
+  auto t = OpenOk(fs, "/d/T.adt");
+  Check(*t, 5);
+}
+
 // A run of appends and its commit with a crash at every mutating operation: the table
 // afterwards opens with the records of before or with all of them, and its size agrees.
 TEST(Durability, AppendRunAtEveryCrashPoint) {

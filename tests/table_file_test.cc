@@ -3,6 +3,8 @@
 #include "engine/table.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -636,6 +638,52 @@ TEST(Durability, FailedWriteIsReported) {
   EXPECT_FALSE(fs.Exists("/d/U.adt")) << "a failed creation leaves nothing behind";
 }
 
+
+// Real processes killed at random moments of an append run and its commit: the table
+// opens afterwards with the records of before or with all of them, never refused.
+TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
+  char tmpl[] = "/tmp/table_kill_test.XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, path = dir + "/T.adt";
+  FileSystem& fs = *FileSystem::Default();
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, path, Fields(kDefs), e)) << e.text;
+  uint32_t expect = 0;
+  const int kRun = 150000;  // several windows, a write-behind thread and a memo flush
+  int killed = 0;
+  for (int round = 0; round < 12; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::unique_ptr<Table> t;
+      Error ce;
+      if (!Table::Open(fs, path, true, t, ce)) _exit(2);
+      FieldValue v;
+      v.SetText(std::string(20, 'm'));
+      for (int i = 0; i < kRun; ++i)
+        if (!t->Append() || !t->FieldPut(5, v)) _exit(3);
+      _exit(t->Close(ce) ? 0 : 4);
+    }
+    usleep(useconds_t(500 + round * 1500));  // from the open to past the commit
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) ASSERT_EQ(0, WEXITSTATUS(status)) << "round " << round;
+    if (WIFSIGNALED(status)) ++killed;
+    for (bool exclusive : {false, true}) {
+      std::unique_ptr<Table> t;
+      ASSERT_TRUE(Table::Open(fs, path, exclusive, t, e)) << "round " << round << ": " << e.text;
+      const uint32_t n = t->LastRec();
+      ASSERT_TRUE(n == expect || n == expect + kRun) << n << " after " << expect;
+      if (exclusive) expect = n;
+    }
+    uint64_t size = 0;
+    ASSERT_TRUE(fs.FileSize(path, size));
+    EXPECT_EQ(64u + 144 * 5 + uint64_t(expect) * 32, size) << "round " << round;
+  }
+  EXPECT_GT(killed, 0) << "every run finished before its kill: nothing was tried";
+  system(("rm -rf " + dir).c_str());
+}
 
 TEST(Durability, MoveAfterFailedWriteStaysInBounds) {
   // Wide records: a window holds only a few, so record 40 lies in another window.

@@ -161,6 +161,7 @@ struct MemFileSystem::Impl {
         at->durable[parts[i]] = d;
         at = d;
       } else {
+        if (make) at->durable[parts[i]] = it->second;  // what a test adds is durable
         at = it->second;
       }
     }

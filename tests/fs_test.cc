@@ -162,6 +162,8 @@ TYPED_TEST(FsTest, RenameNeverOverwritesReplaceDoes) {
   EXPECT_FALSE(fs.Rename(this->P("nothing"), this->P("x"), m));
   EXPECT_EQ(kNotFound, m);
 
+  EXPECT_FALSE(fs.Rename(this->P("from"), this->P("from"), m));
+  EXPECT_EQ(kExists, m);
   ASSERT_TRUE(fs.Rename(this->P("from"), this->P("moved"), m)) << m;
   EXPECT_FALSE(fs.Exists(this->P("from")));
   EXPECT_EQ("new", this->Get("moved"));

@@ -432,7 +432,7 @@ bool MemFileSystem::Rename(const std::string& from, const std::string& to, std::
     if (t.node != f.node) return Fail(EEXIST, message);
     bool absolute = false;
     name = Split(to, absolute).back();
-    if (name == f.name) return true;
+    if (name == f.name) return Fail(EEXIST, message);  // onto itself, as rename refuses
   }
   if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
     return Fail(EINVAL, message);  // a folder into itself

@@ -610,6 +610,31 @@ void MemFileSystem::Restart() {
   impl_->fail_countdown.clear();
 }
 
+std::unique_ptr<MemFileSystem> MemFileSystem::DurableClone() {
+  std::unique_ptr<MemFileSystem> out(new MemFileSystem);
+  std::lock_guard<std::mutex> l(impl_->mu);
+  std::map<const Inode*, Node> made;  // one copy per inode, as names may share one
+  std::function<Node(const Node&)> copy = [&](const Node& from) {
+    auto it = made.find(from.get());
+    if (it != made.end()) return it->second;
+    Node to = std::make_shared<Inode>();
+    made[from.get()] = to;
+    to->dir = from->dir;
+    to->read_only = from->read_only;
+    to->hidden = from->hidden;
+    to->content = to->synced = from->synced;
+    for (auto& kv : from->durable) to->entries[kv.first] = copy(kv.second);
+    to->durable = to->entries;
+    return to;
+  };
+  out->impl_->root = copy(impl_->root);
+  out->impl_->cwd = copy(impl_->cwd);
+  out->impl_->capacity = impl_->capacity;
+  out->impl_->free_set = impl_->free_set;
+  out->impl_->free_space = impl_->free_space;
+  return out;
+}
+
 void MemFileSystem::AddFile(const std::string& path, const std::string& content) {
   std::lock_guard<std::mutex> l(impl_->mu);
   Where w = impl_->LocateExact(path, true);

@@ -335,8 +335,7 @@ TEST(Damaged, EveryTruncationFailsCleanly) {
   for (size_t n = 0; n < good.memo.size(); ++n) {
     Image cut = good;
     cut.memo.resize(n);
-    uint32_t code = OpenAndWalk(cut);  // a cut memo reads empty memos, or fails the open
-    EXPECT_TRUE(code == 0 || code == kErrMemoDamaged) << "memo cut at " << n;
+    EXPECT_EQ(OpenAndWalk(cut), kErrMemoDamaged) << "memo cut at " << n;
   }
 }
 

@@ -22,6 +22,14 @@ namespace {
 
 using bench::Now;
 
+// Processor time of this process so far, threads included: user and kernel seconds.
+void CpuSeconds(double& user, double& kernel) {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  user = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
+  kernel = u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
 void Die(const std::string& what) { bench::Die("table_copy_bench", what); }
 
 std::vector<engine::FieldDesc> Fields(const StructureArray& s) {
@@ -195,15 +203,24 @@ int main(int argc, char** argv) {
   double rss_after_fill = bench::PeakMb();
 
   std::vector<double> plain, copy, commit, walk;
+  // Processor time of each piece, user and kernel: where the time goes besides the disk.
+  std::vector<double> plain_user, plain_kernel, copy_user, copy_kernel;
+  double u0, k0, u1, k1;
   for (int round = 0; round < bench::Rounds(); ++round) {
     bench::Settle(bytes + memo_bytes);
+    CpuSeconds(u0, k0);
     t0 = Now();
     if (!bench::PlainCopy(src, plain_to, message)) Die(message);
     plain.push_back(Now() - t0);
+    CpuSeconds(u1, k1);
+    plain_user.push_back(u1 - u0), plain_kernel.push_back(k1 - k0);
     Erase(plain_to);
     bench::Settle(bytes + memo_bytes);
     double c = 0;
+    CpuSeconds(u0, k0);
     copy.push_back(EngineCopy(src, dst, fields, c));
+    CpuSeconds(u1, k1);
+    copy_user.push_back(u1 - u0), copy_kernel.push_back(k1 - k0);
     commit.push_back(c);
     Erase(dst);
     Erase(dst_memo);
@@ -224,8 +241,12 @@ int main(int argc, char** argv) {
   printf("  engine copy, field by field      %8.3f s  %7.1f MB/s  %s  (create + copy + commit)\n",
          e, mb / e, bench::Spread(copy).c_str());
   printf("    of which the final commit (sync) %6.3f s\n", bench::Median(commit));
+  printf("    processor time: user %.3f s, kernel %.3f s\n", bench::Median(copy_user),
+         bench::Median(copy_kernel));
   printf("  plain file copy (synced)         %8.3f s  %7.1f MB/s  %s\n", p, mb / p,
          bench::Spread(plain).c_str());
+  printf("    processor time: user %.3f s, kernel %.3f s\n", bench::Median(plain_user),
+         bench::Median(plain_kernel));
   printf("  SQLite INSERT INTO ... SELECT    %8.3f s  (its own fill: %.3f s)\n", sqlite, sqlite_fill);
   printf("  engine copy / plain copy       %s  (goal: at most 1.5)\n", bench::Ratio(copy, plain).c_str());
   printf("  engine copy / SQLite             %8.2f  (goal: below 1)\n", e / sqlite);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "install_fixture.h"
+#include "update/checks/checks.h"
 #include "update/checks/server_type.h"
 #include "update/ui/scripted_view.h"
 #include "update/window/app.h"
@@ -83,19 +84,23 @@ TEST(Checks, AccessFileIsCreatedHeldAndReleased) {
   EXPECT_TRUE(d.SystemAccessClose());  // nothing held: true
 }
 
-TEST(Checks, MissingTmpIsCreated) {
-  Window w;
-  UpdateDialog& d = w.Open();
+TEST(Checks, MissingTmpIsCreatedOnlyByARun) {
+  Installation i;
   for (const char* root : {"/b", "/c"})
     for (const char* t : {"User.adt", "Folder.adt", "Message.adt", "Version.adt"})
-      w.inst.fs.AddFile(std::string(root) + "/Dat/System/" + t, "table");
+      i.fs.AddFile(std::string(root) + "/Dat/System/" + t, "table");
+  UpdateInstallation inst;
+  inst.server_type = "L";
+  inst.data_path = "/b";
   std::string m;
-  d.SetControlText(kIdPathText, "/b");
-  EXPECT_TRUE(d.ValidFolders(m)) << m;
-  EXPECT_TRUE(w.inst.fs.DirExists("/b/Tmp"));
-  w.inst.fs.FailNth(FsOp::kMakeDir, 1);
-  d.SetControlText(kIdPathText, "/c");
-  EXPECT_FALSE(d.ValidFolders(m));
+  // A look (--check) passes without creating anything; a run creates the folder.
+  EXPECT_TRUE(ValidFolders(i.fs, inst, /*create_tmp=*/false, m)) << m;
+  EXPECT_FALSE(i.fs.DirExists("/b/Tmp"));
+  EXPECT_TRUE(ValidFolders(i.fs, inst, /*create_tmp=*/true, m)) << m;
+  EXPECT_TRUE(i.fs.DirExists("/b/Tmp"));
+  i.fs.FailNth(FsOp::kMakeDir, 1);
+  inst.data_path = "/c";
+  EXPECT_FALSE(ValidFolders(i.fs, inst, true, m));
   const std::string want = "Unable to create the Kelvora Tovin temporary folder:\n\n/c/Tmp\n\n(DOS Error: ";
   EXPECT_EQ(want, m.substr(0, want.size()));
   EXPECT_EQ(')', m.back());

@@ -1,12 +1,16 @@
 #include "update/ui/console_view.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <vector>
+
+#include "update/stop_signals.h"
 
 namespace tovin {
 
@@ -16,18 +20,23 @@ std::atomic<bool> g_interrupted{false};
 
 void OnSigint(int) { g_interrupted = true; }
 
-// Ctrl-C is the close box: note it and let the pump (or a waiting read) act on it. No
-// SA_RESTART, so a read that waits for the user returns at once.
+// Ctrl-C on a terminal is the close box: note it and let the pump (or a waiting read) act
+// on it. No SA_RESTART, so a read that waits for the user returns at once. Without a
+// terminal the handler is not installed: SIGINT is then a stop request (stop_signals.h).
 struct SigintGuard {
   struct sigaction previous {};
-  SigintGuard() {
+  bool installed = false;
+  explicit SigintGuard(bool install) : installed(install) {
+    if (!install) return;
     struct sigaction sa {};
     sa.sa_handler = OnSigint;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     sigaction(SIGINT, &sa, &previous);
   }
-  ~SigintGuard() { sigaction(SIGINT, &previous, nullptr); }
+  ~SigintGuard() {
+    if (installed) sigaction(SIGINT, &previous, nullptr);
+  }
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -51,8 +60,47 @@ std::string Pad(const std::string& s, size_t width, bool centre = false) {
 
 }  // namespace
 
-ConsoleView::ConsoleView(FILE* in, FILE* out, int tty)
-    : in_(in), out_(out), tty_(tty < 0 ? isatty(fileno(out)) != 0 : tty != 0) {}
+ConsoleView::ConsoleView(FILE* in, FILE* out, int tty, FILE* err)
+    : in_(in),
+      out_(out),
+      err_(err ? err : out),
+      tty_(tty < 0 ? isatty(fileno(out)) != 0 : tty != 0) {}
+
+std::string ConsoleView::FitMiddle(const std::string& text, size_t width) {
+  if (text.size() <= width) return text;
+  if (width <= 3) return text.substr(0, width);
+  const size_t head = (width - 3 + 1) / 2, tail = width - 3 - head;
+  return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
+std::string ConsoleView::ProgressBlock(size_t width) const {
+  // Each line stays within width: names and labels are shortened in the middle, the bars
+  // take what the texts leave, and the file's start time gives way to the remaining time.
+  auto texts = [&](std::initializer_list<int> ids) {
+    std::string s;
+    for (int id : ids)
+      if (!Text(id).empty()) s += "  " + Text(id);
+    return s;
+  };
+  auto bar_line = [&](int bar, std::string rest) {
+    size_t room = width > rest.size() + 4 ? width - rest.size() - 4 : 0;
+    if (room < 10) room = 10;
+    if (room > 40) room = 40;
+    return FitMiddle("  " + BarText(bar, int(room)) + rest, width);
+  };
+  std::string block;
+  if (Shown(kIdFolderName)) {
+    block += FitMiddle("Folder: " + Text(kIdFolderName), width) + "\n";
+    block += bar_line(kIdFolderBar, texts({kIdFolderStart, kIdFolderElapsed})) + "\n";
+  }
+  if (Shown(kIdFileText)) {
+    block += FitMiddle("File:   " + Text(kIdFileText), width) + "\n";
+    std::string rest = texts({kIdFileStart, kIdFileElapsed, kIdFileRemaining});
+    if (rest.size() + 14 > width) rest = texts({kIdFileElapsed, kIdFileRemaining});
+    block += bar_line(kIdFileBar, rest) + "\n";
+  }
+  return block;
+}
 
 ConsoleView::~ConsoleView() = default;
 
@@ -110,6 +158,7 @@ void ConsoleView::ClearProgress() {
 }
 
 void ConsoleView::Redraw(bool force) {
+  if (list_shown_) return;
   bool folder = Shown(kIdFolderName), file = Shown(kIdFileText);
   if (!folder && !file) return;
   auto now = std::chrono::steady_clock::now();
@@ -117,20 +166,14 @@ void ConsoleView::Redraw(bool force) {
     // A terminal is redrawn at most ten times a second, so the conversion keeps its speed.
     if (!force && (!dirty_ || now - last_draw_ < std::chrono::milliseconds(100))) return;
     ClearProgress();
-    std::string block;
+    size_t width = 80;
+    winsize ws{};
+    if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_col < width)
+      width = ws.ws_col;
+    // One column short of the edge, so no terminal wraps the line by itself.
+    std::string block = ProgressBlock(width - 1);
     int lines = 0;
-    if (folder) {
-      block += "Folder: " + Text(kIdFolderName) + "\n";
-      block += "  " + BarText(kIdFolderBar, 40) + "  " + Text(kIdFolderStart) + "  " +
-               Text(kIdFolderElapsed) + "\n";
-      lines += 2;
-    }
-    if (file) {
-      block += "File:   " + Text(kIdFileText) + "\n";
-      block += "  " + BarText(kIdFileBar, 40) + "  " + Text(kIdFileStart) + "  " +
-               Text(kIdFileElapsed) + "  " + Text(kIdFileRemaining) + "\n";
-      lines += 2;
-    }
+    for (char c : block) lines += c == '\n';
     Write(block);
     drawn_lines_ = lines;
   } else {
@@ -157,12 +200,12 @@ void ConsoleView::Redraw(bool force) {
 bool ConsoleView::ReadLine(std::string& line) {
   line.clear();
   for (;;) {
-    if (g_interrupted) return false;
+    if (g_interrupted || StopSignal()) return false;
     int c = std::fgetc(in_);
     if (c == EOF) {
       if (ferror(in_) && errno == EINTR) {
         clearerr(in_);
-        if (g_interrupted) return false;
+        if (g_interrupted || StopSignal()) return false;
         continue;
       }
       return !line.empty();
@@ -173,20 +216,26 @@ bool ConsoleView::ReadLine(std::string& line) {
 }
 
 int ConsoleView::RunModal(UpdateEvents& events) {
-  SigintGuard guard;
+  SigintGuard guard(isatty(fileno(in_)) != 0);
   g_interrupted = false;
   events_ = &events;
   ended_ = false;
   Write(caption_ + "\n" + std::string(caption_.size(), '=') + "\n" +
         "Version: " + Text(kIdVersionText) + "    Update Program Build: " + Text(kIdBuildText) +
-        "\nPath: " + Text(kIdPathText) + "\n\n");
+        "\n" + FitMiddle("Path: " + Text(kIdPathText), tty_ ? 79 : std::string::npos) + "\n\n");
   events.OnShowWindow();
   if (timer_) {
     timer_ = false;
     events.OnTimer();
   }
+  bool asked = false;
   while (!ended_) {
-    Write("Press Enter to start \"Update Data\", or q and Enter to \"Cancel\": ");
+    // The update cannot be undone: only Enter alone (or "u") starts it; "q", "n", "no" and
+    // the end of the input cancel; anything else asks again.
+    Write(asked ? "Please press Enter alone to start \"Update Data\", or q and Enter to "
+                  "\"Cancel\": "
+                : "Press Enter to start \"Update Data\", or q and Enter to \"Cancel\": ");
+    asked = true;
     std::string line;
     bool got = ReadLine(line);
     if (g_interrupted) {
@@ -195,12 +244,18 @@ int ConsoleView::RunModal(UpdateEvents& events) {
       events.OnCloseBox();
       continue;
     }
-    if (!got || line == "q" || line == "Q") {
+    std::string word;
+    for (char c : line)
+      if (c != ' ' && c != '\t') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!got || word == "q" || word == "n" || word == "no" || word == "quit") {
       if (!got) Write("\n");
       events.OnCancelButton();
       continue;
     }
-    events.OnUpdateButton();
+    if (word.empty() || word == "u") {
+      asked = false;
+      events.OnUpdateButton();
+    }
   }
   events_ = nullptr;
   return result_;
@@ -230,7 +285,13 @@ std::string ConsoleView::FormatBox(const std::string& title, const std::string& 
 
 void ConsoleView::InfoBox(const std::string& title, const std::string& text) {
   ClearProgress();
-  Write("\n" + FormatBox(title, text));
+  // The message of a refused run goes where errors go, so scripts and logs see it.
+  if (err_ != out_ && text.rfind("Update cancelled!", 0) == 0) {
+    std::fputs(("\n" + FormatBox(title, text)).c_str(), err_);
+    std::fflush(err_);
+  } else {
+    Write("\n" + FormatBox(title, text));
+  }
   dirty_ = true;
 }
 
@@ -273,7 +334,10 @@ std::string ConsoleView::FormatResultList(const ResultListModel& list) {
 
 void ConsoleView::ShowResultList(const ResultListModel& list) {
   ClearProgress();
-  Write("\n" + FormatResultList(list));
+  list_shown_ = true;
+  std::string log = log_path_ ? log_path_() : std::string();
+  Write("\n" + FormatResultList(list) +
+        (log.empty() ? "" : "\nThe log of this run: " + log + "\n"));
   if (isatty(fileno(in_))) {
     Write("\nPress Enter for OK: ");
     std::string ignored;

@@ -81,21 +81,15 @@ void Print(FILE* out, const std::string& text) { std::fputs(text.c_str(), out); 
 }  // namespace
 
 double EstimateSeconds(const std::vector<FolderWork>& work) {
-  // Seconds per record of each step, measured on this release's engine (bench/
-  // check_estimate_bench.cc prints the estimate beside a real run); a folder's fixed cost
-  // covers the checks, the created tables and the syncs of the swaps.
-  static const std::map<std::string, double> per_record = {
-      {"ACTUALTS.ADT", 6.0e-6}, {"CLDBOTS.ADT", 5.5e-6}, {"ADDRESS.ADT", 2.0e-6},
-      {"FAMILY.ADT", 3.0e-6},   {"CHILD.ADT", 2.5e-6},   {"FEELEVY.ADT", 2.0e-6},
-      {"SYSTEM.ADT", 2.0e-5}};
-  const double per_folder = 0.15;
+  // A table step costs a fixed part (creating, syncing and swapping the files) and a part
+  // that grows with the bytes it writes (reading the old table grows with them). The
+  // figures come from bench/check_estimate_bench.cc, which prints the estimate beside real
+  // runs of the program on generated installations.
+  const double per_folder = 0.15, per_table = 0.05, bytes_per_second = 250e6;
   double seconds = 0;
   for (const FolderWork& f : work) {
     seconds += per_folder;
-    for (const auto& t : f.tables) {
-      auto it = per_record.find(Upper(t.first));
-      seconds += double(t.second) * (it == per_record.end() ? 3.0e-6 : it->second);
-    }
+    for (const TableWork& t : f.tables) seconds += per_table + double(t.bytes) / bytes_per_second;
   }
   return seconds;
 }
@@ -273,7 +267,7 @@ int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
       for (const std::string& t : RebuiltTables()) {
         TableCensus census;
         uint64_t n = ReadTableCensus(fs, KW_FullPath(f.path, t), census) ? census.records : 0;
-        fw.tables.push_back({t, n});
+        fw.tables.push_back({t, n, RebuiltTableSize(t, n, census.memo_size)});
         jt.push_back({{"table", t}, {"records", n}});
         tables_text += " " + t.substr(0, t.size() - 4) + "=" + std::to_string(n);
       }

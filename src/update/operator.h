@@ -30,11 +30,18 @@ int RunInfo(const OperatorEnv& env, bool json, FILE* out, FILE* err);
 // otherwise; the reasons are in the report (and on err for the text form).
 int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err);
 
-// The estimated seconds of a run over these tables: name -> record count, per folder.
+// The work of one data folder's table steps: each rebuilt table with its records and its
+// size after the rebuild.
+struct TableWork {
+  std::string table;
+  uint64_t records = 0;
+  uint64_t bytes = 0;  // RebuiltTableSize
+};
 struct FolderWork {
   std::string folder;
-  std::vector<std::pair<std::string, uint64_t>> tables;  // table -> records to convert
+  std::vector<TableWork> tables;
 };
+// The estimated seconds of a run over this work.
 double EstimateSeconds(const std::vector<FolderWork>& work);
 
 // "--result-json FILE": the result rows and the exit code, written whole (a temporary file

@@ -193,5 +193,34 @@ TEST(ConsoleFace, ARefusedRunGoesToTheErrorStream) {
   EXPECT_FALSE(Has(o, "Update cancelled!")) << o;
 }
 
+TEST(ConsoleFace, AResultListWiderThanTheTerminalBecomesBlocks) {
+  ResultListModel list;
+  list.caption = "Kelvora Tovin Update Status";
+  list.columns = {{"Folder"}, {"Updated"}, {"Comment"}, {"Location"}, {"Total Time"}};
+  list.rows = {{"Dubbo", "No",
+                "Insufficient disk space. Required: 528.21 Mb  Available: 97.66 Kb and some "
+                "more words to pass the edge\n\nof the terminal",
+                "/srv/kelvora/Dat/Scheme01", "Elapsed: 01 second"}};
+  list.warning_shown = true;
+  list.warning = "WARNING:  The data was not updated.";
+  list.hint = "(Please check the Comment column above for the reason and contact the hotline "
+              "if you require help.)";
+  const std::string text = ConsoleView::FormatResultList(list, 79);
+  EXPECT_EQ(
+      "Kelvora Tovin Update Status\n\n"
+      "Dubbo  Updated: No\n"
+      "  Comment:    Insufficient disk space. Required: 528.21 Mb  Available: 97.66 Kb\n"
+      "              and some more words to pass the edge\n"
+      "\n"
+      "              of the terminal\n"
+      "  Location:   /srv/kelvora/Dat/Scheme01\n"
+      "  Total Time: Elapsed: 01 second\n\n"
+      "WARNING:  The data was not updated.\n"
+      "(Please check the Comment column above for the reason and contact the hotline\n"
+      "if you require help.)\n",
+      text);
+  EXPECT_EQ(std::string::npos, ConsoleView::FormatResultList(list).find("Updated: No"));
+}
+
 }  // namespace
 }  // namespace tovin

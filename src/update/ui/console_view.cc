@@ -51,6 +51,53 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// text broken at blanks (and at its own line feeds) into lines of at most width, every line
+// after the first behind indent; a word longer than a line is cut.
+std::string Wrap(const std::string& text, size_t width, const std::string& first,
+                 const std::string& indent) {
+  std::string out, line = first;
+  size_t room = width > first.size() ? width - first.size() : 1;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+    line = indent;
+    room = width > indent.size() ? width - indent.size() : 1;
+  };
+  bool fresh = true;  // nothing of the text on this line yet
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t end = text.find_first_of(" \n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    while (word.size() > room) {
+      if (fresh) {
+        line += word.substr(0, room);
+        word = word.substr(room);
+      }
+      flush();
+      fresh = true;
+    }
+    if (word.empty() && !fresh && end < text.size() && text[end] == ' ' && room > 1) {
+      line += ' ';  // a run of blanks inside a line stays as written
+      --room;
+    } else if (!word.empty()) {
+      if (!fresh && word.size() + 1 > room) {
+        flush();
+        fresh = true;
+      }
+      line += (fresh ? "" : " ") + word;
+      room -= word.size() + (fresh ? 0 : 1);
+      fresh = false;
+    }
+    if (end < text.size() && text[end] == '\n') {
+      flush();
+      fresh = true;
+    }
+    pos = end + 1;
+  }
+  if (!fresh || line.size() > indent.size() || out.empty()) out += line + "\n";
+  return out;
+}
+
 std::string Pad(const std::string& s, size_t width, bool centre = false) {
   if (s.size() >= width) return s;
   size_t gap = width - s.size();
@@ -166,12 +213,8 @@ void ConsoleView::Redraw(bool force) {
     // A terminal is redrawn at most ten times a second, so the conversion keeps its speed.
     if (!force && (!dirty_ || now - last_draw_ < std::chrono::milliseconds(100))) return;
     ClearProgress();
-    size_t width = 80;
-    winsize ws{};
-    if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_col < width)
-      width = ws.ws_col;
     // One column short of the edge, so no terminal wraps the line by itself.
-    std::string block = ProgressBlock(width - 1);
+    std::string block = ProgressBlock(Columns() - 1);
     int lines = 0;
     for (char c : block) lines += c == '\n';
     Write(block);
@@ -306,7 +349,15 @@ bool ConsoleView::YesNoBox(const std::string& title, const std::string& text) {
   return got && (line == "y" || line == "Y" || line == "yes" || line == "Yes" || line == "YES");
 }
 
-std::string ConsoleView::FormatResultList(const ResultListModel& list) {
+size_t ConsoleView::Columns() const {
+  size_t width = 80;
+  winsize ws{};
+  if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_col < width)
+    width = ws.ws_col;
+  return width;
+}
+
+std::string ConsoleView::FormatResultList(const ResultListModel& list, size_t width) {
   std::vector<size_t> widths;
   for (const ListColumn& c : list.columns) widths.push_back(c.caption.size());
   for (const auto& row : list.rows)
@@ -323,6 +374,28 @@ std::string ConsoleView::FormatResultList(const ResultListModel& list) {
   };
   std::vector<std::string> header;
   for (const ListColumn& c : list.columns) header.push_back(c.caption);
+  size_t table_width = 0;
+  for (size_t w : widths) table_width += w + 3;
+  if (width != std::string::npos && table_width > width + 3) {
+    // Too wide for the terminal: each folder as a block, its first two columns as a title.
+    std::string out = list.caption + "\n";
+    size_t label = 0;
+    for (size_t i = 2; i < header.size(); ++i) label = std::max(label, header[i].size());
+    for (const auto& row : list.rows) {
+      out += "\n";
+      for (size_t i = 0; i < row.size() && i < header.size(); ++i) {
+        if (i == 0)
+          out += FitMiddle(row[0] + (row.size() > 1 ? "  " + header[1] + ": " + row[1] : ""),
+                           width) + "\n";
+        if (i < 2) continue;
+        const std::string head = "  " + Pad(header[i] + ":", label + 1) + " ";
+        out += Wrap(row[i], width, head, std::string(head.size(), ' '));
+      }
+    }
+    if (list.warning_shown)
+      out += "\n" + Wrap(list.warning, width, "", "") + Wrap(list.hint, width, "", "");
+    return out;
+  }
   std::string out = list.caption + "\n\n" + line(header);
   std::string rule;
   for (size_t i = 0; i < widths.size(); ++i) rule += (i ? "-+-" : "") + std::string(widths[i], '-');
@@ -336,7 +409,7 @@ void ConsoleView::ShowResultList(const ResultListModel& list) {
   ClearProgress();
   list_shown_ = true;
   std::string log = log_path_ ? log_path_() : std::string();
-  Write("\n" + FormatResultList(list) +
+  Write("\n" + FormatResultList(list, tty_ ? Columns() - 1 : std::string::npos) +
         (log.empty() ? "" : "\nThe log of this run: " + log + "\n"));
   if (isatty(fileno(in_))) {
     Write("\nPress Enter for OK: ");

@@ -42,8 +42,10 @@ class ConsoleView : public UpdateView {
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code) override;
 
-  // The table of a result list as this face prints it (also for tests).
-  static std::string FormatResultList(const ResultListModel& list);
+  // The table of a result list as this face prints it (also for tests). A table wider than
+  // width becomes one block of lines per folder, so nothing wraps.
+  static std::string FormatResultList(const ResultListModel& list,
+                                      size_t width = std::string::npos);
   // A box as this face prints it.
   static std::string FormatBox(const std::string& title, const std::string& text);
   // text in at most width characters, shortened in the middle ("abc...xyz").
@@ -61,6 +63,8 @@ class ConsoleView : public UpdateView {
   // Reads a line; false at end of input or on Ctrl-C.
   bool ReadLine(std::string& line);
   std::string BarText(int id, int width) const;
+  // The terminal's columns, at most 80 (80 when out is not a terminal).
+  size_t Columns() const;
 
   FILE* in_;
   FILE* out_;

@@ -639,6 +639,34 @@ TEST(UpdateRun, RecoveryRunsBeforeEachFolderAndItsRefusalFailsTheFolder) {
   EXPECT_EQ("6.50", run.inst.FolderVersion("Two"));
 }
 
+TEST(UpdateRun, AnInterruptedVersionTableIsBroughtBackBeforeTheChecksRefuse) {
+  // A pass over "Version.adt" killed half way leaves it as "ZzTmpOld.adt": the system
+  // table check alone would refuse this and every later run.
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  const std::string sys = run.inst.System();
+  std::string m;
+  run.inst.fs.Erase(sys + "/Version.adt", m);
+  run.inst.fs.AddFile(sys + "/ZzTmpOld.adt", "old version table");
+  bool held = false;
+  run.inst.tables.on_recover = [&](const std::string& folder) {
+    if (folder != sys || !run.inst.fs.FileExists(sys + "/ZzTmpOld.adt")) return;
+    held = !run.AccessFree();
+    std::string ignored;
+    run.inst.fs.Rename(sys + "/ZzTmpOld.adt", sys + "/Version.adt", ignored);
+  };
+  EXPECT_EQ(0, run.Start());
+  EXPECT_TRUE(held);  // recovery ran under the access file
+  EXPECT_TRUE(run.Infos().empty());
+  EXPECT_EQ("7.04", run.inst.FolderVersion("One"));
+  // Without a leftover the refusal stands and nothing is recovered before it.
+  Harness plain;
+  plain.inst.fs.Erase(plain.inst.System() + "/Version.adt", m);
+  EXPECT_EQ(1, plain.Start({Action::kUpdate, Action::kCancel}));
+  EXPECT_TRUE(plain.inst.tables.recovered.empty());
+  EXPECT_TRUE(plain.AccessFree());
+}
+
 TEST(UpdateRun, TheLogTellsTheWholeRun) {
   Harness run;
   run.inst.AddFolder("One", "One");

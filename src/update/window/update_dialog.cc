@@ -189,6 +189,13 @@ bool UpdateDialog::RecoverFolder(const std::string& folder, std::string& message
   return ok;
 }
 
+bool UpdateDialog::SystemFolderHasLeftovers() {
+  if (inst_.data_path.empty() || !fs_->DirExists(FolderDatSystem())) return false;
+  for (const DirEntry& e : fs_->List(FolderDatSystem(), "*.*", ListOptions()))
+    if (Upper(e.name).rfind("ZZTMP", 0) == 0) return true;
+  return false;
+}
+
 bool UpdateDialog::RunStep(const std::string& name, const std::function<bool(std::string&)>& step,
                            std::string& message) {
   file_range_set_ = false;
@@ -199,7 +206,11 @@ bool UpdateDialog::RunStep(const std::string& name, const std::function<bool(std
   char took[32];
   std::snprintf(took, sizeof took, "%.2f s", seconds);
   std::string line = "  " + name + ": ";
-  line += file_range_set_ ? std::to_string(BarMaximum(kIdFileBar)) + " records, " : "";
+  // A creation step's bar counts its two tasks, not records.
+  if (name.rfind("Create", 0) == 0)
+    line += "new table, ";
+  else if (file_range_set_)
+    line += std::to_string(BarMaximum(kIdFileBar)) + " records, ";
   line += took;
   line += ok ? ", done" : ", failed: " + message;
   Log(line);
@@ -229,8 +240,17 @@ void UpdateDialog::UpdateDataButton() {
   };
 
   ok = check("ValidFolders", ValidFolders(message));
+  if (!ok && SystemFolderHasLeftovers()) {
+    // A rebuild of the version table that was interrupted leaves "Version.adt" under a
+    // temporary name, and the check above would refuse every later run. Bring it back
+    // first, holding the access file as for any change, then check again.
+    std::string why;
+    if (SystemAccessLock(why) && RecoverFolder(FolderDatSystem(), why))
+      ok = check("ValidFolders", ValidFolders(message));
+    if (!ok) SystemAccessClose();
+  }
   if (ok) RemoveReadOnlyStatus(FolderDatSystem(), "*.*");
-  if (ok) ok = check("SystemAccessLock", SystemAccessLock(message));
+  if (ok && !HoldsAccessFile()) ok = check("SystemAccessLock", SystemAccessLock(message));
   if (ok) ok = check("SetServerType", SetServerType(message));
   if (ok) {
     if (check("AdsConnectToServer", AdsConnectToServer(message)))

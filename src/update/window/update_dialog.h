@@ -198,6 +198,8 @@ class UpdateDialog : public UpdateEvents {
   void TakeStopSignal();
   // Brings back what an interrupted pass left in folder; false with message when it cannot.
   bool RecoverFolder(const std::string& folder, std::string& message);
+  // Whether the system folder holds files an interrupted table pass left ("ZzTmp...").
+  bool SystemFolderHasLeftovers();
   bool RunStep(const std::string& name, const std::function<bool(std::string&)>& step,
                std::string& message);
 

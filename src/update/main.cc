@@ -129,9 +129,15 @@ int main(int argc, char** argv) {
   log.Line("Exit code " + std::to_string(code) + ".");
 
   if (!result_json.empty()) {
+    // Why there are no rows, when there are none and the run did not end well.
+    std::string message = view.LastRefusal();
+    if (app.OtherCopyFound())
+      message = "Another copy of the update program is running.";
+    else if (message.empty() && code != 0 && app.StatusRows().empty())
+      message = "The update program was closed without an update run.";
     std::string error;
-    if (!WriteResultJson(*FileSystem::Default(), result_json, app.StatusRows(), code,
-                         view.LastRefusal(), error))
+    if (!WriteResultJson(*FileSystem::Default(), result_json, app.StatusRows(), code, message,
+                         error))
       std::fprintf(stderr, "TovinUpd: cannot write %s: %s\n", result_json.c_str(),
                    error.c_str());
   }

@@ -42,7 +42,8 @@ struct UpdateEnv {
 // Where the window's run stands. A close request means something different in each: in
 // kIdle it closes the window; in kChecks and kSystemFolder it is held until the run returns
 // (a step is using the connection and the access file); in kDataFolders it is the cancel
-// question; in kClosed nothing is left to do.
+// question; in kClosed nothing is left to do. kChecks also covers the run's end after the
+// folder loop (the result list, the release of the access file).
 enum class RunPhase { kIdle, kChecks, kSystemFolder, kDataFolders, kClosed };
 const char* RunPhaseName(RunPhase phase);
 

@@ -78,6 +78,22 @@ std::string Duration(double seconds) {
 
 void Print(FILE* out, const std::string& text) { std::fputs(text.c_str(), out); }
 
+// A message of several lines under a label: the later lines indented by indent, the empty
+// lines between paragraphs left empty.
+std::string Indented(const std::string& text, const std::string& indent) {
+  std::string out;
+  size_t pos = 0;
+  for (bool first = true;; first = false) {
+    const size_t end = text.find('\n', pos);
+    const std::string part = text.substr(pos, end == std::string::npos ? end : end - pos);
+    out += (first || part.empty() ? "" : indent) + part;
+    if (end == std::string::npos) break;
+    out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 double EstimateSeconds(const std::vector<FolderWork>& work) {
@@ -188,7 +204,8 @@ int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
   Json checks = Json::array();
   auto check = [&](const std::string& name, bool ok, const std::string& message) {
     checks.push_back({{"check", name}, {"ok", ok}, {"message", U8(ok ? "" : message)}});
-    line(std::string(ok ? "  ok      " : "  FAILED  ") + name + (ok ? "" : ": " + message));
+    line(std::string(ok ? "  ok      " : "  FAILED  ") + name +
+         (ok ? "" : ":\n          " + Indented(message, "          ")));
     if (!ok) reasons.push_back(message);
     return ok;
   };
@@ -282,7 +299,7 @@ int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
                           : std::string("not measured")));
       line("  tables to convert:" + tables_text);
       for (const std::string& r : folder_reasons) {
-        line("  reason: " + r);
+        line("  reason: " + Indented(r, "          "));
         reasons.push_back(f.name + ": " + r);
       }
       if (folder_ok) work.push_back(fw);
@@ -299,9 +316,11 @@ int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
   j["would_run"] = go;
   j["reasons"] = Json::array();
   for (const std::string& r : reasons) j["reasons"].push_back(U8(r));
-  for (const std::string& q : questions) line("A run would ask: " + q);
+  for (const std::string& q : questions) line("A run would ask:\n  " + Indented(q, "  "));
   if (ok) line("Estimated time of the update: " + Duration(estimate));
-  line(go ? "A run would go ahead." : "A run would not update everything:");
+  line(go   ? "A run would go ahead."
+       : ok ? "A run would go ahead, but not every data folder would be updated."
+            : "A run would not go ahead.");
   if (json) {
     Print(out, j.dump(2) + "\n");
   } else {

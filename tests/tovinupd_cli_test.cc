@@ -158,7 +158,7 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   // Now at 7.04: the check lists the question; unattended, end of input answers No, --yes Yes.
   check = Upd(reg, "--check");
   EXPECT_EQ(0, check.code);
-  EXPECT_TRUE(Has(check.out, "A run would ask: Version 7.04 has already been installed.")) << check.out;
+  EXPECT_TRUE(Has(check.out, "A run would ask:\n  Version 7.04 has already been installed.")) << check.out;
   Result no = Upd(reg, "--console --result-json " + result + " AUTO");
   EXPECT_EQ(1, no.code);
   EXPECT_TRUE(Has(no.err, "Version 7.04 has already been installed.")) << no.err;

@@ -101,7 +101,7 @@ double EstimateSeconds(const std::vector<FolderWork>& work) {
   // that grows with the bytes it writes (reading the old table grows with them). The
   // figures come from bench/check_estimate_bench.cc, which prints the estimate beside real
   // runs of the program on generated installations.
-  const double per_folder = 0.15, per_table = 0.05, bytes_per_second = 250e6;
+  const double per_folder = 0.15, per_table = 0.05, bytes_per_second = 330e6;
   double seconds = 0;
   for (const FolderWork& f : work) {
     seconds += per_folder;

@@ -167,6 +167,12 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_EQ("Version 7.04 has already been installed.", rj["message"]);
   Result yes = Upd(reg, "--console --yes AUTO");
   EXPECT_EQ(0, yes.code) << yes.out << yes.err;
+  // A reader that goes away does not kill the run.
+  const std::string piped = "bash -c \"TOVIN_REGISTRY='" + reg + "' " + TOVIN_UPD +
+                            " --console --yes AUTO < /dev/null 2>/dev/null | head -c 1 "
+                            ">/dev/null; exit \\${PIPESTATUS[0]}\"";
+  const int status = std::system(piped.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(Has(Slurp(inst.Log()), "Answered Yes by --yes.")) ;
 
   // Another program holding "Access.Dat": the check says so and refuses.

@@ -25,6 +25,9 @@ void InstallStopSignals(bool sigint_too) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   if (sigint_too) sigaction(SIGINT, &sa, nullptr);
+  // A reader that went away (a pipe into "head", a closed pager) must not kill the run in
+  // the middle of a table: writes then fail and the run goes on.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int StopSignal() { return g_stop.load(); }

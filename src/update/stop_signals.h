@@ -7,7 +7,7 @@
 namespace tovin {
 
 // Installs the handlers (without SA_RESTART, so a waiting read returns). sigint_too: SIGINT
-// is a stop request as well (no terminal).
+// is a stop request as well (no terminal). SIGPIPE is ignored.
 void InstallStopSignals(bool sigint_too);
 // The signal number of the first stop request, 0 when none came.
 int StopSignal();

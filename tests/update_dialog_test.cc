@@ -694,7 +694,7 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
            "/etc/registry.reg; data path: /inst; server type: Local Database Server",
            "Check ValidFolders: passed", "Check SystemAccessLock: passed",
            "Question [Kelvora Tovin (CCMS) Data Update]: Version 7.04 has already been installed.\n"
-           "    \n    Are you sure you want to continue with this update?",
+           "\n    Are you sure you want to continue with this update?",
            "Answer: Yes", "Folder One (/inst/Dat/One):", "recovery in /inst/Dat/One: ZzTmpNew.adt removed",
            "  UpdateActualTimesheetFile: 1250 records, ", "  UpdateFamilyFile: ",
            "check ValidFolderVersionNumber: failed: Invalid version data version: (5.00)",

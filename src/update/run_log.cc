@@ -63,10 +63,12 @@ void RunLog::Line(const std::string& text) {
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
                 t.hour, t.minute, t.second);
   std::string entry = stamp;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\r') continue;
     entry += c;
-    if (c == '\n') entry += "    ";
+    // Later lines of a message are indented under its first; empty lines stay empty.
+    if (c == '\n' && i + 1 < text.size() && text[i + 1] != '\n') entry += "    ";
   }
   entry += '\n';
   if (!opened_)

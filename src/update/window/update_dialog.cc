@@ -210,7 +210,8 @@ bool UpdateDialog::RunStep(const std::string& name, const std::function<bool(std
   if (name.rfind("Create", 0) == 0)
     line += "new table, ";
   else if (file_range_set_)
-    line += std::to_string(BarMaximum(kIdFileBar)) + " records, ";
+    line += std::to_string(BarMaximum(kIdFileBar)) +
+            (BarMaximum(kIdFileBar) == 1 ? " record, " : " records, ");
   line += took;
   line += ok ? ", done" : ", failed: " + message;
   Log(line);

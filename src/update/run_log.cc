@@ -50,6 +50,10 @@ void RunLog::Open(const std::string& data_path) {
 void RunLog::Write(const std::string& entry) {
   if (!file_) return;
   std::string reason;
+  // Another copy of the program may append meanwhile (the second copy of a running update
+  // logs that it ends): each entry goes after whatever the file holds now.
+  uint64_t size = 0;
+  if (file_->Size(size, reason) && size > offset_) offset_ = size;
   if (!file_->Write(offset_, entry.data(), entry.size(), reason)) {
     Fail(reason);
     return;

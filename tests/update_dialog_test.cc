@@ -711,6 +711,19 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   EXPECT_EQ(0u, run.inst.fs.Contents("/inst/TovinUpd.log").find(text));
 }
 
+TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {
+  Installation inst;
+  RunLog first(&inst.fs, &inst.clock, nullptr), second(&inst.fs, &inst.clock, nullptr);
+  first.Line("first starts");
+  first.Open("/inst");
+  second.Open("/inst");
+  second.Line("second ends");
+  first.Line("first goes on");
+  EXPECT_EQ("2026-12-11 09:05:00 first starts\n2026-12-11 09:05:00 second ends\n"
+            "2026-12-11 09:05:00 first goes on\n",
+            inst.fs.Contents("/inst/TovinUpd.log"));
+}
+
 TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {
   Harness run;
   run.inst.AddFolder("One", "One");

@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   }
   Shell("rm -rf '" + dir + "'");
   std::sort(ratios.begin(), ratios.end());
-  std::printf("median estimate/real %.2f (min %.2f, max %.2f)\n", ratios[ratios.size() / 2],
-              ratios.front(), ratios.back());
+  size_t within = 0;
+  for (double r : ratios) within += r >= 0.7 && r <= 1.3;
+  std::printf("median estimate/real %.2f (min %.2f, max %.2f); %zu of %zu rounds within 30%%\n",
+              ratios[ratios.size() / 2], ratios.front(), ratios.back(), within, ratios.size());
   return 0;
 }

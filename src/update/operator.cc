@@ -100,8 +100,10 @@ double EstimateSeconds(const std::vector<FolderWork>& work) {
   // A table step costs a fixed part (creating, syncing and swapping the files) and a part
   // that grows with the bytes it writes (reading the old table grows with them). The
   // figures come from bench/check_estimate_bench.cc, which prints the estimate beside real
-  // runs of the program on generated installations.
-  const double per_folder = 0.15, per_table = 0.05, bytes_per_second = 330e6;
+  // runs of the program on generated installations: the median of twenty runs over a
+  // million timesheets. The syncs of the swaps make a run's time depend on how busy the
+  // disk is, so single runs scatter around the estimate.
+  const double per_folder = 0.15, per_table = 0.05, bytes_per_second = 400e6;
   double seconds = 0;
   for (const FolderWork& f : work) {
     seconds += per_folder;

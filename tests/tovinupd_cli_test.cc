@@ -184,6 +184,14 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.err, "The update program cannot gain exclusive access")) << check.err;
   EXPECT_EQ(0, Upd(reg, "--info").code);  // a look beside a holder still works
+
+  // What an interrupted pass left is shown per folder.
+  { std::ofstream(inst.dir + "/Dat/Scheme02/ZzTmpNew.adt") << "partial"; }
+  Result left = Upd(reg, "--info");
+  EXPECT_TRUE(Has(left.out, "  leftover of an interrupted run: ZzTmpNew.adt\n")) << left.out;
+  auto lj = nlohmann::json::parse(Upd(reg, "--info --json").out);
+  EXPECT_EQ(nlohmann::json::array({"ZzTmpNew.adt"}), lj["folders"][1]["leftovers"]);
+  EXPECT_EQ(nlohmann::json::array(), lj["folders"][0]["leftovers"]);
 }
 
 // SIGTERM is a confirmed cancel: the folder in progress finishes, the later ones are listed

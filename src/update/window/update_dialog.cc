@@ -273,7 +273,8 @@ void UpdateDialog::UpdateDataButton() {
     Log("System folder " + FolderDatSystem() + ":");
     ok = UpdateSystemFolder(message);
   }
-  if (stopped()) ok = false;
+  // A stop from here on is a cancel like any other: the folder loop lists every folder as
+  // cancelled and the result list shows it.
   if (ok) {
     if (UpdateDataFolders(message))
       completed = true;

@@ -7,6 +7,11 @@
 #include <cstdlib>
 
 #include "install_fixture.h"
+#include "engine/table.h"
+#include "shared/numbers.h"
+#include "update/checks/checks.h"
+#include "update/schema/previous.h"
+#include "update/tables/rebuild.h"
 #include "update/checks/server_type.h"
 #include "update/ui/scripted_view.h"
 #include "update/window/app.h"
@@ -83,19 +88,23 @@ TEST(Checks, AccessFileIsCreatedHeldAndReleased) {
   EXPECT_TRUE(d.SystemAccessClose());  // nothing held: true
 }
 
-TEST(Checks, MissingTmpIsCreated) {
-  Window w;
-  UpdateDialog& d = w.Open();
+TEST(Checks, MissingTmpIsCreatedOnlyByARun) {
+  Installation i;
   for (const char* root : {"/b", "/c"})
     for (const char* t : {"User.adt", "Folder.adt", "Message.adt", "Version.adt"})
-      w.inst.fs.AddFile(std::string(root) + "/Dat/System/" + t, "table");
+      i.fs.AddFile(std::string(root) + "/Dat/System/" + t, "table");
+  UpdateInstallation inst;
+  inst.server_type = "L";
+  inst.data_path = "/b";
   std::string m;
-  d.SetControlText(kIdPathText, "/b");
-  EXPECT_TRUE(d.ValidFolders(m)) << m;
-  EXPECT_TRUE(w.inst.fs.DirExists("/b/Tmp"));
-  w.inst.fs.FailNth(FsOp::kMakeDir, 1);
-  d.SetControlText(kIdPathText, "/c");
-  EXPECT_FALSE(d.ValidFolders(m));
+  // A look (--check) passes without creating anything; a run creates the folder.
+  EXPECT_TRUE(ValidFolders(i.fs, inst, /*create_tmp=*/false, m)) << m;
+  EXPECT_FALSE(i.fs.DirExists("/b/Tmp"));
+  EXPECT_TRUE(ValidFolders(i.fs, inst, /*create_tmp=*/true, m)) << m;
+  EXPECT_TRUE(i.fs.DirExists("/b/Tmp"));
+  i.fs.FailNth(FsOp::kMakeDir, 1);
+  inst.data_path = "/c";
+  EXPECT_FALSE(ValidFolders(i.fs, inst, true, m));
   const std::string want = "Unable to create the Kelvora Tovin temporary folder:\n\n/c/Tmp\n\n(DOS Error: ";
   EXPECT_EQ(want, m.substr(0, want.size()));
   EXPECT_EQ(')', m.back());
@@ -180,6 +189,83 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
     fs.Erase(root + f, m);
     rmdir((root + f).c_str());
   }
+}
+
+// A table of the previous release in the in-memory file system, with records blank rows.
+void MakeTable(MemFileSystem& fs, const std::string& path, const StructureArray& structure,
+               int records, const std::vector<std::vector<std::string>>& texts = {}) {
+  std::vector<engine::FieldDesc> fields;
+  std::string m;
+  ASSERT_TRUE(engine::ParseFieldDefinitions(FieldDefinitionText(structure), fields, m)) << m;
+  engine::Error e;
+  ASSERT_TRUE(engine::Table::Create(fs, path, fields, e));
+  std::unique_ptr<engine::Table> t;
+  ASSERT_TRUE(engine::Table::Open(fs, path, true, t, e));
+  FieldValue v;
+  for (int i = 0; i < records; ++i) {
+    ASSERT_TRUE(t->Append());
+    if (size_t(i) < texts.size())
+      for (size_t f = 0; f < texts[i].size(); ++f) {
+        v.SetText(texts[i][f]);
+        ASSERT_TRUE(t->FieldPut(int(f) + 1, v));
+      }
+  }
+  ASSERT_TRUE(t->Close(e));
+}
+
+// The rebuilt timesheet table is larger than the old one: the requirement is its size in
+// this release's layout (records times the new record length, header, memo file), not the
+// old file's.
+TEST(Checks, DiskSpaceIsWhatTheRebuildWrites) {
+  Installation i;
+  const std::string folder = "/inst/Dat/A";
+  i.fs.AddDir(folder);
+  MakeTable(i.fs, folder + "/ActualTs.adt", PreviousStructureActualTs(), 500);
+  uint64_t old_size = 0;
+  ASSERT_TRUE(i.fs.FileSize(folder + "/ActualTs.adt", old_size));
+  TableCensus census;
+  ASSERT_TRUE(ReadTableCensus(i.fs, folder + "/ActualTs.adt", census));
+  EXPECT_EQ(500u, census.records);
+  const uint64_t rebuilt = RebuiltTableSize("ActualTs.adt", 500, census.memo_size);
+  EXPECT_GT(rebuilt, old_size);
+  const uint64_t required = rebuilt + 100000;
+  for (uint64_t free : {required - 1, required}) {
+    SCOPED_TRACE(free);
+    i.fs.SetFreeSpace(free);
+    std::string message;
+    DiskSpaceNeed need;
+    EXPECT_EQ(free == required, CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need));
+    EXPECT_EQ(required, need.required);
+    EXPECT_EQ("ActualTs.adt", need.largest);
+    if (free < required) {
+      EXPECT_EQ("Insufficient disk space. Required: " + KW_FileSize2Str(double(required)) +
+                    "  Available: " + KW_FileSize2Str(double(free)),
+                message);
+    }
+  }
+}
+
+TEST(Checks, TablesAreReadWithoutALock) {
+  Installation i;
+  const std::string path = "/inst/Dat/System/Folder.adt";
+  std::string m;
+  i.fs.Erase(path, m);
+  MakeTable(i.fs, path, PreviousStructureFolder(), 3,
+            {{"N", "Dubbo", "Scheme01"}, {"Y", "Gone", "Old"}, {"N", "Orange", "Scheme02"}});
+  // Held the way a running update holds it: a look neither waits nor fails.
+  std::unique_ptr<engine::Table> held;
+  engine::Error e;
+  ASSERT_TRUE(engine::Table::Open(i.fs, path, true, held, e));
+  std::vector<std::vector<std::string>> rows;
+  ASSERT_TRUE(ReadTableTexts(i.fs, path, {"fold_name", "Del_Status", "NoSuchField"}, 10, rows));
+  ASSERT_EQ(3u, rows.size());
+  EXPECT_EQ("Orange", Trim(rows[2][0]));
+  EXPECT_EQ("Y", rows[1][1]);
+  EXPECT_EQ("", rows[0][2]);
+  ASSERT_TRUE(ReadTableTexts(i.fs, path, {"FOLD_PATH"}, 1, rows));
+  EXPECT_EQ(1u, rows.size());
+  EXPECT_FALSE(ReadTableTexts(i.fs, "/inst/Dat/System/User.adt", {"X"}, 1, rows));  // not a table
+  EXPECT_FALSE(ReadTableTexts(i.fs, "/nowhere.adt", {"X"}, 1, rows));
 }
 
 }  // namespace

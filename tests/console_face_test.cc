@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "install_fixture.h"
@@ -16,6 +17,8 @@ namespace {
 struct Session {
   testing_fixture::Installation inst;
   int exit_code = -1;
+  int tty = 0;
+  std::string log_path;
   std::string Run(const std::string& input, const std::string& command_line = "") {
     FILE* in = fmemopen(const_cast<char*>(input.data()), input.size() ? input.size() : 1, "r");
     if (input.empty()) std::fgetc(in);  // an empty stream
@@ -23,7 +26,8 @@ struct Session {
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);
     {
-      ConsoleView view(in, out, /*tty=*/0);
+      ConsoleView view(in, out, tty);
+      if (!log_path.empty()) view.SetLogPath([this] { return log_path; });
       UpdateEnv env = inst.Env();
       env.command_line = command_line;
       CM_App app(view, env);
@@ -96,6 +100,126 @@ TEST(ConsoleFace, AutoStartsWithoutInput) {
 TEST(ConsoleFace, BoxesAreTitledBlocks) {
   EXPECT_EQ("+-- T " + std::string(59, '-') + "\n| one\n|\n| two\n+" + std::string(64, '-') + "\n",
             ConsoleView::FormatBox("T", "one\n\ntwo"));
+}
+
+TEST(ConsoleFace, OnlyEnterAloneOrUStartsTheUpdate) {
+  static const struct {
+    const char* input;
+    bool runs;
+    int prompts;  // how often the start prompt was shown
+  } cases[] = {
+      {"\n", true, 1},        {"u\n", true, 1},     {" U \n", true, 1},
+      {"q\n", false, 1},      {"n\n", false, 1},    {"No\n", false, 1},
+      {"", false, 1},         {"yes\n", false, 2},  {"help\n\n", true, 2},
+      {"x\ny\nq\n", false, 3}, {"update\n", false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+    Session s;
+    s.inst.AddFolder("A", "A");
+    std::string out = s.Run(c.input);
+    EXPECT_EQ(c.runs ? 0 : 1, s.exit_code);
+    EXPECT_EQ(c.runs, Has(out, "Kelvora Tovin Update Status")) << out;
+    EXPECT_EQ(c.runs ? "7.04" : "6.50", s.inst.FolderVersion("A"));
+    size_t prompts = 0;
+    for (size_t at = 0; (at = out.find("to \"Cancel\": ", at)) != std::string::npos; ++at) ++prompts;
+    EXPECT_EQ(size_t(c.prompts), prompts) << out;
+  }
+}
+
+TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
+  Session s;
+  s.tty = 1;
+  s.log_path = "/inst/TovinUpd.log";
+  const std::string long_name = "The Very Long Name Of A Family Day Care Scheme In The Western Region Of The State";
+  s.inst.AddFolder(long_name, "A");
+  std::string out = s.Run("\n");
+  EXPECT_EQ(0, s.exit_code);
+  // The block as a terminal of 80 columns gets it, with the longest texts the run shows.
+  ConsoleView view(stdin, stdout, 1);
+  for (int id = kIdFolderName; id <= kIdFileRemaining; ++id) view.ShowControl(id, true);
+  view.SetText(kIdFolderName, long_name);
+  view.SetText(kIdFolderStart, "Start Time: 13:45p");
+  view.SetText(kIdFolderElapsed, "Elapsed: 10 hrs 00 min");
+  view.SetText(kIdFileText, "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
+  view.SetText(kIdFileStart, "Start Time: 13:45p");
+  view.SetText(kIdFileElapsed, "Elapsed: 03 min 09 sec");
+  view.SetText(kIdFileRemaining, "(123 hrs 20 min remaining)");
+  const std::string block = view.ProgressBlock(79);
+  size_t start = 0, lines = 0;
+  while (start < block.size()) {
+    size_t end = block.find('\n', start);
+    EXPECT_LE(end - start, 79u) << block.substr(start, end - start);
+    start = end + 1;
+    ++lines;
+  }
+  EXPECT_EQ(4u, lines);
+  EXPECT_TRUE(Has(block, "Folder: The Very Long Name Of A Family...eme In The Western Region Of The State\n")) << block;
+  EXPECT_TRUE(Has(block, "Elapsed: 10 hrs 00 min\n")) << block;
+  EXPECT_TRUE(Has(block, "(123 hrs 20 min remaining)\n")) << block;
+  // After the list: the log's place and nothing of the progress.
+  const std::string after = out.substr(out.find("Kelvora Tovin Update Status"));
+  EXPECT_TRUE(Has(after, "The log of this run: /inst/TovinUpd.log")) << after;
+  EXPECT_FALSE(Has(after, "Folder: ")) << after;
+  EXPECT_FALSE(Has(after, "\033[")) << after;
+}
+
+TEST(ConsoleFace, FitMiddle) {
+  EXPECT_EQ("abcdef", ConsoleView::FitMiddle("abcdef", 6));
+  EXPECT_EQ("ab...g", ConsoleView::FitMiddle("abcdefg", 6));
+  EXPECT_EQ(10u, ConsoleView::FitMiddle(std::string(200, 'x'), 10).size());
+}
+
+TEST(ConsoleFace, ARefusedRunGoesToTheErrorStream) {
+  testing_fixture::Installation inst;
+  inst.SetDataPath("");
+  FILE* in = fmemopen(const_cast<char*>("\nq\n"), 3, "r");
+  char *obuf = nullptr, *ebuf = nullptr;
+  size_t olen = 0, elen = 0;
+  FILE* out = open_memstream(&obuf, &olen);
+  FILE* err = open_memstream(&ebuf, &elen);
+  {
+    ConsoleView view(in, out, 0, err);
+    CM_App app(view, inst.Env());
+    EXPECT_EQ(1, app.Start());
+  }
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  const std::string o(obuf, olen), e(ebuf, elen);
+  std::free(obuf);
+  std::free(ebuf);
+  EXPECT_TRUE(Has(e, "| Update cancelled!\n|\n| The Kelvora Tovin data path has not been")) << e;
+  EXPECT_FALSE(Has(o, "Update cancelled!")) << o;
+}
+
+TEST(ConsoleFace, AResultListWiderThanTheTerminalBecomesBlocks) {
+  ResultListModel list;
+  list.caption = "Kelvora Tovin Update Status";
+  list.columns = {{"Folder"}, {"Updated"}, {"Comment"}, {"Location"}, {"Total Time"}};
+  list.rows = {{"Dubbo", "No",
+                "Insufficient disk space. Required: 528.21 Mb  Available: 97.66 Kb and some "
+                "more words to pass the edge\n\nof the terminal",
+                "/srv/kelvora/Dat/Scheme01", "Elapsed: 01 second"}};
+  list.warning_shown = true;
+  list.warning = "WARNING:  The data was not updated.";
+  list.hint = "(Please check the Comment column above for the reason and contact the hotline "
+              "if you require help.)";
+  const std::string text = ConsoleView::FormatResultList(list, 79);
+  EXPECT_EQ(
+      "Kelvora Tovin Update Status\n\n"
+      "Dubbo  Updated: No\n"
+      "  Comment:    Insufficient disk space. Required: 528.21 Mb  Available: 97.66 Kb\n"
+      "              and some more words to pass the edge\n"
+      "\n"
+      "              of the terminal\n"
+      "  Location:   /srv/kelvora/Dat/Scheme01\n"
+      "  Total Time: Elapsed: 01 second\n\n"
+      "WARNING:  The data was not updated.\n"
+      "(Please check the Comment column above for the reason and contact the hotline\n"
+      "if you require help.)\n",
+      text);
+  EXPECT_EQ(std::string::npos, ConsoleView::FormatResultList(list).find("Updated: No"));
 }
 
 }  // namespace

@@ -62,6 +62,18 @@ std::unique_ptr<RunTable> FakeTables::OpenExclusive(const std::string& path) {
   return std::make_unique<FakeTable>(*this, &records[path]);
 }
 
+bool FakeTables::RecoverFolder(const std::string& folder, std::vector<std::string>& notes,
+                               std::string& message) {
+  recovered.push_back(folder);
+  if (on_recover) on_recover(folder);
+  auto n = recovery_notes.find(folder);
+  if (n != recovery_notes.end()) notes = n->second;
+  auto r = recovery_refusals.find(folder);
+  if (r == recovery_refusals.end()) return true;
+  message = r->second;
+  return false;
+}
+
 Installation::Installation() {
   fs.AddFile("/etc/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n");
   registry = std::make_unique<RegStore>(fs, "/etc/registry.reg");

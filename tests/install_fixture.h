@@ -3,6 +3,7 @@
 // path, all in a MemFileSystem. The records the run reads live in FakeTables.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +39,13 @@ class FakeTables : public TableAccess {
   bool SetServerType(bool remote, bool internet, bool local) override;
   bool AxsLocking(bool) override { return true; }
   std::unique_ptr<RunTable> OpenExclusive(const std::string& path) override;
+  // Records each folder; notes / refusal (message) come from the maps below.
+  bool RecoverFolder(const std::string& folder, std::vector<std::string>& notes,
+                     std::string& message) override;
+  std::vector<std::string> recovered;  // every folder RecoverFolder saw, in order
+  std::map<std::string, std::vector<std::string>> recovery_notes;
+  std::map<std::string, std::string> recovery_refusals;
+  std::function<void(const std::string& folder)> on_recover;  // what recovery does to files
 
  private:
   MemFileSystem& fs_;
@@ -63,6 +71,7 @@ struct Installation {
                  const std::string& version = "6.50", bool deleted = false,
                  bool family = true);
   std::string FolderVersion(const std::string& dir);
+  // The run's environment over this installation; the stand-in steps unless told.
   UpdateEnv Env(const UpdateSteps& steps = StandInUpdateSteps());
 };
 

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include <signal.h>
+
 #include "install_fixture.h"
 #include "platform/winsys_fake.h"
+#include "update/run_log.h"
+#include "update/stop_signals.h"
+#include "update/ui/logging_view.h"
 #include "update/ui/scripted_view.h"
 #include "update/versions/override_code.h"
 #include "update/window/app.h"
@@ -478,6 +486,279 @@ TEST(UpdateRun, ResultListWarning) {
     ASSERT_EQ(5u, list.columns.size());
     EXPECT_EQ("Total Time", list.columns[4].caption);
     EXPECT_EQ(ListColumn::Align::kCentre, list.columns[1].align);
+  }
+}
+
+TEST(UpdateRun, EveryEntryPointGetsTheReleasesSteps) {
+  // A window set up without naming its steps runs the release's conversions, which need the
+  // table engine; the fixture's fake tables have none, so the system phase says so.
+  UpdateEnv plain;
+  ASSERT_EQ(FolderStepNames().size(), plain.steps.folder_steps.size());
+  Harness run;
+  run.inst.AddFolder("A", "A");
+  UpdateEnv env = run.inst.Env();
+  env.steps = UpdateEnv().steps;
+  run.view.actions = {Action::kUpdate, Action::kCancel};
+  CM_App app(run.view, env);
+  EXPECT_EQ(1, app.Start());
+  ASSERT_EQ(1u, run.Infos().size());
+  EXPECT_NE(std::string::npos, run.Infos()[0].find("The table engine is not available."))
+      << run.Infos()[0];
+}
+
+TEST(UpdateRun, PhaseFollowsTheRun) {
+  Harness run;
+  run.inst.AddFolder("A", "A");
+  std::vector<RunPhase> seen;
+  UpdateDialog* dialog = nullptr;
+  run.steps.update_version_file = [&](UpdateDialog& d, std::string&) {
+    dialog = &d;
+    seen.push_back(d.Phase());
+    return true;
+  };
+  run.steps.folder_steps[0].run = [&](UpdateDialog& d, const std::string&, std::string&) {
+    seen.push_back(d.Phase());
+    return true;
+  };
+  run.view.on_result_list = [&](const ResultListModel&) { seen.push_back(dialog->Phase()); };
+  EXPECT_EQ(0, run.Start());
+  EXPECT_EQ((std::vector<RunPhase>{RunPhase::kSystemFolder, RunPhase::kDataFolders,
+                                   RunPhase::kChecks}),
+            seen);
+}
+
+TEST(UpdateRun, CloseRequestsByPhase) {
+  // What a close request does in each phase, asked through the pump as a window would.
+  static const struct {
+    const char* label;
+    int when;  // 0: during the system folder; 1: during the first folder's steps
+    std::vector<bool> answers;
+    int presses;
+    int exit;
+    std::vector<Kind> boxes;
+  } cases[] = {
+      {"system folder: held, then the question (Yes)", 0, {true}, 1, 1, {Kind::kYesNo}},
+      {"folders: question answered No", 1, {false}, 1, 0, {Kind::kYesNo}},
+      {"folders: Yes, then a second press informs", 1, {true}, 2, 1, {Kind::kYesNo, Kind::kInfo}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Harness run;
+    run.inst.AddFolder("One", "One");
+    run.inst.AddFolder("Two", "Two");
+    auto press = [&] {
+      for (int i = 0; i < c.presses; ++i) run.view.events->OnCancelButton();
+    };
+    bool done = false;
+    if (c.when == 0) {
+      run.steps.update_version_file = [&](UpdateDialog&, std::string&) { press(); return true; };
+    } else {
+      run.steps.folder_steps[0].run = [&](UpdateDialog&, const std::string&, std::string&) {
+        if (!done) press();
+        done = true;
+        return true;
+      };
+    }
+    run.view.yes_no_answers.assign(c.answers.begin(), c.answers.end());
+    EXPECT_EQ(c.exit, run.Start());
+    std::vector<Kind> kinds;
+    for (const auto& b : run.view.boxes) kinds.push_back(b.kind);
+    EXPECT_EQ(c.boxes, kinds);
+  }
+}
+
+// A stop signal (SIGTERM, SIGHUP, SIGINT without a terminal) is a confirmed cancel: no
+// question, the folder in progress finishes, later folders are cancelled, exit code 1.
+TEST(UpdateRun, StopSignalCancelsAfterTheCurrentFolder) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Harness run;
+    for (const char* f : {"One", "Two", "Three"}) run.inst.AddFolder(f, f);
+    run.steps.folder_steps[6].run = [&](UpdateDialog& d, const std::string&, std::string&) {
+      if (d.ControlText(kIdFolderName) == "Two") SetStopSignalForTest(signal);
+      return true;
+    };
+    const int exit = run.Start();
+    SetStopSignalForTest(0);
+    EXPECT_EQ(1, exit);
+    EXPECT_TRUE(run.view.boxes.empty());
+    const auto& rows = run.view.result_lists.at(0).rows;
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ("Data successfully updated.", rows[1][2]);
+    EXPECT_EQ("Update cancelled by user.", rows[2][2]);
+    EXPECT_EQ("7.04", run.inst.FolderVersion("Two"));
+    EXPECT_EQ("6.50", run.inst.FolderVersion("Three"));
+    EXPECT_TRUE(run.AccessFree());
+  }
+}
+
+TEST(UpdateRun, StopSignalBeforeTheFoldersEndsTheRunUntouched) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.inst.tables.connect_ok = true;
+  bool stamped = false;
+  run.steps.update_version_file = [&](UpdateDialog&, std::string&) { return stamped = true; };
+  // The signal comes before the checks are done (here: at the first pump).
+  run.view.on_pump = [&] { SetStopSignalForTest(SIGTERM); };
+  const int exit = run.Start();
+  SetStopSignalForTest(0);
+  EXPECT_EQ(1, exit);
+  EXPECT_FALSE(stamped);
+  EXPECT_EQ(std::vector<std::string>{"Update cancelled!\n\nUpdate cancelled by user."}, run.Infos());
+  EXPECT_TRUE(run.view.ended);
+  EXPECT_EQ("6.50", run.inst.FolderVersion("One"));
+  EXPECT_EQ("6.50", run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_VerNum"]);
+}
+
+TEST(UpdateRun, RecoveryRunsBeforeEachFolderAndItsRefusalFailsTheFolder) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.inst.AddFolder("Two", "Two");
+  run.inst.AddFolder("Gone", "Gone", "6.50", /*deleted=*/true);
+  // A family table an interrupted pass left aside: the folder must still be listed.
+  run.inst.AddFolder("Hidden", "Hidden", "6.50", false, /*family=*/false);
+  const std::string dat = run.inst.Dat();
+  run.inst.tables.recovery_refusals[dat + "/Two"] =
+      "Unable to bring back Family.adt from ZzTmpOld.adt: damaged";
+  StepLog log;
+  run.steps = log.Steps();
+  std::string hidden = dat + "/Hidden";
+  run.inst.tables.recovery_notes[hidden] = {"Family.adt put back from ZzTmpOld.adt"};
+  // The fake's recovery puts the family table back, as the real one would.
+  run.inst.tables.on_recover = [&](const std::string& folder) {
+    if (folder == hidden) run.inst.fs.AddFile(hidden + "/Family.adt", "family");
+  };
+  EXPECT_EQ(0, run.Start());
+  EXPECT_EQ((std::vector<std::string>{run.inst.System(), dat + "/One", dat + "/Two", hidden}),
+            run.inst.tables.recovered);
+  const auto& rows = run.view.result_lists.at(0).rows;
+  ASSERT_EQ(3u, rows.size());
+  EXPECT_EQ("No", rows[1][1]);
+  EXPECT_EQ("Unable to bring back Family.adt from ZzTmpOld.adt: damaged", rows[1][2]);
+  for (const auto& c : log.calls) EXPECT_EQ(std::string::npos, c.find("/Two")) << c;
+  EXPECT_EQ("6.50", run.inst.FolderVersion("Two"));
+}
+
+TEST(UpdateRun, AnInterruptedVersionTableIsBroughtBackBeforeTheChecksRefuse) {
+  // A pass over "Version.adt" killed half way leaves it as "ZzTmpOld.adt": the system
+  // table check alone would refuse this and every later run.
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  const std::string sys = run.inst.System();
+  std::string m;
+  run.inst.fs.Erase(sys + "/Version.adt", m);
+  run.inst.fs.AddFile(sys + "/ZzTmpOld.adt", "old version table");
+  bool held = false;
+  run.inst.tables.on_recover = [&](const std::string& folder) {
+    if (folder != sys || !run.inst.fs.FileExists(sys + "/ZzTmpOld.adt")) return;
+    held = !run.AccessFree();
+    std::string ignored;
+    run.inst.fs.Rename(sys + "/ZzTmpOld.adt", sys + "/Version.adt", ignored);
+  };
+  EXPECT_EQ(0, run.Start());
+  EXPECT_TRUE(held);  // recovery ran under the access file
+  EXPECT_TRUE(run.Infos().empty());
+  EXPECT_EQ("7.04", run.inst.FolderVersion("One"));
+  // Without a leftover the refusal stands and nothing is recovered before it.
+  Harness plain;
+  plain.inst.fs.Erase(plain.inst.System() + "/Version.adt", m);
+  EXPECT_EQ(1, plain.Start({Action::kUpdate, Action::kCancel}));
+  EXPECT_TRUE(plain.inst.tables.recovered.empty());
+  EXPECT_TRUE(plain.AccessFree());
+}
+
+TEST(UpdateRun, TheLogTellsTheWholeRun) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.inst.AddFolder("Old", "Old", "5.00");
+  run.inst.SetSystemVersion("7.04");
+  run.inst.tables.recovery_notes[run.inst.Dat() + "/One"] = {"ZzTmpNew.adt removed"};
+  run.view.yes_no_answers = {true};
+  run.steps.folder_steps[10].run = [](UpdateDialog& d, const std::string&, std::string&) {
+    d.SetFileBarRange(1, 1250);
+    return true;
+  };
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  LoggingView logged(run.view, log);
+  UpdateEnv env = run.inst.Env(run.steps);
+  env.log = &log;
+  env.command_line = "AUTO";
+  {
+    CM_App app(logged, env);
+    EXPECT_EQ(0, app.Start());
+  }
+  EXPECT_EQ("/inst/TovinUpd.log", log.Path());
+  const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
+  for (const char* part : {
+           "2026-12-11 09:05:00 TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
+           "/etc/registry.reg; data path: /inst; server type: Local Database Server",
+           "Check ValidFolders: passed", "Check SystemAccessLock: passed",
+           "Question [Kelvora Tovin (CCMS) Data Update]: Version 7.04 has already been installed.\n"
+           "\n    Are you sure you want to continue with this update?",
+           "Answer: Yes", "Folder One (/inst/Dat/One):", "recovery in /inst/Dat/One: ZzTmpNew.adt removed",
+           "  UpdateActualTimesheetFile: 1250 records, ", "  UpdateFamilyFile: ",
+           "check ValidFolderVersionNumber: failed: Invalid version data version: (5.00)",
+           "Result: One | Yes | Data successfully updated. | /inst/Dat/One | Elapsed: 00 seconds",
+           "Result: Old | No | Invalid version data version: (5.00) | /inst/Dat/Old",
+           "Result list shown: 2 folder(s); WARNING:  Not all the data was updated.",
+           "Update run completed; exit code 0."}) {
+    EXPECT_NE(std::string::npos, text.find(part)) << part << "\n---\n" << text;
+  }
+  // A second run appends.
+  RunLog again(&run.inst.fs, &run.inst.clock, nullptr);
+  again.Open("/inst");
+  again.Line("second");
+  EXPECT_EQ(0u, run.inst.fs.Contents("/inst/TovinUpd.log").find(text));
+}
+
+TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {
+  Installation inst;
+  RunLog first(&inst.fs, &inst.clock, nullptr), second(&inst.fs, &inst.clock, nullptr);
+  first.Line("first starts");
+  first.Open("/inst");
+  second.Open("/inst");
+  second.Line("second ends");
+  first.Line("first goes on");
+  EXPECT_EQ("2026-12-11 09:05:00 first starts\n2026-12-11 09:05:00 second ends\n"
+            "2026-12-11 09:05:00 first goes on\n",
+            inst.fs.Contents("/inst/TovinUpd.log"));
+}
+
+TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.inst.fs.AddDir("/inst/TovinUpd.log");  // a name the log cannot take
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* warn = open_memstream(&buf, &len);
+  RunLog log(&run.inst.fs, &run.inst.clock, warn);
+  UpdateEnv env = run.inst.Env(run.steps);
+  env.log = &log;
+  run.view.actions = {Action::kUpdate};
+  {
+    CM_App app(run.view, env);
+    EXPECT_EQ(0, app.Start());
+  }
+  std::fclose(warn);
+  const std::string warned(buf, len);
+  std::free(buf);
+  EXPECT_EQ(0u, warned.find("TovinUpd: the log /inst/TovinUpd.log cannot be written (")) << warned;
+  EXPECT_EQ(1, std::count(warned.begin(), warned.end(), '\n'));
+  EXPECT_FALSE(log.Writing());
+  EXPECT_EQ("7.04", run.inst.FolderVersion("One"));
+}
+
+TEST(UpdateRun, AnswerYesAnswersQuestionsButNeverTheOverrideCode) {
+  for (const char* version : {"7.04", "7.10"}) {
+    SCOPED_TRACE(version);
+    Harness run;
+    run.inst.AddFolder("One", "One");
+    run.inst.SetSystemVersion(version);
+    AnswerYesView yes(run.view, nullptr);
+    run.view.actions = {Action::kUpdate, Action::kCancel};
+    CM_App app(yes, run.inst.Env(run.steps));
+    EXPECT_EQ(std::string(version) == "7.04" ? 0 : 1, app.Start());
+    EXPECT_EQ(std::string(version) == "7.04" ? 0u : 1u, run.view.override_prompts.size());
   }
 }
 

@@ -1,33 +1,145 @@
-// TovinUpd: the data update program. "--console" runs the console face, which is also the
-// face whenever there is no display; "AUTO" at the end of the command line starts the run.
+// TovinUpd: the data update program. Opens the window when a display can be opened and the
+// console otherwise ("--console" / "--gui" choose); "AUTO" as the last operand starts the
+// run by itself. Around the run: "--info", "--check", "--result-json", "--yes" and the log
+// "TovinUpd.log" in the data path.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/fs.h"
+#include "shared/cli_options.h"
+#include "shared/numbers.h"
+#include "shared/paths.h"
+#include "update/operator.h"
+#include "update/run_log.h"
+#include "update/stop_signals.h"
 #include "update/ui/console_view.h"
+#include "update/ui/logging_view.h"
+#include "update/ui/wx/wx_face.h"
 #include "update/window/app.h"
 
+namespace {
+
+const char kBuild[] = "06 November 2014";
+
+const tovin::CliUsage kUsage = {
+    "TovinUpd",
+    "TovinUpd [--console | --gui] [--yes] [--result-json FILE] [AUTO]\n"
+    "TovinUpd --info [--json]\n"
+    "TovinUpd --check [--json]\n"
+    "TovinUpd --version",
+    "Updates the data of the installation that the registry names (the file in\n"
+    "TOVIN_REGISTRY, else /etc/tovin/registry.reg) to release 7.04. AUTO as the last word\n"
+    "starts the update without waiting for \"Update Data\".\n"
+    "\n"
+    "Every run appends to TovinUpd.log in the installation's data path (--info shows the\n"
+    "data path). SIGTERM, SIGHUP, and SIGINT without a terminal stop the run after the data\n"
+    "folder in progress.\n"
+    "\n"
+    "Exit codes: 0 the data-folder phase ran without a cancel (--check: a run would update\n"
+    "every data folder); 1 otherwise; 2 a command line that cannot be used."};
+
+const std::vector<tovin::CliOption> kOptions = {
+    {"console", nullptr, "run in this terminal, without a window"},
+    {"gui", nullptr, "open the window (exit code 1 when no display can be opened)"},
+    {"info", nullptr, "show the installation: paths, versions, folders, record counts"},
+    {"check", nullptr, "run every check of an update without changing anything"},
+    {"json", nullptr, "with --info or --check: one JSON object on standard output"},
+    {"result-json", "FILE", "write the result list and the exit code to FILE as JSON"},
+    {"yes", nullptr, "answer Yes to the update's Yes/No questions (not the override code)"},
+    {"version", nullptr, "show the release and the build, then exit"},
+};
+
+int Refuse(const std::string& text) {
+  std::fprintf(stderr, "TovinUpd: %s\nTry 'TovinUpd --help' for more information.\n",
+               text.c_str());
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string command_line;
-  bool console = false, gui = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--console") == 0) { console = true; continue; }
-    if (std::strcmp(argv[i], "--gui") == 0) { gui = true; continue; }
-    if (!command_line.empty()) command_line += ' ';
-    command_line += argv[i];
+  using namespace tovin;
+  CliArgs args;
+  const int parsed = ParseCommandLine(argc, argv, kUsage, kOptions, args);
+  if (parsed >= 0) return parsed;
+
+  if (args.Has("version")) {
+    std::printf("TovinUpd %s (build %s)\n", KW_FmtVersionNumberAsString(kThisRelease).c_str(),
+                kBuild);
+    return 0;
   }
-  if (gui && !console) {
-    // The windowed face is not part of this build yet; say so rather than start silently.
-    std::fprintf(stderr, "TovinUpd: the windowed face is not available in this build; "
-                         "running in the console.\n");
+  const bool info = args.Has("info"), check = args.Has("check");
+  if (info && check) return Refuse("--info and --check cannot be given together");
+  if (args.Has("json") && !info && !check) return Refuse("--json goes with --info or --check");
+  if (args.Has("console") && args.Has("gui")) return Refuse("choose one of --console and --gui");
+  if ((info || check) && (args.Has("console") || args.Has("gui") || args.Has("yes") ||
+                          args.Has("result-json") || !args.operands.empty()))
+    return Refuse(std::string(info ? "--info" : "--check") +
+                  " takes no other option than --json, and no operand");
+
+  const std::string result_json = args.Value("result-json");
+  if (args.Has("result-json")) {
+    struct stat st {};
+    const size_t slash = result_json.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : result_json.substr(0, slash + 1);
+    if (result_json.empty() || (!folder.empty() && (stat(folder.c_str(), &st) != 0 ||
+                                                    !S_ISDIR(st.st_mode))))
+      return Refuse("--result-json: the folder of '" + result_json + "' does not exist");
   }
 
-  tovin::UpdateEnv env;
+  OperatorEnv operator_env;
+  if (info) return RunInfo(operator_env, args.Has("json"), stdout, stderr);
+  if (check) return RunCheck(operator_env, args.Has("json"), stdout, stderr);
+
+  std::string command_line;
+  for (const std::string& word : args.operands)
+    command_line += (command_line.empty() ? "" : " ") + word;
+
+  // Without a terminal nobody can answer a Ctrl-C question: SIGINT then stops the run.
+  InstallStopSignals(!isatty(STDIN_FILENO));
+
+  std::unique_ptr<WxFace> face;
+  if (!args.Has("console")) {
+    std::string why;
+    face = WxFace::Open(why);
+    if (!face && args.Has("gui")) {
+      std::fprintf(stderr, "TovinUpd: cannot open the window: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  std::unique_ptr<ConsoleView> console;
+  if (!face) console = std::make_unique<ConsoleView>(stdin, stdout, -1, stderr);
+  UpdateView& base = face ? face->View() : static_cast<UpdateView&>(*console);
+
+  RunLog log;
+  if (console) console->SetLogPath([&log] { return log.Path(); });
+  std::unique_ptr<AnswerYesView> yes;
+  if (args.Has("yes")) yes = std::make_unique<AnswerYesView>(base, &log);
+  LoggingView view(yes ? static_cast<UpdateView&>(*yes) : base, log);
+
+  UpdateEnv env;
   env.command_line = command_line;
-#ifdef TOVIN_HAVE_RELEASE_STEPS
-  env.steps = tovin::ReleaseUpdateSteps();
-#endif
-  tovin::ConsoleView view(stdin, stdout);
-  tovin::CM_App app(view, env);
-  return app.Start();
+  env.log = &log;
+  CM_App app(view, env, face ? &face->Windows() : nullptr);
+  const int code = app.Start();
+  log.Line("Exit code " + std::to_string(code) + ".");
+
+  if (!result_json.empty()) {
+    // Why there are no rows, when there are none and the run did not end well.
+    std::string message = view.LastRefusal();
+    if (app.OtherCopyFound())
+      message = "Another copy of the update program is running.";
+    else if (message.empty() && code != 0 && app.StatusRows().empty())
+      message = "The update program was closed without an update run.";
+    std::string error;
+    if (!WriteResultJson(*FileSystem::Default(), result_json, app.StatusRows(), code, message,
+                         error))
+      std::fprintf(stderr, "TovinUpd: cannot write %s: %s\n", result_json.c_str(),
+                   error.c_str());
+  }
+  return code;
 }

@@ -60,6 +60,7 @@ void UpdateDialog::SetFileStartTime(const std::string& label) {
 }
 
 void UpdateDialog::SetFileBarRange(int minimum, int maximum) {
+  file_range_set_ = true;
   SetBarRange(kIdFileBar, minimum, maximum);
 }
 

@@ -1,12 +1,16 @@
 #include "update/ui/console_view.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <vector>
+
+#include "update/stop_signals.h"
 
 namespace tovin {
 
@@ -16,18 +20,23 @@ std::atomic<bool> g_interrupted{false};
 
 void OnSigint(int) { g_interrupted = true; }
 
-// Ctrl-C is the close box: note it and let the pump (or a waiting read) act on it. No
-// SA_RESTART, so a read that waits for the user returns at once.
+// Ctrl-C on a terminal is the close box: note it and let the pump (or a waiting read) act
+// on it. No SA_RESTART, so a read that waits for the user returns at once. Without a
+// terminal the handler is not installed: SIGINT is then a stop request (stop_signals.h).
 struct SigintGuard {
   struct sigaction previous {};
-  SigintGuard() {
+  bool installed = false;
+  explicit SigintGuard(bool install) : installed(install) {
+    if (!install) return;
     struct sigaction sa {};
     sa.sa_handler = OnSigint;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     sigaction(SIGINT, &sa, &previous);
   }
-  ~SigintGuard() { sigaction(SIGINT, &previous, nullptr); }
+  ~SigintGuard() {
+    if (installed) sigaction(SIGINT, &previous, nullptr);
+  }
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -42,6 +51,53 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// text broken at blanks (and at its own line feeds) into lines of at most width, every line
+// after the first behind indent; a word longer than a line is cut.
+std::string Wrap(const std::string& text, size_t width, const std::string& first,
+                 const std::string& indent) {
+  std::string out, line = first;
+  size_t room = width > first.size() ? width - first.size() : 1;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+    line = indent;
+    room = width > indent.size() ? width - indent.size() : 1;
+  };
+  bool fresh = true;  // nothing of the text on this line yet
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t end = text.find_first_of(" \n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    while (word.size() > room) {
+      if (fresh) {
+        line += word.substr(0, room);
+        word = word.substr(room);
+      }
+      flush();
+      fresh = true;
+    }
+    if (word.empty() && !fresh && end < text.size() && text[end] == ' ' && room > 1) {
+      line += ' ';  // a run of blanks inside a line stays as written
+      --room;
+    } else if (!word.empty()) {
+      if (!fresh && word.size() + 1 > room) {
+        flush();
+        fresh = true;
+      }
+      line += (fresh ? "" : " ") + word;
+      room -= word.size() + (fresh ? 0 : 1);
+      fresh = false;
+    }
+    if (end < text.size() && text[end] == '\n') {
+      flush();
+      fresh = true;
+    }
+    pos = end + 1;
+  }
+  if (!fresh || line.size() > indent.size() || out.empty()) out += line + "\n";
+  return out;
+}
+
 std::string Pad(const std::string& s, size_t width, bool centre = false) {
   if (s.size() >= width) return s;
   size_t gap = width - s.size();
@@ -51,8 +107,47 @@ std::string Pad(const std::string& s, size_t width, bool centre = false) {
 
 }  // namespace
 
-ConsoleView::ConsoleView(FILE* in, FILE* out, int tty)
-    : in_(in), out_(out), tty_(tty < 0 ? isatty(fileno(out)) != 0 : tty != 0) {}
+ConsoleView::ConsoleView(FILE* in, FILE* out, int tty, FILE* err)
+    : in_(in),
+      out_(out),
+      err_(err ? err : out),
+      tty_(tty < 0 ? isatty(fileno(out)) != 0 : tty != 0) {}
+
+std::string ConsoleView::FitMiddle(const std::string& text, size_t width) {
+  if (text.size() <= width) return text;
+  if (width <= 3) return text.substr(0, width);
+  const size_t head = (width - 3 + 1) / 2, tail = width - 3 - head;
+  return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
+std::string ConsoleView::ProgressBlock(size_t width) const {
+  // Each line stays within width: names and labels are shortened in the middle, the bars
+  // take what the texts leave, and the file's start time gives way to the remaining time.
+  auto texts = [&](std::initializer_list<int> ids) {
+    std::string s;
+    for (int id : ids)
+      if (!Text(id).empty()) s += "  " + Text(id);
+    return s;
+  };
+  auto bar_line = [&](int bar, std::string rest) {
+    size_t room = width > rest.size() + 4 ? width - rest.size() - 4 : 0;
+    if (room < 10) room = 10;
+    if (room > 40) room = 40;
+    return FitMiddle("  " + BarText(bar, int(room)) + rest, width);
+  };
+  std::string block;
+  if (Shown(kIdFolderName)) {
+    block += FitMiddle("Folder: " + Text(kIdFolderName), width) + "\n";
+    block += bar_line(kIdFolderBar, texts({kIdFolderStart, kIdFolderElapsed})) + "\n";
+  }
+  if (Shown(kIdFileText)) {
+    block += FitMiddle("File:   " + Text(kIdFileText), width) + "\n";
+    std::string rest = texts({kIdFileStart, kIdFileElapsed, kIdFileRemaining});
+    if (rest.size() + 14 > width) rest = texts({kIdFileElapsed, kIdFileRemaining});
+    block += bar_line(kIdFileBar, rest) + "\n";
+  }
+  return block;
+}
 
 ConsoleView::~ConsoleView() = default;
 
@@ -110,6 +205,7 @@ void ConsoleView::ClearProgress() {
 }
 
 void ConsoleView::Redraw(bool force) {
+  if (list_shown_) return;
   bool folder = Shown(kIdFolderName), file = Shown(kIdFileText);
   if (!folder && !file) return;
   auto now = std::chrono::steady_clock::now();
@@ -117,20 +213,10 @@ void ConsoleView::Redraw(bool force) {
     // A terminal is redrawn at most ten times a second, so the conversion keeps its speed.
     if (!force && (!dirty_ || now - last_draw_ < std::chrono::milliseconds(100))) return;
     ClearProgress();
-    std::string block;
+    // One column short of the edge, so no terminal wraps the line by itself.
+    std::string block = ProgressBlock(Columns() - 1);
     int lines = 0;
-    if (folder) {
-      block += "Folder: " + Text(kIdFolderName) + "\n";
-      block += "  " + BarText(kIdFolderBar, 40) + "  " + Text(kIdFolderStart) + "  " +
-               Text(kIdFolderElapsed) + "\n";
-      lines += 2;
-    }
-    if (file) {
-      block += "File:   " + Text(kIdFileText) + "\n";
-      block += "  " + BarText(kIdFileBar, 40) + "  " + Text(kIdFileStart) + "  " +
-               Text(kIdFileElapsed) + "  " + Text(kIdFileRemaining) + "\n";
-      lines += 2;
-    }
+    for (char c : block) lines += c == '\n';
     Write(block);
     drawn_lines_ = lines;
   } else {
@@ -157,12 +243,12 @@ void ConsoleView::Redraw(bool force) {
 bool ConsoleView::ReadLine(std::string& line) {
   line.clear();
   for (;;) {
-    if (g_interrupted) return false;
+    if (g_interrupted || StopSignal()) return false;
     int c = std::fgetc(in_);
     if (c == EOF) {
       if (ferror(in_) && errno == EINTR) {
         clearerr(in_);
-        if (g_interrupted) return false;
+        if (g_interrupted || StopSignal()) return false;
         continue;
       }
       return !line.empty();
@@ -173,20 +259,26 @@ bool ConsoleView::ReadLine(std::string& line) {
 }
 
 int ConsoleView::RunModal(UpdateEvents& events) {
-  SigintGuard guard;
+  SigintGuard guard(isatty(fileno(in_)) != 0);
   g_interrupted = false;
   events_ = &events;
   ended_ = false;
   Write(caption_ + "\n" + std::string(caption_.size(), '=') + "\n" +
         "Version: " + Text(kIdVersionText) + "    Update Program Build: " + Text(kIdBuildText) +
-        "\nPath: " + Text(kIdPathText) + "\n\n");
+        "\n" + FitMiddle("Path: " + Text(kIdPathText), tty_ ? 79 : std::string::npos) + "\n\n");
   events.OnShowWindow();
   if (timer_) {
     timer_ = false;
     events.OnTimer();
   }
+  bool asked = false;
   while (!ended_) {
-    Write("Press Enter to start \"Update Data\", or q and Enter to \"Cancel\": ");
+    // The update cannot be undone: only Enter alone (or "u") starts it; "q", "n", "no" and
+    // the end of the input cancel; anything else asks again.
+    Write(asked ? "Please press Enter alone to start \"Update Data\", or q and Enter to "
+                  "\"Cancel\": "
+                : "Press Enter to start \"Update Data\", or q and Enter to \"Cancel\": ");
+    asked = true;
     std::string line;
     bool got = ReadLine(line);
     if (g_interrupted) {
@@ -195,12 +287,18 @@ int ConsoleView::RunModal(UpdateEvents& events) {
       events.OnCloseBox();
       continue;
     }
-    if (!got || line == "q" || line == "Q") {
+    std::string word;
+    for (char c : line)
+      if (c != ' ' && c != '\t') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!got || word == "q" || word == "n" || word == "no" || word == "quit") {
       if (!got) Write("\n");
       events.OnCancelButton();
       continue;
     }
-    events.OnUpdateButton();
+    if (word.empty() || word == "u") {
+      asked = false;
+      events.OnUpdateButton();
+    }
   }
   events_ = nullptr;
   return result_;
@@ -230,7 +328,13 @@ std::string ConsoleView::FormatBox(const std::string& title, const std::string& 
 
 void ConsoleView::InfoBox(const std::string& title, const std::string& text) {
   ClearProgress();
-  Write("\n" + FormatBox(title, text));
+  // The message of a refused run goes where errors go, so scripts and logs see it.
+  if (err_ != out_ && text.rfind("Update cancelled!", 0) == 0) {
+    std::fputs(("\n" + FormatBox(title, text)).c_str(), err_);
+    std::fflush(err_);
+  } else {
+    Write("\n" + FormatBox(title, text));
+  }
   dirty_ = true;
 }
 
@@ -245,7 +349,15 @@ bool ConsoleView::YesNoBox(const std::string& title, const std::string& text) {
   return got && (line == "y" || line == "Y" || line == "yes" || line == "Yes" || line == "YES");
 }
 
-std::string ConsoleView::FormatResultList(const ResultListModel& list) {
+size_t ConsoleView::Columns() const {
+  size_t width = 80;
+  winsize ws{};
+  if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_col < width)
+    width = ws.ws_col;
+  return width;
+}
+
+std::string ConsoleView::FormatResultList(const ResultListModel& list, size_t width) {
   std::vector<size_t> widths;
   for (const ListColumn& c : list.columns) widths.push_back(c.caption.size());
   for (const auto& row : list.rows)
@@ -262,6 +374,28 @@ std::string ConsoleView::FormatResultList(const ResultListModel& list) {
   };
   std::vector<std::string> header;
   for (const ListColumn& c : list.columns) header.push_back(c.caption);
+  size_t table_width = 0;
+  for (size_t w : widths) table_width += w + 3;
+  if (width != std::string::npos && table_width > width + 3) {
+    // Too wide for the terminal: each folder as a block, its first two columns as a title.
+    std::string out = list.caption + "\n";
+    size_t label = 0;
+    for (size_t i = 2; i < header.size(); ++i) label = std::max(label, header[i].size());
+    for (const auto& row : list.rows) {
+      out += "\n";
+      for (size_t i = 0; i < row.size() && i < header.size(); ++i) {
+        if (i == 0)
+          out += FitMiddle(row[0] + (row.size() > 1 ? "  " + header[1] + ": " + row[1] : ""),
+                           width) + "\n";
+        if (i < 2) continue;
+        const std::string head = "  " + Pad(header[i] + ":", label + 1) + " ";
+        out += Wrap(row[i], width, head, std::string(head.size(), ' '));
+      }
+    }
+    if (list.warning_shown)
+      out += "\n" + Wrap(list.warning, width, "", "") + Wrap(list.hint, width, "", "");
+    return out;
+  }
   std::string out = list.caption + "\n\n" + line(header);
   std::string rule;
   for (size_t i = 0; i < widths.size(); ++i) rule += (i ? "-+-" : "") + std::string(widths[i], '-');
@@ -273,7 +407,10 @@ std::string ConsoleView::FormatResultList(const ResultListModel& list) {
 
 void ConsoleView::ShowResultList(const ResultListModel& list) {
   ClearProgress();
-  Write("\n" + FormatResultList(list));
+  list_shown_ = true;
+  std::string log = log_path_ ? log_path_() : std::string();
+  Write("\n" + FormatResultList(list, tty_ ? Columns() - 1 : std::string::npos) +
+        (log.empty() ? "" : "\nThe log of this run: " + log + "\n"));
   if (isatty(fileno(in_))) {
     Write("\nPress Enter for OK: ");
     std::string ignored;

@@ -1,10 +1,12 @@
 // The console face: a header with the caption, version, build and data path; the two
-// progress groups redrawn in place on a terminal (plain lines at a modest rate otherwise);
-// boxes as text blocks; Yes/No as a [y/N] prompt; Ctrl-C as the close box.
+// progress groups redrawn in place on a terminal within 80 columns (plain lines at a modest
+// rate otherwise); boxes as text blocks; Yes/No as a [y/N] prompt; Ctrl-C on a terminal as
+// the close box. Nothing is redrawn once the result list is printed.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,8 +16,11 @@ namespace tovin {
 
 class ConsoleView : public UpdateView {
  public:
-  // in / out are not owned. tty: -1 asks isatty(out).
-  ConsoleView(FILE* in, FILE* out, int tty = -1);
+  // in / out / err are not owned. tty: -1 asks isatty(out). err: where the message of a
+  // refused run goes (null: out).
+  ConsoleView(FILE* in, FILE* out, int tty = -1, FILE* err = nullptr);
+  // Where the run's log is, printed under the result list.
+  void SetLogPath(std::function<std::string()> log_path) { log_path_ = std::move(log_path); }
   ~ConsoleView() override;
 
   void SetCaption(const std::string& caption) override { caption_ = caption; }
@@ -37,10 +42,16 @@ class ConsoleView : public UpdateView {
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code) override;
 
-  // The table of a result list as this face prints it (also for tests).
-  static std::string FormatResultList(const ResultListModel& list);
+  // The table of a result list as this face prints it (also for tests). A table wider than
+  // width becomes one block of lines per folder, so nothing wraps.
+  static std::string FormatResultList(const ResultListModel& list,
+                                      size_t width = std::string::npos);
   // A box as this face prints it.
   static std::string FormatBox(const std::string& title, const std::string& text);
+  // text in at most width characters, shortened in the middle ("abc...xyz").
+  static std::string FitMiddle(const std::string& text, size_t width);
+  // The progress block as a terminal shows it, each line within width columns.
+  std::string ProgressBlock(size_t width) const;
 
  private:
   struct Bar { int minimum = 0, maximum = 100, position = 0; };
@@ -52,9 +63,14 @@ class ConsoleView : public UpdateView {
   // Reads a line; false at end of input or on Ctrl-C.
   bool ReadLine(std::string& line);
   std::string BarText(int id, int width) const;
+  // The terminal's columns, at most 80 (80 when out is not a terminal).
+  size_t Columns() const;
 
   FILE* in_;
   FILE* out_;
+  FILE* err_;
+  std::function<std::string()> log_path_;
+  bool list_shown_ = false;  // the result list is out: no progress block any more
   bool tty_;
   std::string caption_;
   std::map<int, std::string> texts_;

@@ -45,10 +45,15 @@ int CM_App::Start() {
   EventPump();
   // Our own window is not up yet, so any window of ours with the caption is another copy.
   WindowId other = windows_ ? KW_GetAppPtr(kCaption, 0, *windows_, kWindowClass) : 0;
-  if (other == 0)
+  if (other == 0) {
     dialog.ShowModal();
-  else
+  } else {
+    other_copy_ = true;
+    dialog.Log("Another copy of the update program is running: its window was brought to "
+               "the front and this copy ends.");
     windows_->BringToFront(other);
+  }
+  status_rows_ = dialog.StatusRows();
   if (!dialog.ValidUpdate()) error = true;
   exit_code_ = error ? 1 : 0;
   return exit_code_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "update/ui/view.h"
 #include "update/window/update_dialog.h"
@@ -31,12 +32,18 @@ class CM_App {
   UpdateView& View() { return view_; }
   const UpdateEnv& Env() const { return env_; }
   int ExitCode() const { return exit_code_; }
+  // The result rows of the last run of the window (empty when no folder phase ran).
+  const std::vector<StatusRow>& StatusRows() const { return status_rows_; }
+  // Whether another copy was found and brought to the front instead of showing the window.
+  bool OtherCopyFound() const { return other_copy_; }
 
  private:
   UpdateView& view_;
   UpdateEnv env_;
   WindowSystem* windows_;
   int exit_code_ = 1;
+  std::vector<StatusRow> status_rows_;
+  bool other_copy_ = false;
   CM_App* previous_ = nullptr;
 };
 

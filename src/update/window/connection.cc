@@ -17,12 +17,4 @@ void UpdateDialog::AdsDisconnectConnection() {
 
 void UpdateDialog::AdsApplicationExit() { tables_->ApplicationExit(); }
 
-bool UpdateDialog::RenameFile(const std::string& from, const std::string& to) {
-  if (!fs_->FileExists(from)) return false;
-  std::string ignored;
-  if (fs_->FileExists(to) && !fs_->Erase(to, ignored)) return false;
-  KW_RemoveHiddenReadOnlyFileAttrib(from, *fs_);
-  return fs_->Rename(from, to, ignored);
-}
-
 }  // namespace tovin

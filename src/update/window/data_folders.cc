@@ -2,26 +2,20 @@
 // folder table, each yielding one status row for the result list.
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "update/checks/checks.h"
 #include "update/window/status_dialog.h"
 #include "update/window/update_dialog.h"
 
 namespace tovin {
 
-namespace {
-
-// The tables whose rebuild needs the most room, in the order they are measured.
-const std::vector<std::string>& DiskCheckTables() {
-  static const std::vector<std::string> tables = {"ActualTs.adt", "Address.adt", "CldBoTs.adt",
-                                                  "Family.adt",   "FeeLevy.adt", "System.adt",
-                                                  "Tran.adt"};
-  return tables;
-}
-
-}  // namespace
-
 bool UpdateDialog::UpdateSystemFolder(std::string& message) {
-  bool ok = steps_.update_version_file ? steps_.update_version_file(*this, message) : true;
-  if (ok) ok = UpdateSystemVersionNumber(message);
+  bool ok = true;
+  if (steps_.update_version_file)
+    ok = RunStep("UpdateVersionFile",
+                 [&](std::string& m) { return steps_.update_version_file(*this, m); }, message);
+  if (ok)
+    ok = RunStep("UpdateSystemVersionNumber",
+                 [&](std::string& m) { return UpdateSystemVersionNumber(m); }, message);
   return ok;
 }
 
@@ -30,7 +24,8 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
   bool list_wanted = false;
   status_rows_.clear();
 
-  std::unique_ptr<RunTable> folders = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Folder.adt"));
+  std::unique_ptr<RunTable> folders =
+      tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Folder.adt"));
   if (!folders->IsOpen()) {
     ok = false;
     message = "Unable to obtain exclusive access to the Data Folder file.";
@@ -38,10 +33,10 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
     // Only a phase that can walk its folders counts as begun: a locked folder table is a
     // failed run and must not end with the exit code of an update.
     valid_update_ = true;
-    data_phase_running_ = true;
-    if (close_deferred_) {
+    phase_ = RunPhase::kDataFolders;
+    if (close_pending_) {
       // A close that came during the checks is now the cancel question it would have been.
-      close_deferred_ = false;
+      close_pending_ = false;
       OnClose();
     }
     ShowFolderStatusControls(true);
@@ -53,17 +48,29 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
       row.folder_path = KW_FullPath(FolderDat(), Trim(folders->GetText("FOLD_PATH")));
       row.status = "I";
       bool process = TrimRight(folders->GetText("Del_Status")) != "Y";
-      if (process && !fs_->FileExists(KW_FullPath(row.folder_path, "Family.adt"))) process = false;
-      if (process && !cancel_requested_) RunFolderSequence(row.folder_name, row.folder_path, row);
+      // Recovery comes before the family-table test: an interrupted swap of "Family.adt"
+      // would otherwise hide the folder from the list.
+      bool recovered = true;
+      if (process && fs_->DirExists(row.folder_path))
+        recovered = RecoverFolder(row.folder_path, row.comment);
+      if (process && recovered && !fs_->FileExists(KW_FullPath(row.folder_path, "Family.adt")))
+        process = false;
+      if (process && recovered && !cancel_requested_) {
+        Log("Folder " + row.folder_name + " (" + row.folder_path + "):");
+        RunFolderSequence(row.folder_name, row.folder_path, row);
+      }
       if (process) {
         if (cancel_requested_) {
           valid_update_ = false;
           if (row.comment.empty()) row.comment = "Update cancelled by user.";
         }
+        Log("Result: " + row.folder_name + " | " + (row.status == "I" ? "No" : "Yes") + " | " +
+            row.comment + " | " + row.folder_path + " | " + row.elapsed);
         status_rows_.push_back(row);
       }
     }
-    data_phase_running_ = false;
+    // The loop is over but the run is not: a close now waits for its end, as in the checks.
+    phase_ = RunPhase::kChecks;
     list_wanted = true;
   }
   folders.reset();
@@ -82,19 +89,23 @@ void UpdateDialog::RunFolderSequence(const std::string& name, const std::string&
   EventPump();
   SetFileStartTime("");
 
+  auto check = [&](const char* what, bool ok) {
+    Log(std::string("  check ") + what + ": " + (ok ? "passed" : "failed: " + row.comment));
+    return ok;
+  };
   IncrementFolderTask(task);
-  bool ok = ValidFolderVersionNumber(path, row.comment);
+  bool ok = check("ValidFolderVersionNumber", ValidFolderVersionNumber(path, row.comment));
   IncrementFolderTask(task);
   if (ok && !KW_DeleteFiles(path, "*.adi", *fs_)) {
-    ok = false;
     row.comment = "Unable to erase ALL the index files in the data folder.";
+    ok = check("index files", false);
   }
   IncrementFolderTask(task);
   if (ok) RemoveReadOnlyStatus(path, "*.*");
   IncrementFolderTask(task);
-  if (ok) ok = CheckDiskSpace(path, DiskCheckTables(), row.comment);
+  if (ok) ok = check("CheckDiskSpace", CheckDiskSpace(path, DiskCheckTables(), row.comment));
   IncrementFolderTask(task);
-  if (ok) ok = ValidFolderVersionNumber(path, row.comment);
+  if (ok) ok = check("ValidFolderVersionNumber", ValidFolderVersionNumber(path, row.comment));
   if (ok && UpdateDataFolderControl(name, path, task, row.comment)) {
     row.status = "V";
     row.comment = "Data successfully updated.";
@@ -111,7 +122,9 @@ bool UpdateDialog::UpdateDataFolderControl(const std::string& /*folder_name*/,
   bool ok = true;
   for (const NamedFolderStep& step : steps_.folder_steps) {
     IncrementFolderTask(folder_task);
-    ok = step.run ? step.run(*this, folder_path, message) : true;
+    if (step.run)
+      ok = RunStep(step.name,
+                   [&](std::string& m) { return step.run(*this, folder_path, m); }, message);
     if (!ok) break;
   }
   return ok;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "update/installation.h"
 #include "update/structure.h"
 #include "update/ui/view.h"
 #include "update/window/table_access.h"
@@ -22,6 +24,7 @@ namespace tovin {
 class CM_App;
 class KW_DbServer;
 class RegStore;
+class RunLog;
 class TableAccess;
 
 // What one window runs on. Null members mean the process defaults.
@@ -30,9 +33,19 @@ struct UpdateEnv {
   Clock* clock = nullptr;
   RegStore* registry = nullptr;
   TableAccess* tables = nullptr;  // null: the table layer (MakeEngineTableAccess)
+  RunLog* log = nullptr;          // null: the run is not logged
   std::string command_line;  // the whole command line after the program name
-  UpdateSteps steps = StandInUpdateSteps();
+  // The release's conversions unless a test asks for others (StandInUpdateSteps).
+  UpdateSteps steps = ReleaseUpdateSteps();
 };
+
+// Where the window's run stands. A close request means something different in each: in
+// kIdle it closes the window; in kChecks and kSystemFolder it is held until the run returns
+// (a step is using the connection and the access file); in kDataFolders it is the cancel
+// question; in kClosed nothing is left to do. kChecks also covers the run's end after the
+// folder loop (the result list, the release of the access file).
+enum class RunPhase { kIdle, kChecks, kSystemFolder, kDataFolders, kClosed };
+const char* RunPhaseName(RunPhase phase);
 
 // One status row of the result list.
 struct StatusRow {
@@ -94,7 +107,7 @@ class UpdateDialog : public UpdateEvents {
   std::string FolderDatSystem() const;
   std::string FolderTmp() const;
   std::string ServerTypeName() const;
-  const std::string& ServerTypeCode() const { return server_type_; }
+  const std::string& ServerTypeCode() const { return inst_.server_type; }
   bool ValidFolders(std::string& message);
   bool ValidSystemFile(const std::string& file, const std::string& description,
                        std::string& message);
@@ -163,9 +176,18 @@ class UpdateDialog : public UpdateEvents {
   std::string Caption() const { return caption_; }
   int BarPosition(int id) const;
   int BarMaximum(int id) const;
-  bool DataFolderPhaseRunning() const { return data_phase_running_; }
+  RunPhase Phase() const { return phase_; }
+  bool DataFolderPhaseRunning() const { return phase_ == RunPhase::kDataFolders; }
   bool CancelRequested() const { return cancel_requested_; }
-  bool RunInProgress() const { return run_in_progress_; }
+  bool RunInProgress() const {
+    return phase_ == RunPhase::kChecks || phase_ == RunPhase::kSystemFolder ||
+           phase_ == RunPhase::kDataFolders;
+  }
+  // The installation as Setup read it.
+  const UpdateInstallation& Installation() const { return inst_; }
+  // Writes one entry to the run's log (nothing without a log).
+  void Log(const std::string& text);
+  RunLog* Logger() { return log_; }
 
  private:
   void SetBarRange(int id, int minimum, int maximum);
@@ -173,12 +195,21 @@ class UpdateDialog : public UpdateEvents {
   void ShowStatusList();
   void RunFolderSequence(const std::string& name, const std::string& path, StatusRow& row);
   void CloseIdle();
+  // A stop signal that arrived since the last look becomes a confirmed cancel.
+  void TakeStopSignal();
+  // Brings back what an interrupted pass left in folder; false with message when it cannot.
+  bool RecoverFolder(const std::string& folder, std::string& message);
+  // Whether the system folder holds files an interrupted table pass left ("ZzTmp...").
+  bool SystemFolderHasLeftovers();
+  bool RunStep(const std::string& name, const std::function<bool(std::string&)>& step,
+               std::string& message);
 
   CM_App& app_;
   UpdateView& view_;
   FileSystem* fs_;
   Clock* clock_;
   RegStore* registry_;
+  RunLog* log_;
   std::string command_line_;
   UpdateSteps steps_;
   TableAccess* tables_;
@@ -190,20 +221,20 @@ class UpdateDialog : public UpdateEvents {
   std::map<int, Bar> bars_;
   int default_button_ = kIdUpdateButton;
 
-  bool cancel_requested_ = false;
-  bool data_phase_running_ = false;
-  bool run_in_progress_ = false;   // inside UpdateDataButton
-  bool close_deferred_ = false;    // a close that arrived during steps 4 to 11
-  std::string server_type_ = "U";
+  RunPhase phase_ = RunPhase::kIdle;
+  bool cancel_requested_ = false;  // confirmed: later folders are listed as cancelled
+  bool close_pending_ = false;     // a close that came during kChecks / kSystemFolder
+  UpdateInstallation inst_;
   std::unique_ptr<File> access_file_;
   int access_state_ = 0;  // 0 none, -1 the last open failed, 1 held
   bool connected_ = false;
   std::string folder_start_time_;
   std::string file_start_time_;
+  bool file_range_set_ = false;  // the running step set the file bar's range
   bool auto_mode_ = false;
   bool auto_start_pending_ = false;
   bool valid_update_ = false;
-  bool closed_ = false;
+  int stop_seen_ = 0;  // the stop signal already acted on
   std::vector<StatusRow> status_rows_;
 };
 

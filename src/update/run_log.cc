@@ -1,0 +1,84 @@
+#include "update/run_log.h"
+
+#include "shared/paths.h"
+
+namespace tovin {
+
+RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn)
+    : fs_(fs ? fs : FileSystem::Default()), clock_(clock ? clock : Clock::Default()), warn_(warn) {}
+
+RunLog::~RunLog() {
+  if (file_) {
+    std::string ignored;
+    file_->Sync(ignored);
+    file_->Close(ignored);
+  }
+}
+
+void RunLog::Fail(const std::string& why) {
+  file_.reset();
+  if (!warning_.empty()) return;
+  warning_ = "TovinUpd: the log " + (path_.empty() ? std::string(kFileName) : path_) +
+             " cannot be written (" + why + "); the update goes on without it.";
+  if (warn_) {
+    std::fprintf(warn_, "%s\n", warning_.c_str());
+    std::fflush(warn_);
+  }
+}
+
+void RunLog::Open(const std::string& data_path) {
+  if (opened_) return;
+  opened_ = true;
+  if (data_path.empty()) {
+    pending_.clear();
+    Fail("no data path is set up");
+    return;
+  }
+  path_ = KW_FullPath(data_path, kFileName);
+  std::string reason;
+  const OpenMode mode = fs_->FileExists(path_) ? OpenMode::kReadWrite : OpenMode::kCreateNew;
+  if (!fs_->Open(path_, mode, Share::kAny, file_, reason) || !file_->Size(offset_, reason)) {
+    pending_.clear();
+    Fail(reason);
+    return;
+  }
+  std::vector<std::string> pending;
+  pending.swap(pending_);
+  for (const std::string& entry : pending) Write(entry);
+}
+
+void RunLog::Write(const std::string& entry) {
+  if (!file_) return;
+  std::string reason;
+  // Another copy of the program may append meanwhile (the second copy of a running update
+  // logs that it ends): each entry goes after whatever the file holds now.
+  uint64_t size = 0;
+  if (file_->Size(size, reason) && size > offset_) offset_ = size;
+  if (!file_->Write(offset_, entry.data(), entry.size(), reason)) {
+    Fail(reason);
+    return;
+  }
+  offset_ += entry.size();
+}
+
+void RunLog::Line(const std::string& text) {
+  const LocalTime t = clock_->Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+  std::string entry = stamp;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') continue;
+    entry += c;
+    // Later lines of a message are indented under its first; empty lines stay empty.
+    if (c == '\n' && i + 1 < text.size() && text[i + 1] != '\n') entry += "    ";
+  }
+  entry += '\n';
+  if (!opened_)
+    pending_.push_back(entry);
+  else
+    Write(entry);
+}
+
+}  // namespace tovin

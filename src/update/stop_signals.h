@@ -1,0 +1,19 @@
+// Stop requests from outside the window: SIGTERM and SIGHUP (a closed terminal), and SIGINT
+// when the program has no terminal to ask on. Each is a confirmed cancel: the folder in
+// progress finishes and the later ones are listed as cancelled. The handler only sets a flag;
+// the controller's event pump and the console's reads look at it. Process-wide.
+#pragma once
+
+namespace tovin {
+
+// Installs the handlers (without SA_RESTART, so a waiting read returns). sigint_too: SIGINT
+// is a stop request as well (no terminal). SIGPIPE is ignored.
+void InstallStopSignals(bool sigint_too);
+// The signal number of the first stop request, 0 when none came.
+int StopSignal();
+// Test hook: as if signal arrived (0 clears).
+void SetStopSignalForTest(int signal);
+// "SIGTERM", "SIGHUP", "SIGINT".
+const char* StopSignalName(int signal);
+
+}  // namespace tovin

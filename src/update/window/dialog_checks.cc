@@ -1,0 +1,104 @@
+// The installation checks as operations of the window: each works on the installation the
+// window read at set-up and calls the check functions of the checks module, which
+// "--check" and "--info" share.
+#include "shared/paths.h"
+#include "update/checks/checks.h"
+#include "update/window/update_dialog.h"
+
+namespace tovin {
+
+namespace {
+const char kAccessLine[] = "This file is used to control access to the Kelvora Tovin System.\r\n";
+}  // namespace
+
+std::string UpdateDialog::FolderDat() const { return inst_.FolderDat(); }
+std::string UpdateDialog::FolderDatSystem() const { return inst_.FolderDatSystem(); }
+std::string UpdateDialog::FolderTmp() const { return inst_.FolderTmp(); }
+std::string UpdateDialog::ServerTypeName() const { return inst_.ServerTypeName(); }
+
+bool UpdateDialog::ValidFolders(std::string& message) {
+  return tovin::ValidFolders(*fs_, inst_, /*create_tmp=*/true, message);
+}
+
+bool UpdateDialog::ValidSystemFile(const std::string& file, const std::string& /*description*/,
+                                   std::string& message) {
+  return tovin::ValidSystemFile(*fs_, inst_, file, message);
+}
+
+void UpdateDialog::RemoveReadOnlyStatus(const std::string& folder, const std::string& mask) {
+  tovin::RemoveReadOnlyStatus(*fs_, folder, mask);
+}
+
+bool UpdateDialog::SystemAccessLock(std::string& message) {
+  const std::string path = KW_FullPath(FolderDatSystem(), "Access.Dat");
+  std::string reason;
+  bool ok = true;
+  if (!fs_->FileExists(path)) {
+    std::unique_ptr<File> created;
+    ok = fs_->Open(path, OpenMode::kCreateNew, Share::kExclusive, created, reason);
+    if (ok) {
+      ok = created->Write(0, kAccessLine, sizeof kAccessLine - 1, reason) &&
+           created->Sync(reason);
+      access_file_ = std::move(created);
+      access_state_ = 1;
+      ok = SystemAccessClose() && ok;
+    }
+  }
+  if (ok) {
+    std::unique_ptr<File> held;
+    if (fs_->Open(path, OpenMode::kRead, Share::kExclusive, held, reason)) {
+      access_file_ = std::move(held);
+      access_state_ = 1;
+      return true;
+    }
+    access_state_ = -1;
+  }
+  message = AccessRefusal(reason);
+  return false;
+}
+
+bool UpdateDialog::SystemAccessClose() {
+  bool result = true;
+  if (access_file_) {
+    if (!inst_.data_path.empty()) {
+      std::string ignored;
+      for (const DirEntry& e : fs_->List(FolderTmp(), "*.*", ListOptions())) {
+        std::string file = KW_FullPath(FolderTmp(), e.name);
+        if (fs_->FileExists(file)) fs_->Erase(file, ignored);
+      }
+    }
+    std::string reason;
+    result = access_file_->Close(reason);
+    access_file_.reset();
+  }
+  access_state_ = 0;
+  EventPump();
+  return result;
+}
+
+bool UpdateDialog::SetServerType(std::string& message) {
+  message = ServerTypeRefusal(inst_.server_type);
+  if (!message.empty()) return false;
+  const std::string& code = inst_.server_type;
+  tables_->SetServerType(code == "R", code == "I", code == "L");
+  tables_->AxsLocking(code != "L");
+  return true;
+}
+
+bool UpdateDialog::CheckDiskSpace(const std::string& folder,
+                                  const std::vector<std::string>& tables,
+                                  std::string& message) {
+  DiskSpaceNeed need;
+  bool ok = tovin::CheckDiskSpace(*fs_, folder, tables, message, &need);
+  if (need.measured)
+    Log("  disk space: required " + std::to_string(need.required) + " bytes (" + need.largest +
+        " rebuilt, with the margin), available " + std::to_string(need.available) + " bytes" +
+        (ok ? "" : ": too little"));
+  return ok;
+}
+
+bool UpdateDialog::RenameFile(const std::string& from, const std::string& to) {
+  return RenameFileOver(*fs_, from, to);
+}
+
+}  // namespace tovin

@@ -1,0 +1,232 @@
+// TovinUpd as an operator runs it from a shell: the command line, --info, --check,
+// --result-json, --yes, the log, and a stop by SIGTERM, on installations made by
+// tovin-mkinstall.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/fs.h"
+
+namespace tovin {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs TovinUpd with args under registry (a registry file, "" for one that is not there) and
+// input on standard input, without a display.
+Result Upd(const std::string& registry, const std::string& args, const std::string& input = "") {
+  static int n = 0;
+  const std::string base = ::testing::TempDir() + "tovinupd_cli_" + std::to_string(::getpid()) +
+                           "_" + std::to_string(++n);
+  { std::ofstream(base + ".in") << input; }
+  const std::string command =
+      "env -u DISPLAY TOVIN_REGISTRY='" +
+      (registry.empty() ? ::testing::TempDir() + "no-such-registry.reg" : registry) + "' " +
+      TOVIN_UPD + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
+  Result r;
+  const int status = std::system(command.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(base + ".out");
+  r.err = Slurp(base + ".err");
+  std::remove((base + ".in").c_str());
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
+  return r;
+}
+
+// A previous-release installation made by tovin-mkinstall, removed at the end.
+struct Install {
+  std::string dir;
+  Install(int folders, int records) {
+    static int n = 0;
+    dir = ::testing::TempDir() + "tovinupd_cli_inst_" + std::to_string(::getpid()) + "_" +
+          std::to_string(++n);
+    const std::string command = std::string(TOVIN_MKINSTALL) + " " + dir + " --folders " +
+                                std::to_string(folders) + " --records " +
+                                std::to_string(records) + " --seed 7 > /dev/null";
+    EXPECT_EQ(0, std::system(command.c_str()));
+  }
+  ~Install() { std::system(("rm -rf '" + dir + "'").c_str()); }
+  std::string Registry() const { return dir + "/registry.reg"; }
+  std::string Log() const { return dir + "/TovinUpd.log"; }
+};
+
+TEST(TovinUpdCli, CommandLines) {
+  static const struct {
+    const char* args;
+    int code;
+    const char* out;  // in standard output ("" : anything)
+    const char* err;  // in standard error ("" : must be empty)
+  } cases[] = {
+      {"--help", 0, "Usage: TovinUpd [--console | --gui]", ""},
+      {"--help --bogus", 0, "TovinUpd.log in the installation's data path", ""},
+      {"--version", 0, "TovinUpd 7.04 (build 06 November 2014)\n", ""},
+      {"--bogus", 2, "", "TovinUpd: unknown option '--bogus'"},
+      {"-x", 2, "", "unknown option '-x'"},
+      {"--result-json", 2, "", "option '--result-json' needs a value"},
+      {"--result-json /no/such/folder/r.json AUTO", 2, "", "the folder of '/no/such/folder/r.json'"},
+      {"--json", 2, "", "--json goes with --info or --check"},
+      {"--info --check", 2, "", "cannot be given together"},
+      {"--console --gui", 2, "", "choose one of --console and --gui"},
+      {"--info AUTO", 2, "", "takes no other option"},
+      {"--gui AUTO", 1, "", "TovinUpd: cannot open the window: "},
+      {"--info", 1, "", "The Kelvora Tovin data path has not been set up in Registry"},
+      {"--console AUTO", 1, "Press Enter", "| Update cancelled!\n|\n| The Kelvora Tovin data path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result r = Upd("", c.args, "q\n");
+    EXPECT_EQ(c.code, r.code) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, c.out)) << r.out;
+    if (*c.err)
+      EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+    else
+      EXPECT_EQ("", r.err);
+  }
+}
+
+TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
+  Install inst(2, 300);
+  const std::string reg = inst.Registry();
+  // Looking changes nothing: no log, no access file, no temporary folder.
+  EXPECT_EQ(0, Upd(reg, "--help").code);
+  Result info = Upd(reg, "--info");
+  ASSERT_EQ(0, info.code) << info.err;
+  EXPECT_TRUE(Has(info.out, "Data path:      " + inst.dir + "\n")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Registry file:  " + reg)) << info.out;
+  EXPECT_TRUE(Has(info.out, "System version: 6.50")) << info.out;
+  EXPECT_TRUE(Has(info.out, "records: System=1 Address=")) << info.out;
+  Result check = Upd(reg, "--check");
+  EXPECT_EQ(0, check.code) << check.out << check.err;
+  EXPECT_TRUE(Has(check.out, "A run would go ahead.")) << check.out;
+  EXPECT_TRUE(Has(check.out, "Estimated time of the update: ")) << check.out;
+  FileSystem& fs = *FileSystem::Default();
+  EXPECT_FALSE(fs.Exists(inst.Log()));
+  EXPECT_FALSE(fs.Exists(inst.dir + "/Dat/System/Access.Dat"));
+
+  auto json = nlohmann::json::parse(Upd(reg, "--info --json").out);
+  ASSERT_EQ(3u, json["folders"].size());  // two data folders and a deleted record
+  EXPECT_EQ("6.50", json["system_version"]);
+  EXPECT_TRUE(json["folders"][0]["data_folder"].get<bool>());
+  EXPECT_EQ(300, json["folders"][0]["records"]["ActualTs.adt"].get<int>());
+  auto cj = nlohmann::json::parse(Upd(reg, "--check --json").out);
+  EXPECT_TRUE(cj["would_run"].get<bool>());
+  EXPECT_GT(cj["folders"][0]["disk_space"]["required"].get<double>(), 100000);
+  EXPECT_GT(cj["estimated_seconds"].get<double>(), 0);
+
+  // The update, with its result as JSON and its log.
+  const std::string result = inst.dir + "/result.json";
+  Result run = Upd(reg, "--console --result-json " + result + " AUTO");
+  ASSERT_EQ(0, run.code) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "The log of this run: " + inst.Log())) << run.out;
+  auto rj = nlohmann::json::parse(Slurp(result));
+  EXPECT_EQ(0, rj["exit_code"].get<int>());
+  ASSERT_EQ(2u, rj["folders"].size());
+  EXPECT_TRUE(rj["folders"][1]["updated"].get<bool>());
+  EXPECT_EQ("Data successfully updated.", rj["folders"][1]["comment"]);
+  EXPECT_EQ(inst.dir + "/Dat/Scheme02", rj["folders"][1]["path"]);
+  const std::string log = Slurp(inst.Log());
+  for (const char* part : {"started. Registry file: ", "Check SystemAccessLock: passed",
+                           "  UpdateActualTimesheetFile: 300 records, ",
+                           "Result: ", "Exit code 0."})
+    EXPECT_TRUE(Has(log, part)) << part << "\n" << log;
+
+  // Now at 7.04: the check lists the question; unattended, end of input answers No, --yes Yes.
+  check = Upd(reg, "--check");
+  EXPECT_EQ(0, check.code);
+  EXPECT_TRUE(Has(check.out, "A run would ask:\n  Version 7.04 has already been installed.")) << check.out;
+  Result no = Upd(reg, "--console --result-json " + result + " AUTO");
+  EXPECT_EQ(1, no.code);
+  EXPECT_TRUE(Has(no.err, "Version 7.04 has already been installed.")) << no.err;
+  rj = nlohmann::json::parse(Slurp(result));
+  EXPECT_EQ(1, rj["exit_code"].get<int>());
+  EXPECT_EQ("Version 7.04 has already been installed.", rj["message"]);
+  Result yes = Upd(reg, "--console --yes AUTO");
+  EXPECT_EQ(0, yes.code) << yes.out << yes.err;
+  // A reader that goes away does not kill the run.
+  const std::string piped = "bash -c \"TOVIN_REGISTRY='" + reg + "' " + TOVIN_UPD +
+                            " --console --yes AUTO < /dev/null 2>/dev/null | head -c 1 "
+                            ">/dev/null; exit \\${PIPESTATUS[0]}\"";
+  const int status = std::system(piped.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(Has(Slurp(inst.Log()), "Answered Yes by --yes.")) ;
+
+  // Another program holding "Access.Dat": the check says so and refuses.
+  std::unique_ptr<File> held;
+  std::string m;
+  ASSERT_TRUE(fs.Open(inst.dir + "/Dat/System/Access.Dat", OpenMode::kRead, Share::kExclusive,
+                      held, m)) << m;
+  check = Upd(reg, "--check");
+  EXPECT_EQ(1, check.code);
+  EXPECT_TRUE(Has(check.err, "The update program cannot gain exclusive access")) << check.err;
+  EXPECT_EQ(0, Upd(reg, "--info").code);  // a look beside a holder still works
+
+  // What an interrupted pass left is shown per folder.
+  { std::ofstream(inst.dir + "/Dat/Scheme02/ZzTmpNew.adt") << "partial"; }
+  Result left = Upd(reg, "--info");
+  EXPECT_TRUE(Has(left.out, "  leftover of an interrupted run: ZzTmpNew.adt\n")) << left.out;
+  auto lj = nlohmann::json::parse(Upd(reg, "--info --json").out);
+  EXPECT_EQ(nlohmann::json::array({"ZzTmpNew.adt"}), lj["folders"][1]["leftovers"]);
+  EXPECT_EQ(nlohmann::json::array(), lj["folders"][0]["leftovers"]);
+}
+
+// SIGTERM is a confirmed cancel: the folder in progress finishes, the later ones are listed
+// as cancelled, exit code 1, nothing left behind.
+TEST(TovinUpdCli, SigtermStopsAfterTheCurrentFolder) {
+  Install inst(3, 60000);
+  const std::string result = inst.dir + "/result.json";
+  const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + inst.Registry() + "' " +
+                              TOVIN_UPD + " --console --result-json " + result +
+                              " AUTO < /dev/null > /dev/null 2>&1";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the first data folder has started, then stop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Has(Slurp(inst.Log()), "Folder ") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(1, WEXITSTATUS(status));
+  auto rj = nlohmann::json::parse(Slurp(result));
+  ASSERT_EQ(3u, rj["folders"].size());
+  EXPECT_TRUE(rj["folders"][0]["updated"].get<bool>()) << rj.dump(2);
+  EXPECT_EQ("Update cancelled by user.", rj["folders"][2]["comment"]) << rj.dump(2);
+  EXPECT_TRUE(Has(Slurp(inst.Log()), "Stop requested (SIGTERM)"));
+  for (const char* f : {"Scheme01", "Scheme02", "Scheme03"})
+    for (const DirEntry& e :
+         FileSystem::Default()->List(inst.dir + "/Dat/" + f, "ZzTmp*", ListOptions()))
+      ADD_FAILURE() << f << "/" << e.name << " left behind";
+}
+
+}  // namespace
+}  // namespace tovin

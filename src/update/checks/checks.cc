@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/table.h"
+#include "engine/table_files.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/schema/structures.h"
@@ -149,7 +150,7 @@ bool ReadTableCensus(FileSystem& fs, const std::string& path, TableCensus& censu
   }
   f->Close(reason);
   uint64_t memo = 0;
-  if (ok && fs.FileExists(engine::MemoPathFor(path)) && fs.FileSize(engine::MemoPathFor(path), memo))
+  if (ok && fs.FileExists(engine::MemoPathOf(path)) && fs.FileSize(engine::MemoPathOf(path), memo))
     census.memo_size = memo;
   return ok;
 }
@@ -249,7 +250,7 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
       // Not a table we can read: the old rule, the file and its memo file as they are.
       uint64_t memo = 0;
       if (!fs.FileExists(path) || !fs.FileSize(path, size)) size = 0;
-      std::string memo_path = KW_ParseAllWoExt(path) + ".adm";
+      std::string memo_path = MemoFileName(path);
       if (fs.FileExists(memo_path) && fs.FileSize(memo_path, memo)) size += memo;
     }
     if (size > largest) {

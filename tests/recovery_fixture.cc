@@ -149,7 +149,7 @@ bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes,
   return all;
 }
 
-std::map<std::string, std::string> DumpFolder(MemFileSystem& fs, const std::string& folder) {
+std::map<std::string, std::string> DumpFolder(FileSystem& fs, const std::string& folder) {
   std::map<std::string, std::string> out;
   for (const DirEntry& e : fs.List(folder, "*", ListOptions())) {
     const std::string path = KW_FullPath(folder, e.name);
@@ -158,8 +158,9 @@ std::map<std::string, std::string> DumpFolder(MemFileSystem& fs, const std::stri
     std::unique_ptr<engine::Table> t;
     engine::Error error;
     if (!table) {
+      std::string ignored;
       if (Upper(e.name.substr(e.name.size() > 4 ? e.name.size() - 4 : 0)) != ".ADM")
-        text = fs.Contents(path);
+        fs.ReadFile(path, text, ignored);
       continue;
     }
     if (!engine::Table::Open(fs, path, false, t, error)) {

@@ -87,7 +87,7 @@ bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes,
 
 // Every file of the folder by name; tables as their fields and every value of every record,
 // other files as their bytes.
-std::map<std::string, std::string> DumpFolder(MemFileSystem& fs, const std::string& folder);
+std::map<std::string, std::string> DumpFolder(FileSystem& fs, const std::string& folder);
 
 }  // namespace recovery_test
 }  // namespace tovin

@@ -108,6 +108,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   if (ok) {
     ok = store.UpdCreateOpenFile(new_path, p.structure, new_table, message);
     if (!ok && new_table) message = OpenFailure(new_path, new_table->ErrorText());
+    else if (!ok) message += " (the new " + p.table_file + ")";
   }
 
   // copy
@@ -187,7 +188,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     std::string sync_message;
     if (!store.CloseDurably(new_table, sync_message) && ok) {
       ok = false;
-      message = WriteFailure("Unable to write the table to disk:", p.table_file, sync_message);
+      message = "Unable to write the new " + p.table_file + " to disk: " + sync_message;
     }
   }
   progress.Pump();

@@ -35,6 +35,7 @@ void MakeTable(FileSystem& fs, const std::string& path, const std::string& defs,
     ASSERT_TRUE(db.Append());
     ASSERT_TRUE(db.FieldPut(1, "n" + std::to_string(i)));
   }
+  ASSERT_TRUE(db.CloseChecked(message)) << message;
 }
 
 class DbServerTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 # Tests and fuzz target of the table engine, the table layer and tovin-table.
 tovin_test(NAME table_file_test SOURCES table_file_test.cc LIBS tovin_engine)
+tovin_test(NAME table_files_test SOURCES table_files_test.cc LIBS tovin_engine)
 tovin_test(NAME record_copy_test SOURCES record_copy_test.cc LIBS tovin_engine)
 tovin_test(NAME write_behind_test SOURCES write_behind_test.cc LIBS tovin_engine)
 tovin_test(NAME dbserver_test SOURCES dbserver_test.cc LIBS tovin_update_tables)
@@ -11,4 +12,5 @@ endif()
 # The engine sources are compiled into the target so the fuzzer sees their coverage.
 tovin_fuzz(NAME table_fuzz SOURCES table_fuzz.cc ${CMAKE_SOURCE_DIR}/src/engine/table.cc
            ${CMAKE_SOURCE_DIR}/src/engine/errors.cc ${CMAKE_SOURCE_DIR}/src/engine/write_behind.cc
+           ${CMAKE_SOURCE_DIR}/src/engine/table_files.cc
            LIBS tovin_platform Threads::Threads)

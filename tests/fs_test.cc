@@ -268,6 +268,154 @@ TYPED_TEST(FsTest, WriteFileAtomicReplacesAndLeavesNoTemporary) {
   EXPECT_FALSE(this->fs.WriteFileAtomic(this->P("no/such/r.reg"), "x", m));
 }
 
+// Every failure says which kind it was, alike on both file systems.
+TYPED_TEST(FsTest, FailuresCarryTheirKind) {
+  auto& fs = this->fs;
+  this->Put("t.adt", "x");
+  this->Put("u.adt", "y");
+  std::string m;
+  std::unique_ptr<File> f, held;
+  auto kind_of = [&](bool ok) { return ok ? ErrorKind::kNone : LastErrorKind(); };
+  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f, m)));
+  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.Open(this->P("no/t"), OpenMode::kCreateNew, Share::kAny, f, m)));
+  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.FileExists(this->P("none"))));
+  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.Erase(this->P("none"), m)));
+  EXPECT_EQ(ErrorKind::kExists, kind_of(fs.Rename(this->P("t.adt"), this->P("u.adt"), m)));
+  EXPECT_EQ(ErrorKind::kExists, kind_of(fs.Open(this->P("t.adt"), OpenMode::kCreateNew, Share::kAny, f, m)));
+  ASSERT_TRUE(fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, held, m)) << m;
+  EXPECT_EQ(ErrorKind::kInUse, kind_of(fs.Open(this->P("t.adt"), OpenMode::kRead, Share::kShared, f, m)));
+  EXPECT_EQ(kSharing, m);
+  held.reset();
+  FileAttributes ro;
+  ro.read_only = true;
+  ASSERT_TRUE(fs.SetAttributes(this->P("u.adt"), ro));
+  EXPECT_EQ(ErrorKind::kDenied, kind_of(fs.Erase(this->P("u.adt"), m)));
+  EXPECT_EQ(ErrorKind::kDenied, kind_of(fs.Open(this->P("u.adt"), OpenMode::kReadWrite, Share::kAny, f, m)));
+  EXPECT_EQ(ErrorKind::kDenied, kind_of(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f, m)));
+}
+
+TEST(ErrorKindTest, ErrnoValuesAndNames) {
+  static const struct {
+    int error;
+    ErrorKind kind;
+  } cases[] = {
+      {0, ErrorKind::kNone},          {ENOENT, ErrorKind::kMissing}, {ENOTDIR, ErrorKind::kMissing},
+      {EEXIST, ErrorKind::kExists},   {EWOULDBLOCK, ErrorKind::kInUse},
+      {EBUSY, ErrorKind::kInUse},     {EACCES, ErrorKind::kDenied},  {EROFS, ErrorKind::kDenied},
+      {ENOSPC, ErrorKind::kNoSpace},  {EDQUOT, ErrorKind::kNoSpace}, {EIO, ErrorKind::kIo},
+      {ENAMETOOLONG, ErrorKind::kIo},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.kind, ErrorKindOf(c.error)) << c.error;
+  EXPECT_STREQ("in use", ErrorKindName(ErrorKind::kInUse));
+  EXPECT_STREQ("no space", ErrorKindName(ErrorKind::kNoSpace));
+}
+
+// ---- names in any case ------------------------------------------------------------------
+
+TEST(NameCaseTest, SameNameAndPick) {
+  EXPECT_TRUE(SameNameNoCase("Family.adt", "FAMILY.ADT"));
+  EXPECT_TRUE(SameNameNoCase("Donn\xc3\xa9es", "DONN\xc3\x89ES"));  // é and É in UTF-8
+  EXPECT_FALSE(SameNameNoCase("a\xc3\x97", "a\xc3\xb7"));          // × is not ÷
+  EXPECT_FALSE(SameNameNoCase("Family.adt", "Family.adt "));
+  EXPECT_FALSE(SameNameNoCase("[", "{"));  // only letters fold
+  const std::vector<std::string> names = {"a.adt", "B.adt", "A.ADT"};
+  EXPECT_EQ("a.adt", PickName(names, "a.adt"));   // the exact name wins
+  EXPECT_EQ("A.ADT", PickName(names, "A.adt"));   // else the lowest in byte order
+  EXPECT_EQ("B.adt", PickName(names, "b.ADT"));
+  EXPECT_EQ("", PickName(names, "c.adt"));
+}
+
+// An installation copied from Windows: folders and files in other cases than asked for.
+TYPED_TEST(FsTest, FindsNamesInAnyCase) {
+  auto& fs = this->fs;
+  int err = 0;
+  std::string m;
+  ASSERT_TRUE(fs.MakeDir(this->P("Dat"), err, m)) << m;
+  ASSERT_TRUE(fs.MakeDir(this->P("Dat/System"), err, m)) << m;
+  this->Put("Dat/System/Family.adt", "family");
+  const std::string asked = this->P("DAT/system/FAMILY.ADT");
+  EXPECT_TRUE(fs.Exists(asked));
+  EXPECT_TRUE(fs.FileExists(asked));
+  EXPECT_TRUE(fs.DirExists(this->P("dat/SYSTEM")));
+  uint64_t size = 0;
+  EXPECT_TRUE(fs.FileSize(asked, size));
+  EXPECT_EQ(6u, size);
+  std::string data;
+  EXPECT_TRUE(fs.ReadFile(asked, data, m)) << m;
+  EXPECT_EQ("family", data);
+  FileAttributes a;
+  EXPECT_TRUE(fs.GetAttributes(asked, a));
+  ASSERT_EQ(1u, fs.List(this->P("dAT/sYSTEM"), "family.*", ListOptions()).size());
+  EXPECT_EQ("Family.adt", fs.List(this->P("dAT/sYSTEM"), "*", ListOptions())[0].name);
+  EXPECT_TRUE(fs.SyncDir(this->P("DAT/SYSTEM"), m)) << m;
+  uint64_t free_bytes = 0;
+  EXPECT_TRUE(fs.FreeSpace(this->P("DAT"), free_bytes, m)) << m;
+
+  // New names keep the folders' spellings and take their own as given.
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Open(this->P("DAT/SYSTEM/Email.ADT"), OpenMode::kCreateNew, Share::kAny, f, m)) << m;
+  f.reset();
+  ListOptions dirs;
+  dirs.include_dirs = true;
+  auto names = [&](const std::string& folder) {
+    std::string s;
+    for (const auto& e : fs.List(this->P(folder), "*", dirs)) s += e.name + " ";
+    return s;
+  };
+  EXPECT_EQ("Email.ADT Family.adt ", names("Dat/System"));
+  EXPECT_EQ("Dat ", names(""));
+  // A name to create that exists in another case is that file: never a twin beside it.
+  EXPECT_FALSE(fs.Open(this->P("dat/system/family.adt"), OpenMode::kCreateNew, Share::kAny, f, m));
+  EXPECT_EQ(kExists, m);
+  ASSERT_TRUE(fs.Open(this->P("dat/system/FAMILY.adt"), OpenMode::kCreateTruncate, Share::kAny, f, m));
+  ASSERT_TRUE(f->Write(0, "new", 3, m));
+  f.reset();
+  EXPECT_EQ("Email.ADT Family.adt ", names("Dat/System"));
+  EXPECT_EQ("new", this->Get("Dat/System/Family.adt"));
+  EXPECT_FALSE(fs.MakeDir(this->P("DAT"), err, m));
+  EXPECT_EQ(EEXIST, err);
+  EXPECT_FALSE(fs.Rename(this->P("Dat/System/Email.adt"), this->P("DAT/System/family.ADT"), m));
+  EXPECT_EQ(kExists, m);
+  ASSERT_TRUE(fs.Replace(this->P("dat/system/email.adt"), this->P("DAT/System/family.ADT"), m)) << m;
+  EXPECT_EQ("Family.adt ", names("Dat/System"));
+  EXPECT_EQ("", this->Get("Dat/System/Family.adt"));
+  // Only the case changes: the entry takes the spelling given.
+  ASSERT_TRUE(fs.Rename(this->P("dat/system/family.adt"), this->P("Dat/System/FAMILY.ADT"), m)) << m;
+  EXPECT_EQ("FAMILY.ADT ", names("Dat/System"));
+  ASSERT_TRUE(fs.Erase(this->P("DAT/SYSTEM/Family.adt"), m)) << m;
+  EXPECT_EQ("", names("Dat/System"));
+  EXPECT_FALSE(fs.Exists(this->P("Dat/Sys/family.adt")));
+  EXPECT_EQ(ErrorKind::kMissing, LastErrorKind());
+}
+
+// Two names that differ only in case (made outside the interface, which never makes such a
+// twin): the exact one is found as spelt, any other spelling finds the lowest in byte order.
+void CheckTwins(FileSystem& fs, const std::string& root) {
+  std::string data, m;
+  ASSERT_TRUE(fs.ReadFile(root + "/a.adt", data, m)) << m;
+  EXPECT_EQ("lower", data);
+  ASSERT_TRUE(fs.ReadFile(root + "/A.ADT", data, m)) << m;
+  EXPECT_EQ("upper", data);
+  ASSERT_TRUE(fs.ReadFile(root + "/A.adt", data, m)) << m;
+  EXPECT_EQ("upper", data);
+}
+
+TEST(NameCaseTest, TwinsOnBothFileSystems) {
+  MemEnv mem;
+  mem.mem.AddFile("/t/a.adt", "lower");
+  mem.mem.AddFile("/t/A.ADT", "upper");
+  CheckTwins(mem.mem, mem.root);
+  PosixEnv posix;
+  for (const char* name : {"a.adt", "A.ADT"}) {
+    int fd = ::open((posix.root + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string text = name[0] == 'a' ? "lower" : "upper";
+    ASSERT_EQ(ssize_t(text.size()), ::write(fd, text.data(), text.size()));
+    ::close(fd);
+  }
+  CheckTwins(*posix.fs, posix.root);
+}
+
 // ---- the fake's faults ------------------------------------------------------------------
 
 TEST(MemFileSystemTest, FailNthFailsExactlyThatCall) {
@@ -347,6 +495,173 @@ TEST(MemFileSystemTest, WriteFileAtomicSurvivesAFailureAtEveryStep) {
     EXPECT_EQ(1u, fs.List("/etc", "*", all).size());  // no temporary left behind
     fs.DropUnsyncedData();
     EXPECT_EQ(c.after_crash, fs.Contents("/etc/r.reg"));
+  }
+}
+
+// ---- the fake's crash mode ---------------------------------------------------------------
+
+std::string Write(MemFileSystem& fs, const std::string& path, const std::string& text,
+                  bool sync) {
+  std::string m;
+  std::unique_ptr<File> f;
+  if (!fs.Open(path, OpenMode::kCreateTruncate, Share::kAny, f, m)) return m;
+  if (!f->Write(0, text.data(), text.size(), m)) return m;
+  if (sync && !f->Sync(m)) return m;
+  return "";
+}
+
+std::string Names(MemFileSystem& fs, const std::string& folder) {
+  std::string s;
+  ListOptions all;
+  all.include_dirs = all.include_hidden = true;
+  for (const auto& e : fs.List(folder, "*", all)) s += e.name + (e.is_dir ? "/ " : " ");
+  return s;
+}
+
+// What a power cut keeps: file contents as of their sync, a folder's names as of its sync.
+TEST(MemCrashTest, DurabilityModel) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  std::string m;
+  int err = 0;
+  ASSERT_EQ("", Write(fs, "/d/synced", "one", true));
+  ASSERT_EQ("", Write(fs, "/d/unsynced", "two", false));
+  ASSERT_TRUE(fs.SyncDir("/d", m));
+  ASSERT_EQ("", Write(fs, "/d/synced", "ONE+", false));  // after its sync: lost
+  ASSERT_EQ("", Write(fs, "/d/late", "three", true));    // data synced, name not
+  ASSERT_TRUE(fs.MakeDir("/d/sub", err, m));
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("synced unsynced ", Names(fs, "/d"));
+  EXPECT_EQ("one", fs.Contents("/d/synced"));
+  EXPECT_EQ("", fs.Contents("/d/unsynced"));  // its name survived, its bytes never synced
+
+  // A rename is durable once its folder is synced, and not before; an erase likewise.
+  ASSERT_TRUE(fs.Rename("/d/synced", "/d/moved", m));
+  ASSERT_TRUE(fs.Erase("/d/unsynced", m));
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("synced unsynced ", Names(fs, "/d"));
+  ASSERT_TRUE(fs.Rename("/d/synced", "/d/moved", m));
+  ASSERT_TRUE(fs.Erase("/d/unsynced", m));
+  ASSERT_TRUE(fs.SyncDir("/d", m));
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("moved ", Names(fs, "/d"));
+  EXPECT_EQ("one", fs.Contents("/d/moved"));
+
+  // Across folders each side counts on its own sync: only the target synced, the file is
+  // under both names (one file); both synced, under the new one only.
+  fs.AddDir("/e");
+  ASSERT_TRUE(fs.Rename("/d/moved", "/e/moved", m));
+  ASSERT_TRUE(fs.SyncDir("/e", m));
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("moved ", Names(fs, "/d"));
+  EXPECT_EQ("moved ", Names(fs, "/e"));
+  ASSERT_TRUE(fs.Erase("/d/moved", m));
+  ASSERT_TRUE(fs.SyncDir("/d", m));
+
+  // A folder moves with everything durable in it; a new folder's entries need its own sync.
+  ASSERT_TRUE(fs.MakeDir("/e/x", err, m));
+  ASSERT_EQ("", Write(fs, "/e/x/f", "f", true));
+  ASSERT_TRUE(fs.SyncDir("/e", m));
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("", Names(fs, "/e/x"));
+  ASSERT_EQ("", Write(fs, "/e/x/f", "f", true));
+  ASSERT_TRUE(fs.SyncDir("/e/x", m));
+  ASSERT_TRUE(fs.Rename("/e/x", "/e/y", m));
+  ASSERT_TRUE(fs.SyncDir("/e", m));
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("moved y/ ", Names(fs, "/e"));
+  EXPECT_EQ("f", fs.Contents("/e/y/f"));
+}
+
+TEST(MemCrashTest, CrashAtOpStopsEverythingAndRestartServesTheNextRun) {
+  MemFileSystem fs;
+  fs.AddFile("/d/a", "old");
+  std::string m;
+  std::unique_ptr<File> f, held;
+  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, held, m));  // op 1
+  fs.CrashAtOp(2);
+  ASSERT_TRUE(held->Write(0, "new", 3, m));   // op 2 from the arrangement: op 3 in all
+  EXPECT_FALSE(held->Sync(m));                // op 3: the crash, not carried out
+  EXPECT_EQ(ErrorKind::kIo, LastErrorKind());
+  EXPECT_EQ("A device attached to the system is not functioning.", m);
+  EXPECT_TRUE(fs.Crashed());
+  EXPECT_EQ(3u, fs.MutatingOps());
+  // Nothing works any more, reads included: the program winds down without a change.
+  EXPECT_FALSE(fs.Exists("/d/a"));
+  EXPECT_TRUE(fs.List("/d", "*", ListOptions()).empty());
+  EXPECT_FALSE(fs.Open("/d/a", OpenMode::kRead, Share::kAny, f, m));
+  char buf[4];
+  size_t got = 0;
+  EXPECT_FALSE(held->Read(0, 3, buf, got, m));
+  EXPECT_FALSE(fs.Erase("/d/a", m));
+  EXPECT_EQ(3u, fs.MutatingOps());
+
+  fs.Restart();
+  EXPECT_FALSE(fs.Crashed());
+  EXPECT_EQ(0u, fs.MutatingOps());
+  EXPECT_EQ("old", fs.Contents("/d/a"));
+  // The dead handle holds no lock and changes nothing.
+  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, f, m)) << m;
+  EXPECT_FALSE(held->Write(0, "dead", 4, m));
+  held.reset();
+  EXPECT_EQ(1, fs.OpenCount("/d/a"));
+  EXPECT_EQ("old", fs.Contents("/d/a"));
+}
+
+TEST(MemCrashTest, CountsEveryMutatingOperation) {
+  MemFileSystem fs;
+  fs.AddFile("/d/a", "x");
+  std::string m;
+  int err = 0;
+  std::unique_ptr<File> f;
+  FileAttributes attributes;
+  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kRead, Share::kAny, f, m));  // reads do not count
+  ASSERT_TRUE(f->Close(m));
+  fs.Exists("/d/a");
+  fs.List("/d", "*", ListOptions());
+  EXPECT_EQ(0u, fs.MutatingOps());
+  ASSERT_TRUE(fs.Open("/d/b", OpenMode::kCreateNew, Share::kAny, f, m));  // 1
+  ASSERT_TRUE(f->Write(0, "b", 1, m));                                   // 2
+  ASSERT_TRUE(f->Truncate(0, m));                                        // 3
+  ASSERT_TRUE(f->Sync(m));                                               // 4
+  ASSERT_TRUE(f->Close(m));                                              // 5
+  ASSERT_TRUE(fs.Rename("/d/b", "/d/c", m));                             // 6
+  ASSERT_TRUE(fs.Replace("/d/c", "/d/a", m));                            // 7
+  ASSERT_TRUE(fs.Erase("/d/a", m));                                      // 8
+  ASSERT_TRUE(fs.MakeDir("/d/e", err, m));                               // 9
+  ASSERT_TRUE(fs.SyncDir("/d", m));                                      // 10
+  ASSERT_TRUE(fs.SetAttributes("/d/e", attributes));                     // 11
+  EXPECT_FALSE(fs.Erase("/d/none", m));                                  // 12: failures count
+  EXPECT_EQ(12u, fs.MutatingOps());
+}
+
+// Every crash point of WriteFileAtomic: the file is the old one or the new one, whole.
+TEST(MemCrashTest, WriteFileAtomicAtEveryCrashPoint) {
+  uint64_t points = 0;
+  {
+    MemFileSystem fs;
+    fs.AddFile("/etc/r.reg", "old");
+    std::string m;
+    ASSERT_TRUE(fs.WriteFileAtomic("/etc/r.reg", "new", m)) << m;
+    points = fs.MutatingOps();
+  }
+  ASSERT_GT(points, 3u);
+  for (uint64_t at = 1; at <= points + 1; ++at) {
+    MemFileSystem fs;
+    fs.AddFile("/etc/r.reg", "old");
+    fs.CrashAtOp(at);
+    std::string m;
+    EXPECT_EQ(at > points, fs.WriteFileAtomic("/etc/r.reg", "new", m)) << at;
+    fs.Restart();
+    const std::string got = fs.Contents("/etc/r.reg");
+    EXPECT_TRUE(got == "old" || got == "new") << "crash at " << at << ": " << got;
+    if (at > points) EXPECT_EQ("new", got);
   }
 }
 

@@ -299,6 +299,7 @@ Image MakeImage() {
   {
     auto t = OpenOk(fs, "/d/T.adt");
     Fill(*t, 3);
+    EXPECT_TRUE(t->Close(e)) << e.text;
   }
   return {fs.Contents("/d/T.adt"), fs.Contents("/d/T.adm")};
 }
@@ -349,7 +350,7 @@ TEST(Damaged, Cases) {
   } cases[] = {
       {"magic", 0, 'X', kErrNotATable},
       {"newer version", 8, 9, kErrVersion},
-      {"record count beyond the file", 16 + 1, 1, kErrDamaged},
+      {"record count beyond the file", 16 + 1, 1, kErrSizeMismatch},
       {"record length", 20, 99, kErrDamaged},
       {"field count", 24, 6, kErrDamaged},
       {"field type", 64 + 128, 9, kErrDamaged},
@@ -367,6 +368,187 @@ TEST(Damaged, Cases) {
   no_memo_magic.memo[0] = 'X';
   EXPECT_EQ(OpenAndWalk(no_memo_magic), kErrMemoDamaged);
   EXPECT_EQ(OpenAndWalk(good, false), kErrMemoMissing);
+}
+
+// A header that counts fewer or more records than the file holds is refused, however far
+// off, and the refusal changes nothing: converting it would lose or invent records.
+TEST(Damaged, HeaderCountMustMatchTheFileSize) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields("Name,CHARACTER,10,0"), e));
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(t->Append());
+    ASSERT_TRUE(t->Close(e)) << e.text;
+  }
+  const std::string good = fs.Contents("/d/T.adt");
+  ASSERT_EQ(64u + 144 + 3000 * 10, good.size());
+  auto with_count = [&](uint32_t count) {
+    std::string bad = good;
+    for (int i = 0; i < 4; ++i) bad[16 + i] = char(count >> (8 * i));
+    return bad;
+  };
+  const struct {
+    const char* what;
+    std::string image;
+  } cases[] = {
+      {"counts 10 of 3000", with_count(10)},
+      {"counts 2999", with_count(2999)},
+      {"counts 3001", with_count(3001)},
+      {"counts none", with_count(0)},
+      {"one byte more", good + "x"},
+      {"one byte less", good.substr(0, good.size() - 1)},
+      {"a record less", good.substr(0, good.size() - 10)},
+  };
+  for (const auto& c : cases) {
+    for (bool exclusive : {true, false}) {
+      MemFileSystem other;
+      other.AddFile("/d/T.adt", c.image);
+      std::unique_ptr<Table> t;
+      EXPECT_FALSE(Table::Open(other, "/d/T.adt", exclusive, t, e)) << c.what;
+      EXPECT_EQ(kErrSizeMismatch, e.code) << c.what;
+      EXPECT_EQ(ErrorKind::kDamaged, e.kind) << c.what;
+      EXPECT_NE(std::string::npos, e.text.find("does not agree")) << e.text;
+      EXPECT_EQ(c.image, other.Contents("/d/T.adt")) << c.what << ": the refusal wrote";
+    }
+  }
+}
+
+TEST(Damaged, MemoShorterThanItsCommittedTextsIsRefused) {
+  Image good = MakeImage();
+  Image cut = good;
+  cut.memo.resize(good.memo.size() - 8);  // the last committed memo entry is gone
+  EXPECT_EQ(OpenAndWalk(cut), kErrMemoDamaged);
+  Image longer = good;
+  longer.memo += std::string(8, '\0');  // a memo written but never committed: harmless
+  EXPECT_EQ(OpenAndWalk(longer), 0u);
+}
+
+// Why an open failed, as a code for the callers and a kind for recovery.
+TEST(OpenErrors, CodesAndKinds) {
+  const Image good = MakeImage();
+  MemFileSystem fs;
+  fs.AddFile("/d/T.adt", good.table);
+  fs.AddFile("/d/T.adm", good.memo);
+  fs.AddFile("/d/NoMemo.adt", good.table);
+  fs.AddFile("/d/Junk.adt", "not a table at all, not even close to one");
+  fs.AddFile("/d/Ro.adt", good.table);
+  fs.AddFile("/d/Ro.adm", good.memo);
+  fs.SetReadOnly("/d/Ro.adt", true);
+  std::unique_ptr<Table> held = OpenOk(fs, "/d/T.adt");
+  static const struct {
+    const char* path;
+    bool exclusive;
+    uint32_t code;
+    ErrorKind kind;
+  } cases[] = {
+      {"/d/None.adt", true, kErrNotFound, ErrorKind::kMissing},
+      {"/d/Nowhere/T.adt", false, kErrNotFound, ErrorKind::kMissing},
+      {"/d/T.adt", true, kErrInUse, ErrorKind::kInUse},
+      {"/d/T.adt", false, kErrInUse, ErrorKind::kInUse},
+      {"/d/NoMemo.adt", false, kErrMemoMissing, ErrorKind::kDamaged},
+      {"/d/Junk.adt", false, kErrNotATable, ErrorKind::kDamaged},
+      {"/d/Ro.adt", true, kErrIo, ErrorKind::kDenied},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Table> t;
+    Error e;
+    EXPECT_FALSE(Table::Open(fs, c.path, c.exclusive, t, e)) << c.path;
+    EXPECT_EQ(c.code, e.code) << c.path << ": " << e.text;
+    EXPECT_EQ(c.kind, e.kind) << c.path << ": " << e.text;
+  }
+  std::unique_ptr<Table> t;
+  Error e;
+  EXPECT_TRUE(Table::Open(fs, "/d/Ro.adt", false, t, e)) << "read-only opens shared: " << e.text;
+  // Names in another case, the memo file's too.
+  held.reset();
+  EXPECT_TRUE(Table::Open(fs, "/D/t.ADT", true, t, e)) << e.text;
+}
+
+TEST(Durability, DestructorMakesNothingDurable) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    Fill(*t, 5);
+    ASSERT_TRUE(t->Commit(e)) << e.text;
+    // Far more than a window of appends: some reach the file through the writer.
+    for (int i = 0; i < 60000; ++i) ASSERT_TRUE(t->Append());
+    ASSERT_TRUE(t->FieldPut(1, Text("gone")));
+  }  // dropped without Commit or Close
+  {
+    auto t = OpenOk(fs, "/d/T.adt", false);  // a shared open reads the committed records
+    Check(*t, 5);
+  }
+  auto t = OpenOk(fs, "/d/T.adt");  // an exclusive one cuts the tail off
+  Check(*t, 5);
+  uint64_t size = 0;
+  ASSERT_TRUE(fs.FileSize("/d/T.adt", size));
+  EXPECT_EQ(64u + 144 * 5 + 5 * 32, size);
+  ASSERT_TRUE(t->Close(e));
+  t = OpenOk(fs, "/d/T.adt");
+  Check(*t, 5);
+}
+
+// A run of appends and its commit with a crash at every mutating operation: the table
+// afterwards opens with the records of before or with all of them, and its size agrees.
+TEST(Durability, AppendRunAtEveryCrashPoint) {
+  const char kWide[] = "Name,CHARACTER,10,0;Pad,CHARACTER,3000,0;Note,MEMO,9,0";
+  MemFileSystem image;
+  image.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(image, "/d/T.adt", Fields(kWide), e));
+  auto run = [&](MemFileSystem& fs, int from, int to) {
+    std::unique_ptr<Table> t;
+    Error e;
+    if (!Table::Open(fs, "/d/T.adt", true, t, e)) return false;
+    for (int i = from; i <= to; ++i) {
+      if (!t->Append() || !t->FieldPut(1, Text("R" + std::to_string(i))) ||
+          !t->FieldPut(3, Text(std::string(size_t(i % 50), 'n'))))
+        return false;
+    }
+    return t->Close(e);
+  };
+  ASSERT_TRUE(run(image, 1, 3));
+  const std::string table = image.Contents("/d/T.adt"), memo = image.Contents("/d/T.adm");
+  const int n = 1000;  // three windows of 3 KB records
+  uint64_t points = 0;
+  {
+    MemFileSystem fs;
+    fs.AddFile("/d/T.adt", table);
+    fs.AddFile("/d/T.adm", memo);
+    ASSERT_TRUE(run(fs, 4, n));
+    points = fs.MutatingOps();
+  }
+  ASSERT_GT(points, 8u);
+  for (uint64_t at = 1; at <= points + 1; ++at) {
+    SCOPED_TRACE("crash at " + std::to_string(at) + " of " + std::to_string(points));
+    MemFileSystem fs;
+    fs.AddFile("/d/T.adt", table);
+    fs.AddFile("/d/T.adm", memo);
+    fs.CrashAtOp(at);
+    run(fs, 4, n);
+    fs.Restart();
+    for (bool exclusive : {false, true}) {
+      std::unique_ptr<Table> t;
+      ASSERT_TRUE(Table::Open(fs, "/d/T.adt", exclusive, t, e)) << e.text;
+      const uint32_t count = t->LastRec();
+      ASSERT_TRUE(count == 3 || count == uint32_t(n)) << count;
+      FieldValue v;
+      t->GoTo(count);
+      t->FieldGet(1, v);
+      EXPECT_EQ("R" + std::to_string(count), v.text.substr(0, v.text.find(' ')));
+      t->FieldGet(3, v);
+      EXPECT_EQ(std::string(count % 50, 'n'), v.text);
+    }
+    uint64_t size = 0;
+    ASSERT_TRUE(fs.FileSize("/d/T.adt", size));
+    const uint64_t record = 10 + 3000 + 8;
+    EXPECT_TRUE(size == 64 + 144 * 3 + 3 * record || size == 64 + 144 * 3 + n * record) << size;
+  }
 }
 
 TEST(Damaged, BadMemoPointerReadsEmpty) {

@@ -24,6 +24,7 @@ struct State {
   std::string date_format = "MM/DD/YYYY";
   uint32_t last_error = 0;
   std::string last_text;
+  ErrorKind last_kind = ErrorKind::kNone;
 };
 
 State& S() {
@@ -31,9 +32,11 @@ State& S() {
   return *s;
 }
 
-uint32_t Record(uint32_t code, const std::string& detail = "") {
+uint32_t Record(uint32_t code, const std::string& detail = "",
+                ErrorKind kind = ErrorKind::kNone) {
   S().last_error = code;
   S().last_text = code == 0 ? "" : detail.empty() ? ErrorText(code) : detail;
+  S().last_kind = code == 0 ? ErrorKind::kNone : kind != ErrorKind::kNone ? kind : KindOfCode(code);
   return code;
 }
 
@@ -114,7 +117,7 @@ uint32_t CreateTable(uint32_t connection, const std::string& path, const std::st
   if (!ParseFieldDefinitions(fields, descs, why))
     return Record(kErrFieldDefinition, ErrorText(kErrFieldDefinition) + " " + why);
   Error error;
-  if (!Table::Create(*fs, path, descs, error)) return Record(error.code, error.text);
+  if (!Table::Create(*fs, path, descs, error)) return Record(error.code, error.text, error.kind);
   table_handle = S().next_table++;
   return Record(kOk);
 }
@@ -128,12 +131,16 @@ uint32_t GetLastError(std::string& text) {
   return S().last_error;
 }
 
+ErrorKind GetLastErrorKind() { return S().last_kind; }
+
 std::string GetErrorString(uint32_t code) {
   if (code == S().last_error && !S().last_text.empty()) return S().last_text;
   return ErrorText(code);
 }
 
-void SetLastError(uint32_t code, const std::string& text) { Record(code, text); }
+void SetLastError(uint32_t code, const std::string& text, ErrorKind kind) {
+  Record(code, text, kind);
+}
 
 }  // namespace engine
 }  // namespace tovin

@@ -23,10 +23,29 @@ std::string ErrorText(uint32_t code) {
     case kErrDamaged: return "The table file is damaged.";
     case kErrMemoMissing: return "The memo file of the table is missing.";
     case kErrMemoDamaged: return "The memo file of the table is damaged.";
+    case kErrSizeMismatch:
+      return "The table file is damaged: its size does not agree with its record count.";
     case kErrIo: return "The table file could not be read or written.";
     case kErrReadOnly: return "The table is open for reading only.";
   }
   return "Unknown engine error.";
+}
+
+ErrorKind KindOfCode(uint32_t code) {
+  switch (code) {
+    case kOk: return ErrorKind::kNone;
+    case kErrNotFound: return ErrorKind::kMissing;
+    case kErrTableExists: return ErrorKind::kExists;
+    case kErrInUse: return ErrorKind::kInUse;
+    case kErrReadOnly: return ErrorKind::kDenied;
+    case kErrNotATable:
+    case kErrVersion:
+    case kErrDamaged:
+    case kErrMemoMissing:
+    case kErrMemoDamaged:
+    case kErrSizeMismatch: return ErrorKind::kDamaged;
+    default: return ErrorKind::kIo;
+  }
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fs.h"
+
 namespace tovin {
 namespace engine {
 
@@ -24,13 +26,21 @@ enum ErrorCode : uint32_t {
   kErrVersion = 5023,          // made by a newer engine
   kErrDamaged = 5024,          // sizes or descriptors disagree
   kErrMemoMissing = 5025,
-  kErrMemoDamaged = 5026,
+  kErrMemoDamaged = 5026,      // no memo header, or shorter than its committed memos
+  kErrSizeMismatch = 5027,     // the file's size disagrees with header + count x length
   kErrIo = 5030,               // read or write failed
   kErrReadOnly = 5031,         // writing through a shared (read-only) handle
 };
 
 // Our text for a code; never empty.
 std::string ErrorText(uint32_t code);
+
+// The kind a code stands for, for the codes that stand for one: kErrNotFound kMissing,
+// kErrTableExists kExists, kErrInUse kInUse, kErrReadOnly kDenied, and kDamaged for a file
+// this engine cannot use (5022 to 5027: not a table, newer version, damaged, memo missing
+// or damaged, size mismatch: the files exist but must not be touched). kIo for the others;
+// kErrIo and kErrCreate carry the file system's kind in Error instead.
+ErrorKind KindOfCode(uint32_t code);
 
 }  // namespace engine
 }  // namespace tovin

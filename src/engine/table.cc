@@ -117,11 +117,17 @@ bool Layout(std::vector<FieldDesc>& fields, std::string& message) {
   return true;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The header bytes a Commit rewrites: flags, lengths, count, memo block, committed memo.
+constexpr uint32_t kHeadFrom = 10, kHeadTo = 40;
+constexpr uint16_t kFlagAppending = 1;  // records beyond the count may be in the file
+
+void Put64(char* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = char(v >> (8 * i));
+}
+uint64_t Get64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | uint8_t(p[i]);
+  return v;
 }
 
 }  // namespace
@@ -169,11 +175,6 @@ bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fiel
   return Layout(fields, message);
 }
 
-std::string MemoPathFor(const std::string& table_path) {
-  size_t dot = table_path.rfind('.');
-  return (dot == std::string::npos ? table_path : table_path.substr(0, dot)) + ".adm";
-}
-
 // ---- Create -------------------------------------------------------------------------
 
 bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<FieldDesc>& in,
@@ -210,32 +211,37 @@ bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<Fi
   Put32(&header[20], record_length);
   Put32(&header[24], uint32_t(fields.size()));
   Put32(&header[28], has_memo ? kMemoBlock : 0);
+  Put64(&header[32], has_memo ? kMemoHeaderSize : 0);
 
+  // The memo file comes first, durable with its name, and the table file after it: a crash
+  // in between leaves a memo file without a table (which belongs to nothing and the next
+  // creation overwrites), never a table without its memo file.
   std::string message;
-  std::unique_ptr<File> file;
-  if (!fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, file, message)) {
-    error = {kErrCreate, ErrorText(kErrCreate) + " " + message};
-    return false;
-  }
-  bool ok = file->Write(0, header.data(), header.size(), message) && file->Close(message);
-  file.reset();
-  if (ok && has_memo) {
+  const std::string folder = FolderOfPath(path);
+  const std::string memo_path = MemoPathOf(path);
+  bool ok = true, made_table = false;
+  if (has_memo) {
     std::string memo_header(kMemoHeaderSize, '\0');
     memcpy(&memo_header[0], kMemoMagic, 8);
     Put32(&memo_header[8], kMemoBlock);
     std::unique_ptr<File> memo;
-    // A memo file without its table belongs to nothing; the new table takes the name.
-    ok = fs.Open(MemoPathFor(path), OpenMode::kCreateTruncate, Share::kExclusive, memo,
-                 message) &&
+    ok = fs.Open(memo_path, OpenMode::kCreateTruncate, Share::kExclusive, memo, message) &&
          memo->Write(0, memo_header.data(), memo_header.size(), message) &&
-         memo->Close(message);
+         memo->Close(message) && fs.SyncDir(folder, message);
   }
-  ok = ok && fs.SyncDir(FolderOf(path), message);
+  if (ok) {
+    std::unique_ptr<File> file;
+    ok = made_table = fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, file, message);
+    ok = ok && file->Write(0, header.data(), header.size(), message) && file->Close(message);
+  }
+  ok = ok && fs.SyncDir(folder, message);
   if (!ok) {
+    const ErrorKind kind = LastErrorKind();
     std::string ignored;
-    fs.Erase(path, ignored);
-    if (has_memo) fs.Erase(MemoPathFor(path), ignored);
-    error = {kErrCreate, ErrorText(kErrCreate) + " " + message};
+    if (made_table) fs.Erase(path, ignored);
+    if (has_memo) fs.Erase(memo_path, ignored);
+    error = {kErrCreate, ErrorText(kErrCreate) + " " + message,
+             kind == ErrorKind::kNone ? ErrorKind::kIo : kind};
     return false;
   }
   error = {};
@@ -253,14 +259,29 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   t->path_ = path;
   t->exclusive_ = exclusive;
   auto fail = [&](uint32_t code, const std::string& detail) {
-    error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail};
+    error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail,
+             KindOfCode(code)};
+    if (code == kErrIo && LastErrorKind() != ErrorKind::kNone) error.kind = LastErrorKind();
     return false;
   };
+  // A failed open of a file says which kind of failure it was: only "in use" is in use.
+  auto open_failed = [&](uint32_t missing_code, const std::string& file_path,
+                         const std::string& message) {
+    switch (LastErrorKind()) {
+      case ErrorKind::kInUse: return fail(kErrInUse, message);
+      case ErrorKind::kMissing: return fail(missing_code, file_path);
+      default: return fail(kErrIo, file_path + ": " + message);
+    }
+  };
   std::string message;
-  if (!fs.FileExists(path)) return fail(kErrNotFound, path);
+  SetLastErrorKind(ErrorKind::kNone);
+  if (!fs.FileExists(path)) {
+    if (LastErrorKind() == ErrorKind::kMissing) return fail(kErrNotFound, path);
+    return fail(kErrIo, path + ": " + ErrorKindName(LastErrorKind()));
+  }
   OpenMode mode = exclusive ? OpenMode::kReadWrite : OpenMode::kRead;
   Share share = exclusive ? Share::kExclusive : Share::kShared;
-  if (!fs.Open(path, mode, share, t->file_, message)) return fail(kErrInUse, message);
+  if (!fs.Open(path, mode, share, t->file_, message)) return open_failed(kErrNotFound, path, message);
 
   uint64_t size = 0;
   if (!t->file_->Size(size, message)) return fail(kErrIo, message);
@@ -273,9 +294,10 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   if (Get16(h + 8) == 0) return fail(kErrDamaged, "");
   uint32_t header_length = Get32(h + 12), count = Get32(h + 16), record_length = Get32(h + 20),
            nfields = Get32(h + 24), memo_block = Get32(h + 28);
+  const uint16_t flags = Get16(h + 10);
   if (nfields == 0 || nfields > kMaxFields || header_length != kHeaderSize + kDescSize * nfields ||
       record_length == 0 || record_length > kMaxRecordLength || size < header_length ||
-      uint64_t(header_length) + uint64_t(count) * record_length > size)
+      (flags & ~kFlagAppending) != 0)
     return fail(kErrDamaged, "");
   std::string desc(header_length - kHeaderSize, '\0');
   if (!t->file_->Read(kHeaderSize, desc.size(), &desc[0], got, message))
@@ -303,20 +325,56 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   }
   if (offset != record_length || (has_memo ? memo_block != kMemoBlock : memo_block != 0))
     return fail(kErrDamaged, "");
+  // The size must be exactly what the header counts. Longer is allowed only while the
+  // header says an append run is under way (a crash before its commit): that tail was
+  // never part of the table. Anything else is a header that no longer counts what the file
+  // holds, and converting such a table would lose or invent records.
+  const uint64_t committed_size = uint64_t(header_length) + uint64_t(count) * record_length;
+  if (size < committed_size || (size > committed_size && !(flags & kFlagAppending)))
+    return fail(kErrSizeMismatch, std::to_string(count) + " records of " +
+                                      std::to_string(record_length) + " bytes need " +
+                                      std::to_string(committed_size) + " bytes; the file has " +
+                                      std::to_string(size) + ".");
 
+  const uint64_t memo_committed = Get64(h + 32);
+  if (!has_memo && memo_committed != 0) return fail(kErrDamaged, "");
   if (has_memo) {
-    std::string memo_path = MemoPathFor(path);
-    if (!fs.FileExists(memo_path)) return fail(kErrMemoMissing, memo_path);
-    if (!fs.Open(memo_path, mode, share, t->memo_, message)) return fail(kErrInUse, message);
+    std::string memo_path = MemoPathOf(path);
+    SetLastErrorKind(ErrorKind::kNone);
+    if (!fs.FileExists(memo_path)) {
+      if (LastErrorKind() == ErrorKind::kMissing) return fail(kErrMemoMissing, memo_path);
+      return fail(kErrIo, memo_path + ": " + ErrorKindName(LastErrorKind()));
+    }
+    if (!fs.Open(memo_path, mode, share, t->memo_, message))
+      return open_failed(kErrMemoMissing, memo_path, message);
     if (!t->memo_->Size(t->memo_size_, message)) return fail(kErrIo, message);
     char mh[kMemoHeaderSize];
     if (!t->memo_->Read(0, kMemoHeaderSize, mh, got, message)) return fail(kErrIo, message);
     if (got != kMemoHeaderSize || memcmp(mh, kMemoMagic, 8) != 0 || Get32(mh + 8) != kMemoBlock)
-      return fail(kErrMemoDamaged, "");
+      return fail(kErrMemoDamaged, memo_path);
+    // Memos committed with the records must all be there (0: written before this was kept).
+    if (t->memo_size_ < memo_committed)
+      return fail(kErrMemoDamaged, memo_path + " holds " + std::to_string(t->memo_size_) +
+                                       " bytes of the " + std::to_string(memo_committed) +
+                                       " committed.");
     // A tail torn by a crash is skipped: new memos start on the next whole block.
     if (t->memo_size_ % kMemoBlock) t->memo_pending_.assign(kMemoBlock - t->memo_size_ % kMemoBlock, '\0');
   }
 
+  memcpy(t->head_, h, kHeaderSize);
+  t->appending_ = (flags & kFlagAppending) != 0;
+  t->memo_committed_ = has_memo ? std::max<uint64_t>(memo_committed, t->memo_size_) : 0;
+  if (t->appending_ && exclusive) {
+    // An append run that never committed: its tail goes before anything else is written,
+    // durably, and only then does the header stop saying so.
+    std::string m;
+    if ((size > committed_size && !t->file_->Truncate(committed_size, m)) || !t->file_->Sync(m))
+      return fail(kErrIo, path + ": " + m);
+    char zero[2] = {0, 0};
+    if (!t->file_->Write(10, zero, 2, m) || !t->file_->Sync(m)) return fail(kErrIo, path + ": " + m);
+    Put16(t->head_ + 10, 0);
+    t->appending_ = false;
+  }
   t->header_length_ = header_length;
   t->record_length_ = record_length;
   t->count_ = t->stored_count_ = count;
@@ -336,8 +394,11 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
 }
 
 Table::~Table() {
-  Error ignored;
-  if (file_) Close(ignored);
+  // Nothing is written or synced: the writer finishes the write in flight (its bytes lie
+  // beyond the committed count), then the files are released as they are.
+  writer_.reset();
+  memo_.reset();
+  file_.reset();
 }
 
 int Table::FieldPos(const std::string& name) const {
@@ -346,9 +407,22 @@ int Table::FieldPos(const std::string& name) const {
   return 0;
 }
 
-bool Table::Fail(uint32_t code, const std::string& detail) {
-  last_error_ = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail};
+bool Table::Fail(uint32_t code, const std::string& detail, ErrorKind kind) {
+  if (kind == ErrorKind::kNone) kind = code == kErrIo ? LastErrorKind() : KindOfCode(code);
+  if (kind == ErrorKind::kNone) kind = ErrorKind::kIo;
+  last_error_ = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail, kind};
   return false;
+}
+
+bool Table::MarkAppending() {
+  if (appending_) return true;
+  std::string message;
+  if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
+  Put16(head_ + 10, kFlagAppending);
+  if (!file_->Write(10, head_ + 10, 2, message) || !file_->Sync(message))
+    return Fail(kErrIo, message);
+  appending_ = true;
+  return true;
 }
 
 // ---- The record window --------------------------------------------------------------
@@ -359,6 +433,7 @@ bool Table::FlushWindow() {
   if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
   if (!window_dirty_) return true;
   if (!FlushMemo()) return false;
+  if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
   uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
   size_t n = size_t(window_count_) * record_length_;
   if (!file_->Write(at, window_.data(), n, message)) return Fail(kErrIo, message);
@@ -371,6 +446,7 @@ bool Table::FlushWindow() {
 bool Table::HandOverWindow() {
   if (!window_dirty_) return true;
   if (!FlushMemo()) return false;
+  if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
   if (!writer_) writer_.reset(new WriteBehind(*file_));
   std::string message;
   const uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
@@ -611,13 +687,33 @@ bool Table::Commit(Error& error) {
   if (!exclusive_) return (error = {}, true);
   std::string message;
   // Records and memos reach the disk before the count that makes them part of the table,
-  // so a crash between the two leaves an uncommitted tail that the next open ignores.
+  // so a crash between the two leaves an uncommitted tail that the next open drops (the
+  // header still says an append run is under way).
   bool ok = FlushWindow() && (!memo_ || memo_->Sync(message)) && file_->Sync(message);
-  if (ok && count_ != stored_count_) {
-    char c[4];
-    Put32(c, count_);
-    ok = file_->Write(16, c, 4, message) && file_->Sync(message);
-    if (ok) stored_count_ = count_;
+  const uint64_t want = header_length_ + uint64_t(count_) * record_length_;
+  uint64_t size = 0;
+  if (ok && !file_->Size(size, message)) ok = false;
+  if (ok && size < want) {
+    ok = Fail(kErrIo, "The file holds " + std::to_string(size) + " bytes of the " +
+                          std::to_string(want) + " its records need.", ErrorKind::kIo);
+    message.clear();
+  }
+  const uint64_t memo_bytes = memo_ ? memo_size_ : 0;
+  // Nothing beyond the counted records may stay: the size must agree with the header.
+  if (ok && size > want) ok = file_->Truncate(want, message) && file_->Sync(message);
+  if (ok && (count_ != stored_count_ || appending_ || memo_bytes != memo_committed_)) {
+    // One write of the fixed header's middle: the count, the cleared append flag and the
+    // committed memo size change together (within one sector).
+    Put16(head_ + 10, 0);
+    Put32(head_ + 16, count_);
+    Put64(head_ + 32, memo_bytes);
+    ok = ok && file_->Write(kHeadFrom, head_ + kHeadFrom, kHeadTo - kHeadFrom, message) &&
+         file_->Sync(message);
+    if (ok) {
+      stored_count_ = count_;
+      appending_ = false;
+      memo_committed_ = memo_bytes;
+    }
   }
   if (!ok) {
     if (!message.empty()) Fail(kErrIo, message);

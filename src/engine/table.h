@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/field_value.h"
+#include "engine/table_files.h"
 #include "platform/fs.h"
 
 namespace tovin {
@@ -35,20 +36,23 @@ const char* TypeWord(FieldType type);
 bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fields,
                            std::string& message);
 
-// The memo file beside a table path: everything before the last "." plus ".adm".
-std::string MemoPathFor(const std::string& table_path);
-
 class WriteBehind;
 
 struct Error {
   uint32_t code = 0;
   std::string text;  // ErrorText(code), plus the detail where one helps
+  ErrorKind kind = ErrorKind::kNone;  // KindOfCode(code), or the file system's for 5012, 5030
 };
 
 // Not thread-safe; one owner. Positions are 1-based, 0 reads empty and refuses writes.
 class Table {
  public:
-  ~Table();  // closes quietly, committing what was written
+  // Releases the files without making anything durable: what is still buffered is dropped,
+  // the record count on disk stays as of the last Commit (records appended since are not
+  // part of the table; the next open drops them), nothing is synced. Records rewritten in
+  // place that already reached the file stay there, unsynced. Only Commit and Close write
+  // a table for good, and they report whether they could.
+  ~Table();
 
   // Creates the table (and memo file when a field is MEMO) and makes both durable,
   // directory entries included. Fails when the table file exists.
@@ -56,6 +60,10 @@ class Table {
                      const std::vector<FieldDesc>& fields, Error& error);
   // Opens an existing table. Exclusive opens write; shared opens only read, so two
   // programs can look at one table without either tearing it. Never waits for a lock.
+  // Refuses a table it cannot trust (docs/table-format.md, "Checks on open"): error.code
+  // says why (5020 missing, 5021 in use, 5022 to 5027 damaged in its ways, 5030 I/O) and
+  // error.kind what kind of failure it is. An exclusive open of a table whose last append
+  // run never committed cuts the uncommitted tail off first (synced).
   static bool Open(FileSystem& fs, const std::string& path, bool exclusive,
                    std::unique_ptr<Table>& table, Error& error);
 
@@ -143,9 +151,11 @@ class Table {
   bool CanStore(int pos, const FieldValue& value) const;
   bool Append();  // a blank record, made current
 
-  // Writes everything changed and the record count, and syncs both files.
+  // Writes everything changed and the record count, and syncs both files; on success the
+  // file's size is exactly header + count x record length. A shared handle has nothing to
+  // commit. False with the reason (kind kNoSpace for a full disk) when anything failed.
   bool Commit(Error& error);
-  bool Close(Error& error);  // Commit, then releases the files
+  bool Close(Error& error);  // Commit, then releases the files (also when Commit failed)
 
   const Error& LastError() const { return last_error_; }
 
@@ -194,7 +204,8 @@ class Table {
   static void SetEmpty(FieldValue& out);
   bool WriteMemo(const std::string& text, char* slot);
   bool FlushMemo();
-  bool Fail(uint32_t code, const std::string& detail);
+  bool MarkAppending();  // durably, before the first record beyond the committed count
+  bool Fail(uint32_t code, const std::string& detail, ErrorKind kind = ErrorKind::kNone);
 
   FileSystem* fs_ = nullptr;
   std::string path_;
@@ -211,6 +222,9 @@ class Table {
   uint32_t nslots_ = 0;
   uint32_t header_length_ = 0, record_length_ = 0;
   uint32_t count_ = 0, stored_count_ = 0;
+  bool appending_ = false;     // the header's append flag as on disk
+  uint64_t memo_committed_ = 0;  // memo bytes as of the last Commit
+  char head_[64] = {};           // the fixed header as read or last written
   uint32_t recno_ = 0;
   // The current record in the window: read_ is the blank record at EoF, write_ is null
   // then and on a shared handle.

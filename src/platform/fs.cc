@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace tovin {
 
@@ -102,7 +103,103 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+thread_local ErrorKind t_last_kind = ErrorKind::kNone;
+
+// One byte of a name folded for comparison. An accented capital of Latin-1 in UTF-8 is
+// 0xC3 followed by 0x80..0x9E (0x97 is the multiplication sign); its small letter is the
+// same with 0x20 added.
+inline unsigned char Fold(const std::string& s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0x80 && c <= 0x9E && c != 0x97 && i > 0 && static_cast<unsigned char>(s[i - 1]) == 0xC3)
+    return static_cast<unsigned char>(c + 0x20);
+  return c;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
 }  // namespace
+
+ErrorKind ErrorKindOf(int error) {
+  switch (error) {
+    case 0: return ErrorKind::kNone;
+    case ENOENT: case ENOTDIR: return ErrorKind::kMissing;
+    case EEXIST: case ENOTEMPTY: return ErrorKind::kExists;
+    case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ErrorKind::kInUse;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return ErrorKind::kDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return ErrorKind::kNoSpace;
+    default: return ErrorKind::kIo;
+  }
+}
+
+const char* ErrorKindName(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kNone: return "none";
+    case ErrorKind::kMissing: return "missing";
+    case ErrorKind::kExists: return "exists";
+    case ErrorKind::kInUse: return "in use";
+    case ErrorKind::kDenied: return "denied";
+    case ErrorKind::kNoSpace: return "no space";
+    case ErrorKind::kDamaged: return "damaged";
+    case ErrorKind::kIo: return "I/O";
+  }
+  return "I/O";
+}
+
+ErrorKind LastErrorKind() { return t_last_kind; }
+void SetLastErrorKind(ErrorKind kind) { t_last_kind = kind; }
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a, i) != Fold(b, i)) return false;
+  return true;
+}
+
+std::string PickName(const std::vector<std::string>& names, const std::string& name) {
+  const std::string* best = nullptr;
+  for (const std::string& n : names) {
+    if (n == name) return n;
+    if (SameNameNoCase(n, name) && (!best || n < *best)) best = &n;
+  }
+  return best ? *best : std::string();
+}
+
+std::string ResolveNameCase(const std::string& path, NameLookup& lookup) {
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+  std::vector<std::string> names;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
+    const std::string exact = Join(out, part);
+    if (part == "." || part == ".." || lookup.EntryExists(exact)) {
+      out = exact;
+      continue;
+    }
+    names.clear();
+    lookup.ListNames(out.empty() ? "." : out, names);
+    std::string found = PickName(names, part);
+    if (found.empty()) {
+      // Missing in every case: the rest stays as given (for a create, the new name).
+      out = exact;
+      for (size_t r = k + 1; r < parts.size(); ++r) out = Join(out, parts[r]);
+      return out;
+    }
+    out = Join(out, found);
+  }
+  if (out.empty()) return path;
+  return out;
+}
 
 std::string OsErrorText(int error) {
   if (const ErrorEntry* e = ByErrno(error)) return e->text;

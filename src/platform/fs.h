@@ -1,6 +1,7 @@
 // The file system as the programs need it: listings by mask, attributes, rename and erase,
 // free space, and files opened with a sharing mode that every program of ours honours.
-// One abstract class; PosixFileSystem is the real one, MemFileSystem (memfs.h) the fake.
+// Names are found whatever their case, as on Windows. One abstract class; PosixFileSystem
+// is the real one, MemFileSystem (memfs.h) the fake.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,37 @@
 #include <vector>
 
 namespace tovin {
+
+// What a failure was, beside its text, so that a caller can tell "not there" from "there
+// but not usable" without reading words. Every call of this interface that fails sets the
+// calling thread's kind (LastErrorKind), as errno is set: read it right after the failure.
+// A call that succeeds may leave the kind of an earlier failure in place.
+enum class ErrorKind : uint8_t {
+  kNone = 0,
+  kMissing,  // the file, or a folder on its path, does not exist (ENOENT, ENOTDIR)
+  kExists,   // the name to create or to rename to is taken (EEXIST, ENOTEMPTY)
+  kInUse,    // another program or handle holds it (EWOULDBLOCK, EBUSY, ETXTBSY)
+  kDenied,   // read-only file or volume, no permission, a folder where a file is wanted
+  kNoSpace,  // the volume or the user's quota is full (ENOSPC, EDQUOT, EFBIG)
+  kDamaged,  // the content is not what it must be: set by the engine, never by a FileSystem
+  kIo,       // the device failed (EIO), and every cause not named above
+};
+
+// The kind of an errno value (0 gives kNone).
+ErrorKind ErrorKindOf(int error);
+// "missing", "exists", "in use", "denied", "no space", "damaged", "I/O", "none".
+const char* ErrorKindName(ErrorKind kind);
+// The kind of the last failed call on this thread; kNone before any failure.
+ErrorKind LastErrorKind();
+// For FileSystem implementations (and wrappers that carry a failure across threads).
+void SetLastErrorKind(ErrorKind kind);
+
+// Names compare as Windows compares them: ASCII letters, and the accented letters of
+// Latin-1 written in UTF-8, without regard to case; everything else byte for byte.
+bool SameNameNoCase(const std::string& a, const std::string& b);
+// Among the names of one folder, the one that name denotes: name itself when present, else
+// the lowest in byte order of those equal to it without regard to case; empty when none.
+std::string PickName(const std::vector<std::string>& names, const std::string& name);
 
 struct DirEntry {
   std::string name;  // the name only, as stored
@@ -66,10 +98,19 @@ class File {
   virtual bool Close(std::string& message) = 0;
 };
 
-// Every operation returns true on success. On failure it returns false and, where it takes
-// a message, writes the operating system's reason worded for users ("The process cannot
-// access the file because it is being used by another process.") and leaves out params
-// untouched. Paths are native paths. No operation blocks on another program's lock.
+// Every operation returns true on success. On failure it returns false, sets the thread's
+// ErrorKind and, where it takes a message, writes the operating system's reason worded for
+// users ("The process cannot access the file because it is being used by another process.")
+// and leaves out params untouched. Paths are native paths. No operation blocks on another
+// program's lock.
+//
+// Names in any case: every operation that looks up an existing path first tries it as
+// spelt (which costs nothing extra), and only when that fails finds each component in its
+// folder without regard to case (PickName: the exact name wins, else the lowest in byte
+// order). A file or folder that is created or renamed to takes the existing spelling of
+// every folder on its path and the given spelling for its own name, unless an entry of that
+// name in another case exists: then that entry is the one meant (a create-new or a rename
+// fails as "exists", a truncating create or a Replace reuses it under its own spelling).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -115,6 +156,20 @@ class FileSystem {
   // the temporary is removed when anything fails, so path is never half-written.
   bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& message);
 };
+
+// Resolves a path against the names that exist, as the operations above do, through the two
+// questions a file system can answer about its folders. PosixFileSystem resolves through it;
+// MemFileSystem walks its tree with the same PickName. A name to create resolves the same
+// way (an entry of that name in another case is the one meant).
+class NameLookup {
+ public:
+  virtual ~NameLookup() = default;
+  virtual bool EntryExists(const std::string& path) = 0;  // as spelt, file or folder
+  virtual void ListNames(const std::string& folder, std::vector<std::string>& names) = 0;
+};
+// The path with each component in its existing spelling; components that exist in no case
+// (and everything after them) stay as given, so the operation that follows fails as it must.
+std::string ResolveNameCase(const std::string& path, NameLookup& lookup);
 
 // The user-facing text for an errno value ("Access is denied." for EACCES ...).
 std::string OsErrorText(int error);

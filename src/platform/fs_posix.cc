@@ -6,6 +6,10 @@
 // The dirt on flock: the lock belongs to the open file description, so two opens in one
 // process conflict just as two processes do (which is what we want), locks die with the
 // descriptor or the process, and programs that are not ours may ignore them.
+//
+// Names in any case: each call is made with the path as spelt; only when that fails with
+// ENOENT or ENOTDIR is the path resolved (fs.cc, ResolveNameCase) and the call made again.
+// Calls that create a name look for it in another case first (a readdir of the folder).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/fs.h"
 
@@ -23,10 +29,71 @@ namespace tovin {
 
 namespace {
 
-// The one place where errno becomes a message.
+// The one place where errno becomes a message and a kind.
 bool PosixError(int error, std::string& message) {
   message = OsErrorText(error);
+  SetLastErrorKind(ErrorKindOf(error));
   return false;
+}
+
+// A failure without a message: only the kind is kept.
+bool PosixFailure(int error) {
+  SetLastErrorKind(ErrorKindOf(error));
+  return false;
+}
+
+bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
+
+class PosixLookup : public NameLookup {
+ public:
+  bool EntryExists(const std::string& path) override {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+  void ListNames(const std::string& folder, std::vector<std::string>& names) override {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (struct dirent* d = ::readdir(dir)) {
+      if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+        names.push_back(d->d_name);
+    }
+    ::closedir(dir);
+  }
+};
+
+// The path in its existing spelling (as given when nothing else matches).
+std::string Resolve(const std::string& path) {
+  PosixLookup lookup;
+  return ResolveNameCase(path, lookup);
+}
+
+// For a name about to be created: the path as spelt when it exists, else resolved, so that
+// an entry of that name in another case is found instead of getting a twin.
+std::string ForCreate(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return path;
+  return Resolve(path);
+}
+
+// stat with the fallback to a resolved path; false with errno set.
+bool StatAny(const std::string& path, struct stat& st, bool follow = true) {
+  auto call = [&](const std::string& p) {
+    return (follow ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) == 0;
+  };
+  if (call(path)) return true;
+  if (!NotFound(errno)) return false;
+  const int error = errno;
+  std::string resolved = Resolve(path);
+  if (resolved != path && call(resolved)) return true;
+  errno = resolved != path ? errno : error;
+  return false;
+}
+
+// The path of an existing entry: as spelt when it is there, else resolved.
+std::string Existing(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 || !NotFound(errno)) return path;
+  return Resolve(path);
 }
 
 std::string BaseName(const std::string& path) {
@@ -120,9 +187,14 @@ class PosixFileSystem : public FileSystem {
   std::vector<DirEntry> List(const std::string& folder, const std::string& mask,
                              const ListOptions& options) override {
     std::vector<DirEntry> out;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return out;
-    std::string prefix = folder.empty() ? std::string() : folder;
+    std::string where = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir && NotFound(errno)) {
+      where = Resolve(where);
+      dir = ::opendir(where.c_str());
+    }
+    if (!dir) return (PosixFailure(errno), out);
+    std::string prefix = folder.empty() ? std::string() : where;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     while (struct dirent* d = ::readdir(dir)) {
       std::string name = d->d_name;
@@ -153,78 +225,91 @@ class PosixFileSystem : public FileSystem {
 
   bool Exists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return StatAny(path, st) || PosixFailure(errno);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (!StatAny(path, st)) return PosixFailure(errno);
+    return !S_ISDIR(st.st_mode) || PosixFailure(EISDIR);
   }
   bool DirExists(const std::string& path) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!StatAny(path, st)) return PosixFailure(errno);
+    return S_ISDIR(st.st_mode) || PosixFailure(ENOTDIR);
   }
   bool FileSize(const std::string& path, uint64_t& size) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!StatAny(path, st)) return PosixFailure(errno);
+    if (S_ISDIR(st.st_mode)) return PosixFailure(EISDIR);
     size = static_cast<uint64_t>(st.st_size);
     return true;
   }
 
   bool GetAttributes(const std::string& path, FileAttributes& attributes) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!StatAny(path, st)) return PosixFailure(errno);
     attributes.read_only = IsReadOnly(st);
     attributes.hidden = BaseName(path)[0] == '.';
     return true;
   }
 
   bool SetAttributes(const std::string& path, const FileAttributes& attributes) override {
+    const std::string p = Existing(path);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    if (attributes.hidden && BaseName(path)[0] != '.') return false;
+    if (::stat(p.c_str(), &st) != 0) return PosixFailure(errno);
+    if (attributes.hidden && BaseName(p)[0] != '.') return PosixFailure(EINVAL);
     mode_t mode = st.st_mode & 07777;
     mode_t want = attributes.read_only ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-    if (want != mode && ::chmod(path.c_str(), want) != 0) return false;
+    if (want != mode && ::chmod(p.c_str(), want) != 0) return PosixFailure(errno);
     return true;
   }
 
   bool Rename(const std::string& from, const std::string& to, std::string& message) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    const std::string f = Existing(from);
+    std::string t = ForCreate(to);
+    // Only the case of the name changes: the entry is renamed to the given spelling.
+    if (t == f && to != f) t = to;
+    if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0)
       return true;
     int error = errno;
     if (error != EINVAL && error != ENOSYS) return PosixError(error, message);
     // A file system without RENAME_NOREPLACE: check, then rename (a small window remains).
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) return PosixError(EEXIST, message);
-    if (::rename(from.c_str(), to.c_str()) != 0) return PosixError(errno, message);
+    if (::lstat(t.c_str(), &st) == 0) return PosixError(EEXIST, message);
+    if (::rename(f.c_str(), t.c_str()) != 0) return PosixError(errno, message);
     return true;
   }
 
   bool Replace(const std::string& from, const std::string& to, std::string& message) override {
+    const std::string f = Existing(from);
+    const std::string t = ForCreate(to);
     struct stat st;
-    if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
+    if (::stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
       return PosixError(EACCES, message);
-    if (::rename(from.c_str(), to.c_str()) != 0) return PosixError(errno, message);
+    if (::rename(f.c_str(), t.c_str()) != 0) return PosixError(errno, message);
     return true;
   }
 
   bool Erase(const std::string& path, std::string& message) override {
+    const std::string p = Existing(path);
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return PosixError(errno, message);
+    if (::lstat(p.c_str(), &st) != 0) return PosixError(errno, message);
     if (S_ISDIR(st.st_mode)) return PosixError(EACCES, message);
     if (S_ISREG(st.st_mode) && IsReadOnly(st)) return PosixError(EACCES, message);
-    if (::unlink(path.c_str()) != 0) return PosixError(errno, message);
+    if (::unlink(p.c_str()) != 0) return PosixError(errno, message);
     return true;
   }
 
   bool MakeDir(const std::string& path, int& os_error, std::string& message) override {
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (::mkdir(ForCreate(path).c_str(), 0777) == 0) return true;
     os_error = errno;
     return PosixError(os_error, message);
   }
 
   bool SyncDir(const std::string& folder, std::string& message) override {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && NotFound(errno)) fd = ::open(Resolve(where).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return PosixError(errno, message);
     int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
@@ -235,7 +320,9 @@ class PosixFileSystem : public FileSystem {
 
   bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) override {
     struct statvfs vfs;
-    if (::statvfs(path.c_str(), &vfs) != 0) return PosixError(errno, message);
+    if (::statvfs(path.c_str(), &vfs) != 0 &&
+        (!NotFound(errno) || ::statvfs(Resolve(path).c_str(), &vfs) != 0))
+      return PosixError(errno, message);
     bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     return true;
   }
@@ -250,12 +337,27 @@ class PosixFileSystem : public FileSystem {
       // Not O_TRUNC: the file is emptied only once our lock says nobody else holds it.
       case OpenMode::kCreateTruncate: flags |= O_RDWR | O_CREAT; break;
     }
+    const bool create = mode == OpenMode::kCreateNew || mode == OpenMode::kCreateTruncate;
+    // An existing file is opened as spelt when it can be; a new name is first looked for in
+    // another case, so that creating never makes a twin of an existing file.
+    std::string p = create ? ForCreate(path) : path;
     if (mode == OpenMode::kReadWrite || mode == OpenMode::kCreateTruncate) {
       struct stat st;
-      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
+      if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
         return PosixError(EACCES, message);
     }
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = ::open(p.c_str(), flags, 0666);
+    if (fd < 0 && !create && NotFound(errno)) {
+      const int error = errno;
+      p = Resolve(path);
+      if (p == path) return PosixError(error, message);
+      if (mode == OpenMode::kReadWrite) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
+          return PosixError(EACCES, message);
+      }
+      fd = ::open(p.c_str(), flags, 0666);
+    }
     if (fd < 0) return PosixError(errno, message);
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

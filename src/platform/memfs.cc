@@ -1,11 +1,12 @@
-// The in-memory file system. A file's bytes and its lock state live in a Data block shared
-// by its name and its open File objects, so a rename keeps both, as an inode does. Names are
-// kept twice: as they are now and as they were at the last SyncDir of their folder, which
-// is what a power cut goes back to.
+// The in-memory file system as a tree of inodes: a folder maps names to inodes twice, as
+// they are now and as they were at its last SyncDir; a file keeps its bytes twice, now and
+// as of its last sync. Open File objects share the inode, so a rename or an erase keeps
+// their data as it does on POSIX. A crash rebuilds the tree from the durable halves.
 #include "platform/memfs.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -13,67 +14,90 @@ namespace tovin {
 
 namespace {
 
-struct Data {
+struct Inode;
+using Node = std::shared_ptr<Inode>;
+
+struct Inode {
+  bool dir = false;
+  bool read_only = false;
+  bool hidden = false;  // set by a test; a name starting with "." is hidden anyway
+  // Files.
   std::string content;
   std::string synced;  // content as of the last sync
   int shared_locks = 0;
   bool exclusive = false;
   int open_count = 0;
+  // Folders.
+  std::map<std::string, Node> entries;  // now
+  std::map<std::string, Node> durable;  // as of the last SyncDir
 };
 
-struct Node {
-  bool dir = false;
-  bool read_only = false;
-  bool hidden = false;  // set by a test; a name starting with "." is hidden anyway
-  std::shared_ptr<Data> data;  // files only
-};
-
-// "a//b/" -> "a/b", "./a" -> "a", "/" stays; "" and "." are the current folder.
-std::string Normalize(const std::string& path) {
-  bool absolute = !path.empty() && path[0] == '/';
-  std::string out;
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (!part.empty() && part != ".") {
-      if (!out.empty() || absolute) out += '/';
-      out += part;
-    }
-    i = j + 1;
-  }
-  if (absolute && out.empty()) return "/";
-  return out;
-}
-
-std::string Parent(const std::string& norm) {
-  size_t slash = norm.find_last_of('/');
-  if (slash == std::string::npos) return norm == "/" ? "/" : "";
-  if (slash == 0) return norm == "/" ? "/" : "/";
-  return norm.substr(0, slash);
-}
-
-std::string Base(const std::string& norm) {
-  size_t slash = norm.find_last_of('/');
-  return slash == std::string::npos ? norm : norm.substr(slash + 1);
+Node NewDir() {
+  Node n = std::make_shared<Inode>();
+  n->dir = true;
+  return n;
 }
 
 bool Fail(int error, std::string& message) {
   message = OsErrorText(error);
+  SetLastErrorKind(ErrorKindOf(error));
   return false;
 }
+
+bool FailQuiet(int error) {
+  SetLastErrorKind(ErrorKindOf(error));
+  return false;
+}
+
+// "a//b/" -> {a, b}; "." components dropped; absolute when it starts with "/".
+std::vector<std::string> Split(const std::string& path, bool& absolute) {
+  absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < path.size();) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i && !(j - i == 1 && path[i] == '.')) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+// The entry of dir that name denotes: the exact name, else one in another case.
+std::map<std::string, Node>::iterator FindEntry(Inode& dir, const std::string& name) {
+  auto it = dir.entries.find(name);
+  if (it != dir.entries.end()) return it;
+  std::vector<std::string> names;
+  for (auto& kv : dir.entries) names.push_back(kv.first);
+  std::string found = PickName(names, name);
+  return found.empty() ? dir.entries.end() : dir.entries.find(found);
+}
+
+// Where a path leads: its folder, the name in that folder (the existing spelling when an
+// entry matches, else as given) and the entry (null when missing). error is set when a
+// folder on the way is missing (ENOENT) or a file (ENOTDIR).
+struct Where {
+  Node parent;
+  std::string name;
+  Node node;
+  std::vector<Inode*> chain;  // the folders from the root down to parent
+  int error = 0;
+};
 
 }  // namespace
 
 struct MemFileSystem::Impl {
   std::mutex mu;
-  std::map<std::string, Node> nodes;    // now
-  std::map<std::string, Node> durable;  // as of the last SyncDir of each folder
+  Node root = NewDir();  // "/"
+  Node cwd = NewDir();   // "." : where relative paths start
   std::map<FsOp, int> fail_countdown;
   uint64_t capacity = UINT64_MAX;
   bool free_set = false;
   uint64_t free_space = 0;
+  // Crash mode.
+  uint64_t ops = 0;
+  uint64_t crash_at = 0;  // 0: no crash arranged
+  bool crashed = false;
+  uint64_t generation = 0;  // bumped by Restart: File objects of older ones are dead
 
   // True when the arranged failure of op is due now.
   bool Due(FsOp op) {
@@ -82,56 +106,117 @@ struct MemFileSystem::Impl {
     return --it->second == 0;
   }
 
-  bool IsDir(const std::string& norm) {
-    if (norm.empty() || norm == "/") return true;
-    auto it = nodes.find(norm);
-    return it != nodes.end() && it->second.dir;
+  // Counts a mutating operation; false (with the device error) once the machine is down.
+  bool Mutate(std::string& message) {
+    if (crashed) return Fail(EIO, message);
+    ++ops;
+    if (crash_at != 0 && ops == crash_at) {
+      crashed = true;
+      return Fail(EIO, message);
+    }
+    return true;
   }
 
-  Node* Find(const std::string& norm) {
-    auto it = nodes.find(norm);
-    return it == nodes.end() ? nullptr : &it->second;
+  Where Locate(const std::string& path) {
+    Where w;
+    bool absolute = false;
+    std::vector<std::string> parts = Split(path, absolute);
+    Node at = absolute ? root : cwd;
+    if (parts.empty()) {
+      w.node = at;
+      return w;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      w.chain.push_back(at.get());
+      auto it = FindEntry(*at, parts[i]);
+      if (it == at->entries.end()) return (w.error = ENOENT, w);
+      if (!it->second->dir) return (w.error = ENOTDIR, w);
+      at = it->second;
+    }
+    w.chain.push_back(at.get());
+    w.parent = at;
+    auto it = FindEntry(*at, parts.back());
+    if (it != at->entries.end()) {
+      w.name = it->first;
+      w.node = it->second;
+    } else {
+      w.name = parts.back();
+    }
+    return w;
+  }
+
+  // Exactly as spelt, for the test controls; makes missing folders when make is set.
+  Where LocateExact(const std::string& path, bool make) {
+    Where w;
+    bool absolute = false;
+    std::vector<std::string> parts = Split(path, absolute);
+    Node at = absolute ? root : cwd;
+    if (parts.empty()) return (w.node = at, w);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      auto it = at->entries.find(parts[i]);
+      if (it == at->entries.end() || !it->second->dir) {
+        if (!make) return (w.error = ENOENT, w);
+        Node d = NewDir();
+        at->entries[parts[i]] = d;
+        at->durable[parts[i]] = d;
+        at = d;
+      } else {
+        at = it->second;
+      }
+    }
+    w.parent = at;
+    w.name = parts.back();
+    auto it = at->entries.find(w.name);
+    if (it != at->entries.end()) w.node = it->second;
+    return w;
+  }
+
+  void ForEachFile(const std::function<void(Inode&)>& fn) {
+    std::set<Inode*> seen;
+    std::function<void(Inode&)> walk = [&](Inode& d) {
+      for (auto& kv : d.entries) {
+        if (!seen.insert(kv.second.get()).second) continue;
+        if (kv.second->dir) walk(*kv.second);
+        else fn(*kv.second);
+      }
+    };
+    walk(*root);
+    walk(*cwd);
   }
 
   uint64_t Used() {
     uint64_t used = 0;
-    std::set<Data*> seen;
-    for (auto& kv : nodes)
-      if (kv.second.data && seen.insert(kv.second.data.get()).second)
-        used += kv.second.data->content.size();
+    ForEachFile([&](Inode& f) { used += f.content.size(); });
     return used;
   }
 
-  bool HasChildren(const std::string& norm) {
-    for (auto& kv : nodes)
-      if (kv.first != norm && Parent(kv.first) == norm) return true;
-    return false;
+  // Whether growing a file by grow bytes stays within the capacity.
+  bool Fits(uint64_t grow) {
+    return capacity == UINT64_MAX || grow == 0 || Used() + grow <= capacity;
   }
 
-  // Moves from and everything below it to to.
-  void Move(const std::string& from, const std::string& to) {
-    std::vector<std::pair<std::string, Node>> moved;
-    for (auto it = nodes.begin(); it != nodes.end();) {
-      const std::string& name = it->first;
-      if (name == from || (name.size() > from.size() && name.compare(0, from.size(), from) == 0 &&
-                           name[from.size()] == '/')) {
-        moved.emplace_back(to + name.substr(from.size()), it->second);
-        it = nodes.erase(it);
-      } else {
-        ++it;
+  // Everything goes back to what is durable.
+  void RollBack(bool drop_locks) {
+    std::set<Inode*> seen;
+    std::function<void(Inode&)> walk = [&](Inode& d) {
+      d.entries = d.durable;
+      for (auto& kv : d.entries) {
+        Inode& n = *kv.second;
+        if (!seen.insert(&n).second) continue;
+        if (n.dir) {
+          walk(n);
+        } else {
+          n.content = n.synced;
+          if (drop_locks) {
+            n.shared_locks = 0;
+            n.exclusive = false;
+            n.open_count = 0;
+          }
+        }
       }
-    }
-    for (auto& m : moved) nodes[m.first] = m.second;
-  }
-
-  void MakeParents(const std::string& norm, bool synced) {
-    std::string parent = Parent(norm);
-    if (parent.empty() || parent == "/" || parent == norm) return;
-    MakeParents(parent, synced);
-    Node& n = nodes[parent];
-    n.dir = true;
-    n.data.reset();
-    if (synced) durable[parent] = n;
+    };
+    walk(*root);
+    walk(*cwd);
   }
 };
 
@@ -139,15 +224,15 @@ namespace {
 
 class MemFile : public File {
  public:
-  MemFile(std::shared_ptr<MemFileSystem::Impl> fs, std::shared_ptr<Data> data, bool writable,
-          Share share)
-      : fs_(std::move(fs)), data_(std::move(data)), writable_(writable), share_(share) {}
+  MemFile(std::shared_ptr<MemFileSystem::Impl> fs, Node data, bool writable, Share share)
+      : fs_(std::move(fs)), data_(std::move(data)), writable_(writable), share_(share),
+        generation_(fs_->generation) {}
 
   ~MemFile() override { Release(); }
 
   bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!data_) return Fail(EBADF, message);
+    if (!Alive(message)) return false;
     const std::string& c = data_->content;
     if (offset >= c.size()) {
       got = 0;
@@ -160,12 +245,13 @@ class MemFile : public File {
 
   bool Write(uint64_t offset, const char* data, size_t n, std::string& message) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!data_ || !writable_) return Fail(EBADF, message);
+    if (!Alive(message)) return false;
+    if (!writable_) return Fail(EBADF, message);
+    if (!fs_->Mutate(message)) return false;
     if (fs_->Due(FsOp::kWrite)) return Fail(EIO, message);
     std::string& c = data_->content;
     uint64_t end = offset + n;
-    uint64_t grow = end > c.size() ? end - c.size() : 0;
-    if (grow && fs_->Used() + grow > fs_->capacity) return Fail(ENOSPC, message);
+    if (!fs_->Fits(end > c.size() ? end - c.size() : 0)) return Fail(ENOSPC, message);
     if (end > c.size()) c.resize(end, '\0');
     std::copy(data, data + n, c.begin() + offset);
     return true;
@@ -173,24 +259,27 @@ class MemFile : public File {
 
   bool Size(uint64_t& size, std::string& message) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!data_) return Fail(EBADF, message);
+    if (!Alive(message)) return false;
     size = data_->content.size();
     return true;
   }
 
   bool Truncate(uint64_t size, std::string& message) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!data_ || !writable_) return Fail(EBADF, message);
+    if (!Alive(message)) return false;
+    if (!writable_) return Fail(EBADF, message);
+    if (!fs_->Mutate(message)) return false;
     if (fs_->Due(FsOp::kTruncate)) return Fail(EIO, message);
     uint64_t now = data_->content.size();
-    if (size > now && fs_->Used() + (size - now) > fs_->capacity) return Fail(ENOSPC, message);
+    if (!fs_->Fits(size > now ? size - now : 0)) return Fail(ENOSPC, message);
     data_->content.resize(size, '\0');
     return true;
   }
 
   bool Sync(std::string& message) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!data_) return Fail(EBADF, message);
+    if (!Alive(message)) return false;
+    if (!fs_->Mutate(message)) return false;
     if (fs_->Due(FsOp::kSync)) return Fail(EIO, message);
     data_->synced = data_->content;
     return true;
@@ -201,7 +290,11 @@ class MemFile : public File {
     bool ok = true;
     {
       std::lock_guard<std::mutex> l(fs_->mu);
-      if (fs_->Due(FsOp::kSync))
+      if (!Alive(message))
+        ok = false;
+      else if (writable_ && !fs_->Mutate(message))
+        ok = false;
+      else if (fs_->Due(FsOp::kSync))
         ok = Fail(EIO, message);
       else
         data_->synced = data_->content;
@@ -211,20 +304,33 @@ class MemFile : public File {
   }
 
  private:
+  // False with the device error once the machine crashed or restarted under this file.
+  bool Alive(std::string& message) {
+    if (!data_) return Fail(EBADF, message);
+    if (fs_->crashed || generation_ != fs_->generation) return Fail(EIO, message);
+    return true;
+  }
+
   void Release() {
     if (!data_) return;
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (share_ == Share::kShared) --data_->shared_locks;
-    if (share_ == Share::kExclusive) data_->exclusive = false;
-    --data_->open_count;
+    // After a restart the locks of the dead process are gone already.
+    if (generation_ == fs_->generation) {
+      if (share_ == Share::kShared) --data_->shared_locks;
+      if (share_ == Share::kExclusive) data_->exclusive = false;
+      --data_->open_count;
+    }
     data_.reset();
   }
 
   std::shared_ptr<MemFileSystem::Impl> fs_;
-  std::shared_ptr<Data> data_;
+  Node data_;
   bool writable_;
   Share share_;
+  uint64_t generation_;
 };
+
+bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
 }  // namespace
 
@@ -235,152 +341,177 @@ std::vector<DirEntry> MemFileSystem::List(const std::string& folder, const std::
                                           const ListOptions& options) {
   std::lock_guard<std::mutex> l(impl_->mu);
   std::vector<DirEntry> out;
-  std::string dir = Normalize(folder);
-  if (!impl_->IsDir(dir)) return out;
-  for (auto& kv : impl_->nodes) {
-    if (kv.first == dir || Parent(kv.first) != dir) continue;
+  if (impl_->crashed) return (FailQuiet(EIO), out);
+  Where w = impl_->Locate(folder);
+  if (!w.node) return (FailQuiet(w.error ? w.error : ENOENT), out);
+  if (!w.node->dir) return (FailQuiet(ENOTDIR), out);
+  for (auto& kv : w.node->entries) {
     DirEntry e;
-    e.name = Base(kv.first);
+    e.name = kv.first;
     if (!MatchMask(e.name, mask)) continue;
-    e.is_dir = kv.second.dir;
-    e.hidden = kv.second.hidden || e.name[0] == '.';
-    e.read_only = kv.second.read_only;
-    e.size = kv.second.data ? kv.second.data->content.size() : 0;
+    const Inode& n = *kv.second;
+    e.is_dir = n.dir;
+    e.hidden = n.hidden || IsHiddenName(e.name);
+    e.read_only = n.read_only;
+    e.size = n.dir ? 0 : n.content.size();
     if (e.is_dir && !options.include_dirs) continue;
     if (e.hidden && !options.include_hidden) continue;
     out.push_back(std::move(e));
   }
-  std::sort(out.begin(), out.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  // The map keeps byte order already; sorted as every List promises.
   return out;
 }
 
 bool MemFileSystem::Exists(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string n = Normalize(path);
-  return impl_->IsDir(n) || impl_->Find(n);
+  if (impl_->crashed) return FailQuiet(EIO);
+  Where w = impl_->Locate(path);
+  return w.node != nullptr || FailQuiet(w.error ? w.error : ENOENT);
 }
 
 bool MemFileSystem::FileExists(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  Node* n = impl_->Find(Normalize(path));
-  return n && !n->dir;
+  if (impl_->crashed) return FailQuiet(EIO);
+  Where w = impl_->Locate(path);
+  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
+  return !w.node->dir || FailQuiet(EISDIR);
 }
 
 bool MemFileSystem::DirExists(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  return impl_->IsDir(Normalize(path));
+  if (impl_->crashed) return FailQuiet(EIO);
+  Where w = impl_->Locate(path);
+  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
+  return w.node->dir || FailQuiet(ENOTDIR);
 }
 
 bool MemFileSystem::FileSize(const std::string& path, uint64_t& size) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  Node* n = impl_->Find(Normalize(path));
-  if (!n || n->dir) return false;
-  size = n->data->content.size();
+  if (impl_->crashed) return FailQuiet(EIO);
+  Where w = impl_->Locate(path);
+  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
+  if (w.node->dir) return FailQuiet(EISDIR);
+  size = w.node->content.size();
   return true;
 }
 
 bool MemFileSystem::GetAttributes(const std::string& path, FileAttributes& attributes) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string norm = Normalize(path);
-  Node* n = impl_->Find(norm);
-  if (!n) return false;
-  attributes.read_only = n->read_only;
-  attributes.hidden = n->hidden || Base(norm)[0] == '.';
+  if (impl_->crashed) return FailQuiet(EIO);
+  Where w = impl_->Locate(path);
+  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
+  attributes.read_only = w.node->read_only;
+  attributes.hidden = w.node->hidden || IsHiddenName(w.name);
   return true;
 }
 
 bool MemFileSystem::SetAttributes(const std::string& path, const FileAttributes& attributes) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string norm = Normalize(path);
-  Node* n = impl_->Find(norm);
-  if (!n) return false;
-  if (attributes.hidden && !n->hidden && Base(norm)[0] != '.') return false;
-  n->read_only = attributes.read_only;
-  if (!attributes.hidden) n->hidden = false;
+  std::string message;
+  if (!impl_->Mutate(message)) return false;
+  Where w = impl_->Locate(path);
+  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
+  if (attributes.hidden && !w.node->hidden && !IsHiddenName(w.name)) return FailQuiet(EINVAL);
+  w.node->read_only = attributes.read_only;
+  if (!attributes.hidden) w.node->hidden = false;
   return true;
 }
 
 bool MemFileSystem::Rename(const std::string& from, const std::string& to, std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
+  if (!impl_->Mutate(message)) return false;
   if (impl_->Due(FsOp::kRename)) return Fail(EIO, message);
-  std::string f = Normalize(from), t = Normalize(to);
-  if (!impl_->Find(f)) return Fail(ENOENT, message);
-  if (impl_->Find(t) || impl_->IsDir(t)) return Fail(EEXIST, message);
-  if (!impl_->IsDir(Parent(t))) return Fail(ENOENT, message);
-  if (t.compare(0, f.size() + 1, f + "/") == 0) return Fail(EINVAL, message);
-  impl_->Move(f, t);
+  Where f = impl_->Locate(from);
+  if (!f.node || !f.parent) return Fail(f.error ? f.error : ENOENT, message);
+  Where t = impl_->Locate(to);
+  if (t.error || !t.parent) return Fail(t.error ? t.error : EEXIST, message);
+  std::string name = t.name;
+  if (t.node) {
+    // Only the case of the name changes: the entry takes the given spelling.
+    if (t.node != f.node) return Fail(EEXIST, message);
+    bool absolute = false;
+    name = Split(to, absolute).back();
+    if (name == f.name) return true;
+  }
+  if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
+    return Fail(EINVAL, message);  // a folder into itself
+  Node moved = f.node;
+  f.parent->entries.erase(f.name);
+  t.parent->entries[name] = moved;
   return true;
 }
 
 bool MemFileSystem::Replace(const std::string& from, const std::string& to,
                             std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
+  if (!impl_->Mutate(message)) return false;
   if (impl_->Due(FsOp::kReplace)) return Fail(EIO, message);
-  std::string f = Normalize(from), t = Normalize(to);
-  Node* src = impl_->Find(f);
-  if (!src) return Fail(ENOENT, message);
-  if (!impl_->IsDir(Parent(t))) return Fail(ENOENT, message);
-  if (f == t) return true;
-  if (Node* dst = impl_->Find(t)) {
-    if (dst->dir != src->dir) return Fail(dst->dir ? EISDIR : ENOTDIR, message);
-    if (dst->dir && impl_->HasChildren(t)) return Fail(ENOTEMPTY, message);
+  Where f = impl_->Locate(from);
+  if (!f.node || !f.parent) return Fail(f.error ? f.error : ENOENT, message);
+  Where t = impl_->Locate(to);
+  if (t.error || !t.parent) return Fail(t.error ? t.error : ENOENT, message);
+  if (t.node == f.node) return true;
+  if (Node dst = t.node) {
+    if (dst->dir != f.node->dir) return Fail(dst->dir ? EISDIR : ENOTDIR, message);
+    if (dst->dir && !dst->entries.empty()) return Fail(ENOTEMPTY, message);
     if (!dst->dir && dst->read_only) return Fail(EACCES, message);
-    impl_->nodes.erase(t);
   }
-  impl_->Move(f, t);
+  if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
+    return Fail(EINVAL, message);
+  Node moved = f.node;
+  f.parent->entries.erase(f.name);
+  t.parent->entries[t.name] = moved;
   return true;
 }
 
 bool MemFileSystem::Erase(const std::string& path, std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
+  if (!impl_->Mutate(message)) return false;
   if (impl_->Due(FsOp::kErase)) return Fail(EIO, message);
-  std::string norm = Normalize(path);
-  Node* n = impl_->Find(norm);
-  if (!n) return Fail(ENOENT, message);
-  if (n->dir || n->read_only) return Fail(EACCES, message);
-  impl_->nodes.erase(norm);  // open handles keep the data, as unlink does
+  Where w = impl_->Locate(path);
+  if (!w.node || !w.parent) return Fail(w.error ? w.error : ENOENT, message);
+  if (w.node->dir || w.node->read_only) return Fail(EACCES, message);
+  w.parent->entries.erase(w.name);  // open handles keep the data, as unlink does
   return true;
 }
 
 bool MemFileSystem::MakeDir(const std::string& path, int& os_error, std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string norm = Normalize(path);
   int error = 0;
-  if (impl_->Due(FsOp::kMakeDir))
+  Where w;
+  if (!impl_->Mutate(message)) {
     error = EIO;
-  else if (impl_->IsDir(norm) || impl_->Find(norm))
-    error = EEXIST;
-  else if (!impl_->IsDir(Parent(norm)))
-    error = impl_->Find(Parent(norm)) ? ENOTDIR : ENOENT;
+  } else if (impl_->Due(FsOp::kMakeDir)) {
+    error = EIO;
+  } else {
+    w = impl_->Locate(path);
+    if (w.error) error = w.error;
+    else if (w.node) error = EEXIST;
+  }
   if (error) {
     os_error = error;
     return Fail(error, message);
   }
-  impl_->nodes[norm].dir = true;
+  w.parent->entries[w.name] = NewDir();
   return true;
 }
 
 bool MemFileSystem::SyncDir(const std::string& folder, std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
+  if (!impl_->Mutate(message)) return false;
   if (impl_->Due(FsOp::kSyncDir)) return Fail(EIO, message);
-  std::string dir = Normalize(folder);
-  if (!impl_->IsDir(dir)) return Fail(ENOENT, message);
-  for (auto it = impl_->durable.begin(); it != impl_->durable.end();) {
-    if (it->first != dir && Parent(it->first) == dir && !impl_->Find(it->first))
-      it = impl_->durable.erase(it);
-    else
-      ++it;
-  }
-  for (auto& kv : impl_->nodes)
-    if (kv.first != dir && Parent(kv.first) == dir) impl_->durable[kv.first] = kv.second;
+  Where w = impl_->Locate(folder);
+  if (!w.node) return Fail(w.error ? w.error : ENOENT, message);
+  if (!w.node->dir) return Fail(ENOTDIR, message);
+  w.node->durable = w.node->entries;
   return true;
 }
 
 bool MemFileSystem::FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string norm = Normalize(path);
-  if (!impl_->IsDir(norm) && !impl_->Find(norm)) return Fail(ENOENT, message);
+  if (impl_->crashed) return Fail(EIO, message);
+  Where w = impl_->Locate(path);
+  if (!w.node) return Fail(w.error ? w.error : ENOENT, message);
   if (impl_->free_set)
     bytes = impl_->free_space;
   else if (impl_->capacity == UINT64_MAX)
@@ -402,27 +533,23 @@ bool MemFileSystem::Open(const std::string& path, OpenMode mode, Share share,
 bool MemFileSystem::OpenLocked(const std::string& path, OpenMode mode, Share share,
                                std::unique_ptr<File>& file, std::string& message) {
   std::lock_guard<std::mutex> l(impl_->mu);
+  if (mode == OpenMode::kRead ? impl_->crashed : !impl_->Mutate(message))
+    return Fail(EIO, message);
   if (impl_->Due(FsOp::kOpen)) return Fail(EIO, message);
-  std::string norm = Normalize(path);
-  Node* n = impl_->Find(norm);
+  Where w = impl_->Locate(path);
+  if (w.error) return Fail(w.error, message);
+  Node n = w.node;
   if (n && n->dir) return Fail(EACCES, message);
-  if (!n && impl_->IsDir(norm)) return Fail(EACCES, message);
+  if (!w.parent) return Fail(EACCES, message);  // "/" or "."
   bool create = mode == OpenMode::kCreateNew || mode == OpenMode::kCreateTruncate;
   if (n && mode == OpenMode::kCreateNew) return Fail(EEXIST, message);
   if (!n && !create) return Fail(ENOENT, message);
   if (n && n->read_only && mode != OpenMode::kRead) return Fail(EACCES, message);
-  if (!n) {
-    std::string parent = Parent(norm);
-    if (!impl_->IsDir(parent)) return Fail(impl_->Find(parent) ? ENOTDIR : ENOENT, message);
-  }
-  std::shared_ptr<Data> data = n ? n->data : std::make_shared<Data>();
+  Node data = n ? n : std::make_shared<Inode>();
   if ((share != Share::kAny && data->exclusive) ||
       (share == Share::kExclusive && data->shared_locks > 0))
     return Fail(EWOULDBLOCK, message);
-  if (!n) {
-    Node& created = impl_->nodes[norm];
-    created.data = data;
-  }
+  if (!n) w.parent->entries[w.name] = data;
   if (mode == OpenMode::kCreateTruncate) data->content.clear();
   if (share == Share::kShared) ++data->shared_locks;
   if (share == Share::kExclusive) data->exclusive = true;
@@ -449,56 +576,85 @@ void MemFileSystem::SetFreeSpace(uint64_t bytes) {
 
 void MemFileSystem::DropUnsyncedData() {
   std::lock_guard<std::mutex> l(impl_->mu);
-  impl_->nodes = impl_->durable;
-  std::set<Data*> seen;
-  for (auto& kv : impl_->nodes)
-    if (kv.second.data && seen.insert(kv.second.data.get()).second)
-      kv.second.data->content = kv.second.data->synced;
+  impl_->RollBack(false);
+}
+
+void MemFileSystem::CrashAtOp(uint64_t n) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  impl_->crash_at = n == 0 ? 0 : impl_->ops + n;
+}
+
+void MemFileSystem::Crash() {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  impl_->crashed = true;
+}
+
+bool MemFileSystem::Crashed() {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  return impl_->crashed;
+}
+
+uint64_t MemFileSystem::MutatingOps() {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  return impl_->ops;
+}
+
+void MemFileSystem::Restart() {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  impl_->RollBack(true);
+  ++impl_->generation;
+  impl_->crashed = false;
+  impl_->crash_at = 0;
+  impl_->ops = 0;
+  impl_->fail_countdown.clear();
 }
 
 void MemFileSystem::AddFile(const std::string& path, const std::string& content) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string norm = Normalize(path);
-  impl_->MakeParents(norm, true);
-  Node& n = impl_->nodes[norm];
-  n.dir = false;
-  if (!n.data) n.data = std::make_shared<Data>();
-  n.data->content = content;
-  n.data->synced = content;
-  impl_->durable[norm] = n;
+  Where w = impl_->LocateExact(path, true);
+  if (!w.parent) return;
+  Node n = w.node && !w.node->dir ? w.node : std::make_shared<Inode>();
+  n->content = content;
+  n->synced = content;
+  w.parent->entries[w.name] = n;
+  w.parent->durable[w.name] = n;
 }
 
 void MemFileSystem::AddDir(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string norm = Normalize(path);
-  if (norm.empty() || norm == "/") return;
-  impl_->MakeParents(norm, true);
-  Node& n = impl_->nodes[norm];
-  n.dir = true;
-  n.data.reset();
-  impl_->durable[norm] = n;
+  Where w = impl_->LocateExact(path, true);
+  if (!w.parent) return;
+  if (w.node && w.node->dir) {
+    w.parent->durable[w.name] = w.node;
+    return;
+  }
+  Node d = NewDir();
+  w.parent->entries[w.name] = d;
+  w.parent->durable[w.name] = d;
 }
 
 std::string MemFileSystem::Contents(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  Node* n = impl_->Find(Normalize(path));
-  return n && n->data ? n->data->content : std::string();
+  Where w = impl_->LocateExact(path, false);
+  return w.node && !w.node->dir ? w.node->content : std::string();
 }
 
 void MemFileSystem::SetHidden(const std::string& path, bool hidden) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (Node* n = impl_->Find(Normalize(path))) n->hidden = hidden;
+  Where w = impl_->LocateExact(path, false);
+  if (w.node) w.node->hidden = hidden;
 }
 
 void MemFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (Node* n = impl_->Find(Normalize(path))) n->read_only = read_only;
+  Where w = impl_->LocateExact(path, false);
+  if (w.node) w.node->read_only = read_only;
 }
 
 int MemFileSystem::OpenCount(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  Node* n = impl_->Find(Normalize(path));
-  return n && n->data ? n->data->open_count : 0;
+  Where w = impl_->LocateExact(path, false);
+  return w.node && !w.node->dir ? w.node->open_count : 0;
 }
 
 }  // namespace tovin

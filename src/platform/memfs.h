@@ -1,6 +1,7 @@
-// An in-memory FileSystem for tests: folders and files kept in memory, "/" separators,
-// case-sensitive names like POSIX, sharing modes enforced between its own File objects, and
-// faults on demand (the Nth call of an operation fails, a full disk, lost unsynced data).
+// An in-memory FileSystem for tests: folders and files kept in memory, "/" separators, names
+// found in any case as PosixFileSystem finds them, sharing modes enforced between its own
+// File objects, and faults on demand (the Nth call of an operation fails, a full disk, lost
+// unsynced data, a machine that crashes at the Nth mutating operation).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,21 @@ enum class FsOp {
   kTruncate,
 };
 
+// What survives a crash (the durability model, as POSIX promises it and no more):
+// - A file's content (its bytes and its length) is durable as of the last File::Sync or
+//   File::Close (which syncs) of any handle on it; a file never synced comes back empty.
+// - A folder's entries (which names it holds and which file or folder each name is) are
+//   durable as of the last SyncDir of that folder. So a created, renamed or erased name,
+//   and a made folder, come back as they were unless their folder was synced since; a
+//   rename across folders needs both folders synced. A file or folder that no durable entry
+//   reaches is gone, whatever its own state.
+// - Attributes (read-only, hidden) count as durable at once.
+// The folders "/" and "." (where relative paths start) always exist.
+//
+// Mutating operations, counted for the crash mode in the order they are called: an open
+// that may write (every mode but kRead), File::Write, File::Truncate, File::Sync, Close of
+// a handle that may write, Rename, Replace, Erase, MakeDir, SyncDir, SetAttributes.
+//
 // Thread rule: every method may be called from any thread; one mutex guards the state.
 // File objects must not outlive their MemFileSystem.
 class MemFileSystem : public FileSystem {
@@ -51,7 +67,7 @@ class MemFileSystem : public FileSystem {
   bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
             std::string& message) override;
 
-  // --- test controls ---
+  // --- faults ---
   // The nth call from now (1 = the next one) of op fails with an I/O error text; the calls
   // before it and after it succeed. Calling again for the same op replaces the arrangement.
   void FailNth(FsOp op, int n);
@@ -60,14 +76,35 @@ class MemFileSystem : public FileSystem {
   void SetCapacity(uint64_t bytes);
   // What FreeSpace reports. Default: the capacity left, or 1 TiB when unlimited.
   void SetFreeSpace(uint64_t bytes);
-  // As after a power cut: every file's content goes back to what it was at its last sync
-  // (files never synced become empty), and names created, renamed or erased since the last
-  // SyncDir of their folder go back to what they were. Open files stay open.
+  // As after a power cut that the program survived: everything goes back to what is
+  // durable (see the model above). Open files stay open on what they had open, their locks
+  // held; the mutating-operation count and the crash arrangement are kept.
   void DropUnsyncedData();
 
-  // Creates the file (and its missing parent folders) with content, as synced data.
+  // --- crash mode (as LevelDB's fault-injection test) ---
+  // The nth mutating operation from now (1 = the next) crashes the machine: that operation
+  // is not carried out and fails, and from then on every call fails with the device error
+  // ("A device attached to the system is not functioning.", ErrorKind::kIo): Exists and
+  // its kin answer false, List answers nothing, open File objects fail. The program under
+  // test thus winds down without changing anything. 0 cancels the arrangement.
+  void CrashAtOp(uint64_t n);
+  // Crashes now, as CrashAtOp would at the next mutating operation.
+  void Crash();
+  bool Crashed();
+  // Mutating operations counted since construction or the last Restart (whether they
+  // succeeded or not; the one that crashed counts). A run without crash tells a sweep how
+  // many crash points it has: 1 to that count, plus one past the end.
+  uint64_t MutatingOps();
+  // Power comes back: the file system is what was durable at the crash (or now, when there
+  // was none), every File object opened before is dead (its calls fail, its locks are gone,
+  // as the process that held them is), the count starts again at 0, the crash arrangement
+  // and FailNth arrangements are cleared. The same object then serves the next run.
+  void Restart();
+
+  // --- direct access for tests: paths exactly as spelt, no faults, nothing counted ---
+  // Creates the file (and its missing parent folders) with content, as durable data.
   void AddFile(const std::string& path, const std::string& content);
-  // Creates the folder and its missing parents, as synced entries.
+  // Creates the folder and its missing parents, as durable entries.
   void AddDir(const std::string& path);
   // The current content of a file; empty when there is none.
   std::string Contents(const std::string& path);

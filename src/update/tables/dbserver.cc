@@ -63,7 +63,7 @@ void KW_DbServer::OpenOn(FileSystem& fs, const std::string& path, bool shared) {
   }
 }
 
-KW_DbServer::~KW_DbServer() { Close(); }
+KW_DbServer::~KW_DbServer() = default;  // drops the table unwritten: see engine::Table
 
 bool KW_DbServer::IsOpen() const { return table_ != nullptr; }
 

@@ -1,0 +1,62 @@
+// The files of one table as a unit: the table file and, when it has MEMO fields, its memo
+// file. The engine owns their names and how they move: every part of the system that
+// renames, removes or syncs a table does it here, so the two files never part.
+//
+// The unit's identity is its table file: the memo file is always moved before, and removed
+// after, its table file, each step made durable (its folder synced) before the next. So
+// after a crash at any point, wherever the table file is, its memo file is beside it or
+// still at the name the move came from; a memo file without a table file beside it is
+// either one that was about to be removed or one that went ahead of its table.
+//
+// Thread rule: any thread, one call at a time per table. Nothing here takes or waits for a
+// lock (renames and removals do not look at locks on POSIX): the caller holds the
+// installation's access lock and has closed its own handles on the table.
+#pragma once
+
+#include <string>
+
+#include "platform/fs.h"
+
+namespace tovin {
+namespace engine {
+
+// The memo file of a table path: the extension of the last path component replaced by
+// ".adm" (added when that component has no "."): "d/T.adt" -> "d/T.adm",
+// "d/My.Data/T" -> "d/My.Data/T.adm". The one definition the engine uses.
+std::string MemoPathOf(const std::string& table_path);
+
+// Moves the table at from (its table file and, when present, its memo file) to to, durably.
+// replace false: fails with kind kExists, and nothing moves, when to's table file exists or
+// from's memo file would land on an existing one. replace true: an existing table at to is replaced in one step per file
+// (rename(2) over it; the target is never removed first). When the moved table declares no
+// MEMO fields, a memo file left at to's memo name (the replaced table's) is removed after
+// the table file moved, so it never pairs with a table it does not belong to.
+// Order, each step durable before the next: the memo file moves (folder synced), then the
+// table file (folder synced). A crash between the two leaves from's table file with its
+// memo already at to's memo name; repeating the call then finishes the move: a memo missing
+// at from while one exists at to is taken as moved ahead, and only the table file moves.
+// Success: both files are under the new name and the folder entries are on disk. Failure:
+// false, message names the file and the reason, kind says what it was (kMissing when from
+// has no table file); the step that failed and those after it did not happen.
+bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
+               std::string& message, ErrorKind& kind);
+
+// Removes the table at path durably: the table file first (folder synced), then its memo
+// file (folder synced). Either may be missing already (a crash may have taken one): success
+// means neither exists afterwards and that is on disk. A file that cannot be removed (a
+// read-only one: kDenied) fails the call, and nothing after it is removed.
+bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
+                 ErrorKind& kind);
+
+// Makes the table at path durable as it stands: its table file, its memo file when there is
+// one, and their folder's entries are synced. Works while the table is open through another
+// handle of this process (the data reaches the disk whoever wrote it). Fails with kMissing
+// when the table file does not exist.
+bool SyncTable(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind);
+
+// The folder part of a path ("." when there is none): the folder whose entries a rename,
+// creation or removal of path changes.
+std::string FolderOfPath(const std::string& path);
+
+}  // namespace engine
+}  // namespace tovin

@@ -1,0 +1,280 @@
+// A table's files as a unit: the memo path, moves, removals and syncs, each tried with a
+// crash at every mutating operation of the in-memory file system, and creation likewise.
+#include "engine/table_files.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/errors.h"
+#include "engine/table.h"
+#include "platform/memfs.h"
+
+namespace tovin {
+namespace engine {
+namespace {
+
+std::vector<FieldDesc> Fields(const std::string& text) {
+  std::vector<FieldDesc> fields;
+  std::string message;
+  EXPECT_TRUE(ParseFieldDefinitions(text, fields, message)) << message;
+  return fields;
+}
+
+// A table of n records at path: Name "<tag><i>", Note a memo when the table has one.
+void MakeTable(FileSystem& fs, const std::string& path, const std::string& tag, int n,
+               bool memo = true) {
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0"
+                                                  : "Name,CHARACTER,8,0"),
+                            e))
+      << e.text;
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(Table::Open(fs, path, true, t, e)) << e.text;
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_TRUE(t->Append());
+    FieldValue v;
+    v.SetText(tag + std::to_string(i));
+    ASSERT_TRUE(t->FieldPut(1, v));
+    if (memo) {
+      v.SetText(std::string(size_t(i * 3), 'm') + tag);
+      ASSERT_TRUE(t->FieldPut(2, v));
+    }
+  }
+  ASSERT_TRUE(t->Close(e)) << e.text;
+}
+
+// The tag of the table at path when it opens whole with n records; else why not.
+std::string TagOf(FileSystem& fs, const std::string& path, int n) {
+  std::unique_ptr<Table> t;
+  Error e;
+  if (!Table::Open(fs, path, false, t, e)) return e.text;
+  if (t->LastRec() != uint32_t(n)) return "count " + std::to_string(t->LastRec());
+  FieldValue v;
+  t->GoTo(uint32_t(n));
+  t->FieldGet(1, v);
+  std::string tag = v.text.substr(0, v.text.find_first_of("0123456789"));
+  if (t->FCount() == 2) {
+    t->FieldGet(2, v);
+    if (v.text != std::string(size_t(n * 3), 'm') + tag) return "memo " + v.text;
+  }
+  return tag;
+}
+
+std::string Names(MemFileSystem& fs) {
+  std::string s;
+  for (const auto& e : fs.List("/d", "*", ListOptions())) s += e.name + " ";
+  return s;
+}
+
+// Copies the durable state of an installation built once, so each crash point starts alike.
+void Copy(MemFileSystem& from, MemFileSystem& to, const std::vector<std::string>& paths) {
+  for (const std::string& p : paths)
+    if (from.FileExists(p)) to.AddFile(p, from.Contents(p));
+}
+
+TEST(MemoPathOf, OnlyTheLastComponentHasAnExtension) {
+  static const struct {
+    const char* table;
+    const char* memo;
+  } cases[] = {
+      {"/d/Family.adt", "/d/Family.adm"}, {"Family", "Family.adm"},
+      {"d/My.Data/T", "d/My.Data/T.adm"}, {"d/My.Data/T.adt", "d/My.Data/T.adm"},
+      {"a.b.c", "a.b.adm"},               {"/d/FAMILY.ADT", "/d/FAMILY.adm"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.memo, MemoPathOf(c.table)) << c.table;
+}
+
+// The tools' reproduction: a folder with a "." in its name gets its memo inside it.
+TEST(MemoPathOf, CreateWritesTheMemoBesideTheTable) {
+  MemFileSystem fs;
+  fs.AddDir("/d/My.Data");
+  MakeTable(fs, "/d/My.Data/T", "t", 2);
+  EXPECT_TRUE(fs.FileExists("/d/My.Data/T.adm"));
+  EXPECT_FALSE(fs.Exists("/d/My.adm"));
+  EXPECT_EQ("t", TagOf(fs, "/d/My.Data/T", 2));
+}
+
+TEST(MoveTable, RefusalsNameTheKind) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  MakeTable(fs, "/d/T.adt", "t", 2);
+  MakeTable(fs, "/d/U.adt", "u", 1);
+  std::string m;
+  ErrorKind kind = ErrorKind::kNone;
+  EXPECT_FALSE(MoveTable(fs, "/d/None.adt", "/d/X.adt", false, m, kind));
+  EXPECT_EQ(ErrorKind::kMissing, kind);
+  EXPECT_NE(std::string::npos, m.find("/d/None.adt"));
+  EXPECT_FALSE(MoveTable(fs, "/d/T.adt", "/d/U.adt", false, m, kind));
+  EXPECT_EQ(ErrorKind::kExists, kind);
+  fs.AddFile("/d/V.adm", "an orphan");
+  EXPECT_FALSE(MoveTable(fs, "/d/T.adt", "/d/V.adt", false, m, kind));
+  EXPECT_EQ(ErrorKind::kExists, kind);
+  EXPECT_EQ("t", TagOf(fs, "/d/T.adt", 2)) << "nothing moved";
+  EXPECT_EQ("an orphan", fs.Contents("/d/V.adm"));
+  fs.SetReadOnly("/d/U.adt", true);
+  EXPECT_FALSE(RemoveTable(fs, "/d/U.adt", m, kind));
+  EXPECT_EQ(ErrorKind::kDenied, kind);
+  EXPECT_TRUE(fs.FileExists("/d/U.adm")) << "the memo outlives a table that stays";
+  EXPECT_FALSE(SyncTable(fs, "/d/None.adt", m, kind));
+  EXPECT_EQ(ErrorKind::kMissing, kind);
+}
+
+TEST(MoveTable, ReplacesWithoutRemovingTheTargetFirst) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  MakeTable(fs, "/d/New.adt", "n", 3);
+  MakeTable(fs, "/d/T.adt", "t", 5);
+  MakeTable(fs, "/d/Plain.adt", "p", 2, false);
+  std::string m;
+  ErrorKind kind = ErrorKind::kNone;
+  ASSERT_TRUE(MoveTable(fs, "/d/New.adt", "/d/T.adt", true, m, kind)) << m;
+  EXPECT_EQ("n", TagOf(fs, "/d/T.adt", 3));
+  EXPECT_FALSE(fs.Exists("/d/New.adt") || fs.Exists("/d/New.adm"));
+  // A table without memo fields over one with: the old memo must not stay behind.
+  ASSERT_TRUE(MoveTable(fs, "/d/Plain.adt", "/d/T.adt", true, m, kind)) << m;
+  EXPECT_EQ("p", TagOf(fs, "/d/T.adt", 2));
+  EXPECT_FALSE(fs.Exists("/d/T.adm"));
+  // Names in another case are the same table.
+  ASSERT_TRUE(MoveTable(fs, "/d/t.ADT", "/d/Other.adt", false, m, kind)) << m;
+  EXPECT_EQ("p", TagOf(fs, "/d/OTHER.adt", 2));
+}
+
+// The shape a crash may leave: where the table file is, its memo is beside it or still at
+// the name the move came from; never a table file at the new name without its memo.
+struct Layout {
+  bool table_from, table_to, memo_from, memo_to;
+};
+
+Layout LayoutOf(MemFileSystem& fs, const std::string& from, const std::string& to) {
+  return {fs.FileExists(from), fs.FileExists(to), fs.FileExists(MemoPathOf(from)),
+          fs.FileExists(MemoPathOf(to))};
+}
+
+void SweepMove(bool replace, bool target_exists) {
+  const std::vector<std::string> files = {"/d/T.adt", "/d/T.adm", "/d/O.adt", "/d/O.adm"};
+  MemFileSystem image;
+  image.AddDir("/d");
+  MakeTable(image, "/d/T.adt", "t", 4);
+  if (target_exists) MakeTable(image, "/d/O.adt", "o", 2);
+  uint64_t points = 0;
+  {
+    MemFileSystem fs;
+    Copy(image, fs, files);
+    std::string m;
+    ErrorKind kind;
+    ASSERT_TRUE(MoveTable(fs, "/d/T.adt", "/d/O.adt", replace, m, kind)) << m;
+    points = fs.MutatingOps();
+  }
+  ASSERT_GE(points, 4u);
+  for (uint64_t at = 1; at <= points + 1; ++at) {
+    SCOPED_TRACE("crash at " + std::to_string(at) + " of " + std::to_string(points));
+    MemFileSystem fs;
+    Copy(image, fs, files);
+    fs.CrashAtOp(at);
+    std::string m;
+    ErrorKind kind;
+    MoveTable(fs, "/d/T.adt", "/d/O.adt", replace, m, kind);
+    fs.Restart();
+    const Layout l = LayoutOf(fs, "/d/T.adt", "/d/O.adt");
+    if (!target_exists) {
+      ASSERT_NE(l.table_from, l.table_to);
+      if (l.table_to) EXPECT_TRUE(l.memo_to && !l.memo_from);
+      if (l.table_from) EXPECT_NE(l.memo_from, l.memo_to);
+    } else {
+      // The replaced table stays until the moved table file takes its name in one step.
+      EXPECT_TRUE(l.table_to);
+      if (!l.table_from) EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4)) << "the moved table is whole";
+    }
+    // The same call again finishes what the crash interrupted.
+    if (l.table_from) {
+      ASSERT_TRUE(MoveTable(fs, "/d/T.adt", "/d/O.adt", replace, m, kind)) << m;
+    }
+    EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4));
+    EXPECT_FALSE(fs.Exists("/d/T.adt") || fs.Exists("/d/T.adm"));
+  }
+}
+
+TEST(MoveTable, EveryCrashPointLeavesAUnitThatTheSameCallFinishes) {
+  SweepMove(false, false);
+  SweepMove(true, false);
+  SweepMove(true, true);
+}
+
+TEST(RemoveTable, EveryCrashPointLeavesNoTableWithoutItsMemo) {
+  const std::vector<std::string> files = {"/d/T.adt", "/d/T.adm"};
+  MemFileSystem image;
+  image.AddDir("/d");
+  MakeTable(image, "/d/T.adt", "t", 3);
+  uint64_t points = 0;
+  {
+    MemFileSystem fs;
+    Copy(image, fs, files);
+    std::string m;
+    ErrorKind kind;
+    ASSERT_TRUE(RemoveTable(fs, "/d/T.adt", m, kind)) << m;
+    points = fs.MutatingOps();
+    ASSERT_TRUE(RemoveTable(fs, "/d/T.adt", m, kind)) << "nothing left is no failure";
+  }
+  for (uint64_t at = 1; at <= points + 1; ++at) {
+    MemFileSystem fs;
+    Copy(image, fs, files);
+    fs.CrashAtOp(at);
+    std::string m;
+    ErrorKind kind;
+    RemoveTable(fs, "/d/T.adt", m, kind);
+    fs.Restart();
+    if (fs.FileExists("/d/T.adt")) {
+      EXPECT_EQ("t", TagOf(fs, "/d/T.adt", 3)) << at;
+    }
+    ASSERT_TRUE(RemoveTable(fs, "/d/T.adt", m, kind)) << m;
+    EXPECT_EQ("", Names(fs));
+  }
+}
+
+TEST(SyncTable, MakesWhatWasWrittenDurable) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  MakeTable(fs, "/d/T.adt", "t", 2);
+  std::string m;
+  ErrorKind kind;
+  // Renamed by hand without syncing the folder: SyncTable makes the new names durable.
+  ASSERT_TRUE(fs.Rename("/d/T.adm", "/d/U.adm", m));
+  ASSERT_TRUE(fs.Rename("/d/T.adt", "/d/U.adt", m));
+  ASSERT_TRUE(SyncTable(fs, "/d/U.adt", m, kind)) << m;
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("t", TagOf(fs, "/d/U.adt", 2));
+}
+
+// A crash anywhere in a creation leaves nothing, a memo file alone, or the whole table:
+// never a table file without its memo file.
+TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
+  uint64_t points = 0;
+  {
+    MemFileSystem fs;
+    fs.AddDir("/d");
+    Error e;
+    ASSERT_TRUE(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e));
+    points = fs.MutatingOps();
+  }
+  for (uint64_t at = 1; at <= points + 1; ++at) {
+    SCOPED_TRACE(at);
+    MemFileSystem fs;
+    fs.AddDir("/d");
+    fs.CrashAtOp(at);
+    Error e;
+    EXPECT_EQ(at > points, Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e));
+    fs.Restart();
+    if (fs.FileExists("/d/E.adt")) {
+      EXPECT_EQ("count 0", TagOf(fs, "/d/E.adt", 1));  // opens: an empty table
+    } else {
+      // The next run creates it over the memo file left alone.
+      ASSERT_TRUE(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e)) << e.text;
+    }
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(Table::Open(fs, "/d/E.adt", true, t, e)) << e.text;
+  }
+}
+
+}  // namespace
+}  // namespace engine
+}  // namespace tovin

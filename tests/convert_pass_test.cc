@@ -117,7 +117,7 @@ TEST_F(ConvertPassTest, IntentRecordFollowsThePhases) {
       {"success", 0, nullptr, {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
       {"refused append", 1, nullptr, {"create Family.adt", "copy Family.adt", "removed"}},
       {"new table cannot take the name", 0, "/ZzTmpNew.adt",
-       {"create Family.adt", "copy Family.adt", "swap Family.adt", "copy Family.adt", "removed"}},
+       {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
       {"old table cannot go back", 1, "/ZzTmpOld.adt", {"create Family.adt", "copy Family.adt"}},
   };
   for (const auto& c : cases) {

@@ -17,33 +17,6 @@ namespace tovin {
 namespace recovery_test {
 namespace {
 
-class CrashFile : public File {
- public:
-  CrashFile(CrashFs& fs, std::unique_ptr<File> inner) : fs_(fs), inner_(std::move(inner)) {}
-  bool Read(uint64_t o, size_t n, char* b, size_t& got, std::string& m) override {
-    return inner_->Read(o, n, b, got, m);
-  }
-  bool Write(uint64_t o, const char* d, size_t n, std::string& m) override {
-    return fs_.Step(m) && inner_->Write(o, d, n, m);
-  }
-  bool Size(uint64_t& s, std::string& m) override { return inner_->Size(s, m); }
-  bool Truncate(uint64_t s, std::string& m) override {
-    return fs_.Step(m) && inner_->Truncate(s, m);
-  }
-  bool Sync(std::string& m) override { return fs_.Step(m) && inner_->Sync(m); }
-  bool Close(std::string& m) override {
-    if (!fs_.Step(m)) {
-      inner_.reset();  // the handle goes, its data stays unsynced
-      return false;
-    }
-    return inner_->Close(m);
-  }
-
- private:
-  CrashFs& fs_;
-  std::unique_ptr<File> inner_;
-};
-
 void ReadTree(const std::string& dir, const std::string& below, Files& out) {
   FileSystem& real = *FileSystem::Default();
   ListOptions all;
@@ -62,26 +35,6 @@ void ReadTree(const std::string& dir, const std::string& below, Files& out) {
 }
 
 }  // namespace
-
-bool CrashFs::Step(std::string& message) {
-  if (!crashed_) {
-    const long n = ++ops_;
-    if (crash_at_ == 0 || n < crash_at_) return true;
-    crashed_ = true;
-  }
-  message = "The device is not ready.";
-  return false;
-}
-
-bool CrashFs::Open(const std::string& path, OpenMode mode, Share share,
-                   std::unique_ptr<File>& file, std::string& message) {
-  if ((mode == OpenMode::kCreateNew || mode == OpenMode::kCreateTruncate) && !Step(message))
-    return false;
-  std::unique_ptr<File> inner;
-  if (!inner_.Open(path, mode, share, inner, message)) return false;
-  file.reset(new CrashFile(*this, std::move(inner)));
-  return true;
-}
 
 const Files& MakeInstallation(const std::string& args, const std::string& root) {
   static std::map<std::string, Files> made;

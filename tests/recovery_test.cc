@@ -44,36 +44,34 @@ TEST(RecoveryTest, CrashAtEveryMutatingOperationThenRerunEndsLikeAnUninterrupted
   const Files& files = MakeInstallation(kSmall, kRoot);
   MemFileSystem ref_fs;
   Load(ref_fs, files);
-  CrashFs ref(ref_fs);
+  const uint64_t before = ref_fs.MutatingOps();
   std::vector<std::string> notes;
   std::string failure;
-  ASSERT_TRUE(RunUpdate(ref, 1, notes, failure)) << failure;
+  ASSERT_TRUE(RunUpdate(ref_fs, 1, notes, failure)) << failure;
   EXPECT_TRUE(notes.empty());
-  const long total = ref.Ops();
+  const uint64_t total = ref_fs.MutatingOps() - before;
   const Dump want = DumpAll(ref_fs, 1);
   ASSERT_GT(total, 100);
 
   int recovered_with_notes = 0;
-  for (long n = 1; n <= total; ++n) {
+  for (uint64_t n = 1; n <= total; ++n) {
     SCOPED_TRACE("crash at mutating operation " + std::to_string(n) + " of " +
                  std::to_string(total));
     MemFileSystem fs;
     Load(fs, files);
-    CrashFs crash(fs);
-    crash.CrashAt(n);
+    fs.CrashAtOp(n);  // counted from here: the nth operation of the run is not carried out
     notes.clear();
-    RunUpdate(crash, 1, notes, failure);
-    ASSERT_TRUE(crash.Crashed());
-    fs.DropUnsyncedData();
-    crash.CrashAt(0);
+    RunUpdate(fs, 1, notes, failure);
+    ASSERT_TRUE(fs.Crashed());
+    fs.Restart();  // what was durable at the crash is what the next run finds
     notes.clear();
-    ASSERT_TRUE(RunUpdate(crash, 1, notes, failure)) << failure;
+    ASSERT_TRUE(RunUpdate(fs, 1, notes, failure)) << failure;
     recovered_with_notes += !notes.empty();
     const std::string diff = Differences(want, DumpAll(fs, 1));
     ASSERT_TRUE(diff.empty()) << diff;
   }
-  std::printf("crash points tried: %ld, recovery acted after %d of them\n", total,
-              recovered_with_notes);
+  std::printf("crash points tried: %llu, recovery acted after %d of them\n",
+              static_cast<unsigned long long>(total), recovered_with_notes);
   EXPECT_GT(recovered_with_notes, 0);
 }
 

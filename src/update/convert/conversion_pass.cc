@@ -112,14 +112,12 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   }
 
   // copy
-  bool moved = false;
   if (ok) {
     intent.phase = PassPhase::kCopy;
     ok = store.WriteIntent(p.folder, intent, message);
   }
   if (ok) {
     ok = store.UpdRenameOpenFile(table_path, old_path, old_table, message);
-    moved = !store.FileExists(table_path) && store.FileExists(old_path);
     if (!ok && old_table) message = OpenFailure(table_path, old_table->ErrorText());
   }
   if (ok) {
@@ -206,29 +204,14 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   // interruption or a failed delete is finished by recovery rather than guessed at.
   bool whole = ok;
 
-  // On failure before the swap, undo: the old table back under its name, this pass's new
-  // table removed. The intent record stays whenever the folder could not be made whole, so
-  // that the next run's recovery finishes the work.
+  // On failure before the swap, undo: the old table back under its name (a move that
+  // stopped half way included), this pass's new table removed, the record removed. The
+  // record stays whenever the folder could not be made whole, so that the next run's
+  // recovery finishes the work.
   if (!ok && !swapped && begun) {
     std::string second;
-    bool back = true;
-    if (moved || store.FileExists(old_path)) {
-      if (!store.FileExists(table_path)) {
-        back = store.RenameFileAndMemo(old_path, table_path, second);
-        if (!back) message += "  " + second;
-      } else {
-        back = false;
-      }
-    }
-    // The intent goes back to "copy" first, so that an interruption here is undone too.
-    if (back && intent.phase == PassPhase::kSwap) {
-      intent.phase = PassPhase::kCopy;
-      back = store.WriteIntent(p.folder, intent, second);
-    }
-    if (back) back = store.DeleteFileAndMemo(new_path, second);
-    whole = back;
-  }
-  if (begun && whole) {
+    if (!store.UndoPass(p.folder, intent, second)) message += "  " + second;
+  } else if (begun && whole) {
     std::string second;
     if (!store.RemoveIntent(p.folder, second) && ok) {
       ok = false;
@@ -272,9 +255,9 @@ bool RunTableCreation(const std::string& folder, const std::string& label,
     }
     if (ok) ok = store.RenameFileAndMemo(new_path, path, message);
     std::string second;
-    bool whole = ok;
-    if (!ok && begun && !store.FileExists(path)) whole = store.DeleteFileAndMemo(new_path, second);
-    if (begun && whole && !store.RemoveIntent(folder, second) && ok) {
+    if (!ok && begun) {
+      store.UndoPass(folder, intent, second);  // what stays is finished by recovery
+    } else if (ok && !store.RemoveIntent(folder, second)) {
       ok = false;
       message = second;
     }

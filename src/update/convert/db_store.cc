@@ -72,6 +72,12 @@ bool DbStoreBase::RemoveIntent(const std::string& folder, std::string& message) 
   return RemoveIntentRecord(fs_, folder, message);
 }
 
+bool DbStoreBase::UndoPass(const std::string& folder, const PassIntent&,
+                           std::string& message) {
+  std::vector<std::string> notes;
+  return RecoverTableFolder(fs_, folder, notes, message, RecoveryPreference::kUndo);
+}
+
 std::string DbTable::ErrorText() {
   if (!db_) return "";
   if (!db_->IsOpen()) return db_->OpenErrorText();

@@ -101,6 +101,12 @@ class TableStore {
     (void)folder, (void)message;
     return true;
   }
+  // Undoes a pass that failed where intent says it stood: the old table back under its
+  // name, the new one removed, the record removed. A pass whose swap went half way is
+  // finished instead. False with the reason when the folder could not be made whole (the
+  // record then stays for recovery).
+  virtual bool UndoPass(const std::string& folder, const PassIntent& intent,
+                        std::string& message);
 };
 
 // The file progress group of the update window and its event pump.

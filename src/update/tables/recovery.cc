@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/table.h"
+#include "engine/table_files.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
 
@@ -83,7 +84,7 @@ bool MoveUnit(FileSystem& fs, const std::string& folder, const std::string& from
               const std::string& to, bool& moved, std::string& message) {
   bool table = false, memo = false;
   if (!MoveFile(fs, KW_FullPath(folder, from), KW_FullPath(folder, to), table, message) ||
-      !MoveFile(fs, MemoFileName(KW_FullPath(folder, from)), MemoFileName(KW_FullPath(folder, to)),
+      !MoveFile(fs, engine::MemoPathOf(KW_FullPath(folder, from)), engine::MemoPathOf(KW_FullPath(folder, to)),
                 memo, message))
     return false;
   moved = table || memo;
@@ -92,14 +93,14 @@ bool MoveUnit(FileSystem& fs, const std::string& folder, const std::string& from
 
 bool UnitExists(FileSystem& fs, const std::string& folder, const std::string& name) {
   return fs.FileExists(KW_FullPath(folder, name)) ||
-         fs.FileExists(MemoFileName(KW_FullPath(folder, name)));
+         fs.FileExists(engine::MemoPathOf(KW_FullPath(folder, name)));
 }
 
 class Recovery {
  public:
   Recovery(FileSystem& fs, const std::string& folder, std::vector<std::string>& notes,
-           std::string& message)
-      : fs_(fs), folder_(folder), notes_(notes), message_(message) {}
+           std::string& message, RecoveryPreference preference)
+      : fs_(fs), folder_(folder), notes_(notes), message_(message), preference_(preference) {}
 
   bool Run() {
     if (!fs_.DirExists(folder_)) return true;
@@ -167,10 +168,14 @@ class Recovery {
   // the old one is put back instead while it still can be.
   bool FinishSwap(const PassIntent& in, const std::string& what) {
     const std::string& table = in.table_file;
-    const bool whole_new = fs_.FileExists(Path(kTmpNewTable)) && !fs_.Exists(Path(table));
+    // Whole: neither of its files has gone ahead to the table's name yet.
+    const bool whole_new = fs_.FileExists(Path(kTmpNewTable)) && !fs_.Exists(Path(table)) &&
+                           !fs_.Exists(engine::MemoPathOf(Path(table)));
     if (whole_new) {
       const Probe p = ProbeTable(fs_, Path(kTmpNewTable));
-      if (p.code != 0 || p.records != in.records) {
+      const bool undo = preference_ == RecoveryPreference::kUndo && !in.creation &&
+                        fs_.FileExists(Path(kTmpOldTable));
+      if (undo || p.code != 0 || p.records != in.records) {
         bool moved = false;
         if (in.creation || !fs_.FileExists(Path(kTmpOldTable))) {
           message_ = "The new table of " + what + " cannot be used (" +
@@ -181,7 +186,7 @@ class Recovery {
         }
         if (!MoveUnit(fs_, folder_, kTmpOldTable, table, moved, message_)) return false;
         notes_.push_back("Put " + Quote(table) + " back from " + Quote(kTmpOldTable) + " after " +
-                         what + ": the new table could not be used.");
+                         what + (undo ? "." : ": the new table could not be used."));
         return RemoveNew("the unusable new table of " + what + ".");
       }
     }
@@ -215,19 +220,23 @@ class Recovery {
     // A memo file left behind by a move whose table file went on (or back) belongs to the
     // one table that now misses its memo.
     for (const char* tmp : {kTmpOldTable, kTmpNewTable}) {
-      const std::string memo = MemoFileName(Path(tmp));
+      const std::string memo = engine::MemoPathOf(Path(tmp));
       if (!fs_.FileExists(memo) || fs_.FileExists(Path(tmp))) continue;
       std::string owner;
       for (const std::string& name : known) {
-        if (fs_.FileExists(Path(name)) && !fs_.FileExists(MemoFileName(Path(name))) &&
+        if (fs_.FileExists(Path(name)) && !fs_.FileExists(engine::MemoPathOf(Path(name))) &&
             ProbeTable(fs_, Path(name)).code == engine::kErrMemoMissing) {
           if (!owner.empty()) return Unresolved(memo);
           owner = name;
         }
       }
-      if (owner.empty()) return Unresolved(memo);
+      if (owner.empty()) {
+        if (tmp == std::string(kTmpOldTable)) return Unresolved(memo);
+        // Made ahead of a new table that never followed: it holds copies at most.
+        break;
+      }
       bool moved = false;
-      if (!MoveFile(fs_, memo, MemoFileName(Path(owner)), moved, message_) ||
+      if (!MoveFile(fs_, memo, engine::MemoPathOf(Path(owner)), moved, message_) ||
           !SyncFolder(fs_, folder_, message_))
         return false;
       notes_.push_back("Gave " + Quote(owner) + " back its memo file from " + memo + ".");
@@ -283,13 +292,15 @@ class Recovery {
   const std::string& folder_;
   std::vector<std::string>& notes_;
   std::string& message_;
+  RecoveryPreference preference_;
 };
 
 }  // namespace
 
 bool RecoverTableFolder(FileSystem& fs, const std::string& folder,
-                        std::vector<std::string>& notes, std::string& message) {
-  return Recovery(fs, folder, notes, message).Run();
+                        std::vector<std::string>& notes, std::string& message,
+                        RecoveryPreference preference) {
+  return Recovery(fs, folder, notes, message, preference).Run();
 }
 
 bool WriteIntentRecord(FileSystem& fs, const std::string& folder, const PassIntent& intent,
@@ -314,15 +325,30 @@ bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& 
 
 bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string& to,
                       std::string& message) {
-  if (!KW_RenameFileAndMemo(from, to, message, fs)) return false;
-  const std::string folder = ParentOf(to), from_folder = ParentOf(from);
-  if (!SyncFolder(fs, folder, message)) return false;
-  return from_folder == folder || SyncFolder(fs, from_folder, message);
+  // The checks and texts of KW_RenameFileAndMemo; the move itself is the engine's, which
+  // moves the memo before its table and syncs the folder after each, so that nothing moves
+  // when the memo cannot follow.
+  if (IsEmptyText(from)) return message = "The name of the file to rename from is empty.", false;
+  if (IsEmptyText(to)) return message = "The name of the file to rename to is empty.", false;
+  if (!fs.Exists(from)) return message = "The file to rename from does not exist.", false;
+  if (fs.Exists(to)) return message = "The file to rename to already exists.", false;
+  std::string reason;
+  ErrorKind kind = ErrorKind::kNone;
+  if (engine::MoveTable(fs, from, to, false, reason, kind)) return true;
+  const bool memo = fs.Exists(engine::MemoPathOf(from)) && fs.Exists(engine::MemoPathOf(to)) &&
+                    fs.Exists(from);
+  message = std::string(memo ? "Unable to rename the associated memo file."
+                             : "Unable to rename the file.") +
+            " " + reason;
+  return false;
 }
 
 bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message) {
-  if (!KW_DeleteFileAndMemo(path, message, fs)) return false;
-  return SyncFolder(fs, ParentOf(path), message);
+  std::string reason;
+  ErrorKind kind = ErrorKind::kNone;
+  if (engine::RemoveTable(fs, path, reason, kind)) return true;
+  message = "Unable to erase the file: " + path + " " + reason;
+  return false;
 }
 
 }  // namespace tovin

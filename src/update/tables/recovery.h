@@ -19,8 +19,12 @@ namespace tovin {
 // removed. notes gets one line per action, for the run's log. False with message (naming
 // the table) when a leftover cannot be resolved safely; the folder is then left as found
 // from that point on and must not be converted.
+// kUndo: a pass that failed (rather than was interrupted) asks for its own undoing; a swap
+// that has not begun to move then puts the old table back rather than finishing.
+enum class RecoveryPreference { kFinish, kUndo };
 bool RecoverTableFolder(FileSystem& fs, const std::string& folder,
-                        std::vector<std::string>& notes, std::string& message);
+                        std::vector<std::string>& notes, std::string& message,
+                        RecoveryPreference preference = RecoveryPreference::kFinish);
 
 // The intent record of folder: written atomically and durably, or removed durably.
 bool WriteIntentRecord(FileSystem& fs, const std::string& folder, const PassIntent& intent,

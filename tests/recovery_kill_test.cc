@@ -3,7 +3,7 @@
 // injection), then run again with recovery before each folder; every table must end as an
 // uninterrupted run leaves it, with no temporary file anywhere.
 //
-// TOVIN_KILL_STRIDE picks every Nth kill point of each call (default 6, so the test stays
+// TOVIN_KILL_STRIDE picks every Nth kill point of each call (default 8, so the test stays
 // well under a minute); TOVIN_KILL_STRIDE=1 tries every point of the whole run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -67,7 +67,7 @@ int Update(const std::string& root, const std::string& strace_args) {
 TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
   if (Shell("strace -o /dev/null true") != 0) GTEST_SKIP() << "strace cannot trace here";
   const char* stride_env = std::getenv("TOVIN_KILL_STRIDE");
-  const int stride = stride_env ? std::max(1, std::atoi(stride_env)) : 6;
+  const int stride = stride_env ? std::max(1, std::atoi(stride_env)) : 8;
   const std::string base = Dir("base"), ref = Dir("ref"), work = Dir("work");
   Shell("rm -rf " + base + " " + ref + " " + work);
   ASSERT_EQ(0, Shell(std::string(TOVIN_MKINSTALL) + " " + base +

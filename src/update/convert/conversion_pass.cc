@@ -199,10 +199,9 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   }
   bool swapped = false;
   if (ok) ok = swapped = store.RenameFileAndMemo(new_path, table_path, message);
-  if (ok) ok = store.DeleteFileAndMemo(old_path, message);
   // After the swap the intent record stays until the old table is gone, so that an
   // interruption or a failed delete is finished by recovery rather than guessed at.
-  bool whole = ok;
+  if (ok) ok = store.DeleteFileAndMemo(old_path, message);
 
   // On failure before the swap, undo: the old table back under its name (a move that
   // stopped half way included), this pass's new table removed, the record removed. The
@@ -211,12 +210,8 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   if (!ok && !swapped && begun) {
     std::string second;
     if (!store.UndoPass(p.folder, intent, second)) message += "  " + second;
-  } else if (begun && whole) {
-    std::string second;
-    if (!store.RemoveIntent(p.folder, second) && ok) {
-      ok = false;
-      message = second;
-    }
+  } else if (ok && !store.RemoveIntent(p.folder, message)) {
+    ok = false;
   }
 
   if (!ok) message = StepFailure(p.label, message);

@@ -162,6 +162,8 @@ TYPED_TEST(FsTest, RenameNeverOverwritesReplaceDoes) {
   EXPECT_FALSE(fs.Rename(this->P("nothing"), this->P("x"), m));
   EXPECT_EQ(kNotFound, m);
 
+  EXPECT_FALSE(fs.Rename(this->P("from"), this->P("from"), m));
+  EXPECT_EQ(kExists, m);
   ASSERT_TRUE(fs.Rename(this->P("from"), this->P("moved"), m)) << m;
   EXPECT_FALSE(fs.Exists(this->P("from")));
   EXPECT_EQ("new", this->Get("moved"));
@@ -612,6 +614,25 @@ TEST(MemCrashTest, CrashAtOpStopsEverythingAndRestartServesTheNextRun) {
   held.reset();
   EXPECT_EQ(1, fs.OpenCount("/d/a"));
   EXPECT_EQ("old", fs.Contents("/d/a"));
+}
+
+TEST(MemCrashTest, DurableCloneCopiesWhatACrashWouldKeep) {
+  MemFileSystem fs;
+  fs.AddFile("/d/kept", "durable");
+  std::string m;
+  ASSERT_EQ("", Write(fs, "/d/kept", "changed", false));
+  ASSERT_EQ("", Write(fs, "/d/new", "x", true));  // its name never synced
+  std::unique_ptr<File> held;
+  ASSERT_TRUE(fs.Open("/d/kept", OpenMode::kRead, Share::kExclusive, held, m));
+  std::unique_ptr<MemFileSystem> clone = fs.DurableClone();
+  EXPECT_EQ("kept ", Names(*clone, "/d"));
+  EXPECT_EQ("durable", clone->Contents("/d/kept"));
+  std::unique_ptr<File> f;
+  EXPECT_TRUE(clone->Open("/d/kept", OpenMode::kReadWrite, Share::kExclusive, f, m)) << "no locks come along";
+  ASSERT_TRUE(f->Write(0, "clone", 5, m));
+  ASSERT_TRUE(f->Close(m));
+  EXPECT_EQ("changed", fs.Contents("/d/kept")) << "nothing is shared";
+  EXPECT_EQ(3u, clone->MutatingOps()) << "the clone counts its own operations from 0";
 }
 
 TEST(MemCrashTest, CountsEveryMutatingOperation) {

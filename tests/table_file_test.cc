@@ -3,6 +3,8 @@
 #include "engine/table.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -333,8 +335,7 @@ TEST(Damaged, EveryTruncationFailsCleanly) {
   for (size_t n = 0; n < good.memo.size(); ++n) {
     Image cut = good;
     cut.memo.resize(n);
-    uint32_t code = OpenAndWalk(cut);  // a cut memo reads empty memos, or fails the open
-    EXPECT_TRUE(code == 0 || code == kErrMemoDamaged) << "memo cut at " << n;
+    EXPECT_EQ(OpenAndWalk(cut), kErrMemoDamaged) << "memo cut at " << n;
   }
 }
 
@@ -493,6 +494,35 @@ TEST(Durability, DestructorMakesNothingDurable) {
   Check(*t, 5);
 }
 
+// A disk that fills during a long append run: the failure says "no space", nothing
+// committed before is lost, and the table stays one the engine opens.
+TEST(Durability, FullDiskDuringAnAppendRun) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    Fill(*t, 5);
+    ASSERT_TRUE(t->Close(e)) << e.text;
+  }
+  fs.SetCapacity(3u << 20);
+  {
+    auto t = OpenOk(fs, "/d/T.adt");
+    bool failed = false;
+    for (int i = 0; i < 200000 && !failed; ++i) failed = !t->Append();
+    if (failed) {
+      EXPECT_EQ(kErrIo, t->LastError().code);
+      EXPECT_EQ(ErrorKind::kNoSpace, t->LastError().kind) << t->LastError().text;
+    }
+    EXPECT_FALSE(t->Commit(e));
+    EXPECT_EQ(ErrorKind::kNoSpace, e.kind) << e.text;
+    EXPECT_NE(std::string::npos, e.text.find("There is not enough space on the disk.")) << e.text;
+  }
+  auto t = OpenOk(fs, "/d/T.adt");
+  Check(*t, 5);
+}
+
 // A run of appends and its commit with a crash at every mutating operation: the table
 // afterwards opens with the records of before or with all of them, and its size agrees.
 TEST(Durability, AppendRunAtEveryCrashPoint) {
@@ -607,6 +637,52 @@ TEST(Durability, FailedWriteIsReported) {
   EXPECT_FALSE(fs.Exists("/d/U.adt")) << "a failed creation leaves nothing behind";
 }
 
+
+// Real processes killed at random moments of an append run and its commit: the table
+// opens afterwards with the records of before or with all of them, never refused.
+TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
+  char tmpl[] = "/tmp/table_kill_test.XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, path = dir + "/T.adt";
+  FileSystem& fs = *FileSystem::Default();
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, path, Fields(kDefs), e)) << e.text;
+  uint32_t expect = 0;
+  const int kRun = 150000;  // several windows, a write-behind thread and a memo flush
+  int killed = 0;
+  for (int round = 0; round < 12; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::unique_ptr<Table> t;
+      Error ce;
+      if (!Table::Open(fs, path, true, t, ce)) _exit(2);
+      FieldValue v;
+      v.SetText(std::string(20, 'm'));
+      for (int i = 0; i < kRun; ++i)
+        if (!t->Append() || !t->FieldPut(5, v)) _exit(3);
+      _exit(t->Close(ce) ? 0 : 4);
+    }
+    usleep(useconds_t(500 + round * 1500));  // from the open to past the commit
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) ASSERT_EQ(0, WEXITSTATUS(status)) << "round " << round;
+    if (WIFSIGNALED(status)) ++killed;
+    for (bool exclusive : {false, true}) {
+      std::unique_ptr<Table> t;
+      ASSERT_TRUE(Table::Open(fs, path, exclusive, t, e)) << "round " << round << ": " << e.text;
+      const uint32_t n = t->LastRec();
+      ASSERT_TRUE(n == expect || n == expect + kRun) << n << " after " << expect;
+      if (exclusive) expect = n;
+    }
+    uint64_t size = 0;
+    ASSERT_TRUE(fs.FileSize(path, size));
+    EXPECT_EQ(64u + 144 * 5 + uint64_t(expect) * 32, size) << "round " << round;
+  }
+  EXPECT_GT(killed, 0) << "every run finished before its kill: nothing was tried";
+  system(("rm -rf " + dir).c_str());
+}
 
 TEST(Durability, MoveAfterFailedWriteStaysInBounds) {
   // Wide records: a window holds only a few, so record 40 lies in another window.

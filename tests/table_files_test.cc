@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
@@ -59,9 +61,9 @@ std::string TagOf(FileSystem& fs, const std::string& path, int n) {
   return tag;
 }
 
-std::string Names(MemFileSystem& fs) {
+std::string Names(FileSystem& fs, const std::string& folder = "/d") {
   std::string s;
-  for (const auto& e : fs.List("/d", "*", ListOptions())) s += e.name + " ";
+  for (const auto& e : fs.List(folder, "*", ListOptions())) s += e.name + " ";
   return s;
 }
 
@@ -118,25 +120,56 @@ TEST(MoveTable, RefusalsNameTheKind) {
   EXPECT_EQ(ErrorKind::kMissing, kind);
 }
 
-TEST(MoveTable, ReplacesWithoutRemovingTheTargetFirst) {
-  MemFileSystem fs;
-  fs.AddDir("/d");
-  MakeTable(fs, "/d/New.adt", "n", 3);
-  MakeTable(fs, "/d/T.adt", "t", 5);
-  MakeTable(fs, "/d/Plain.adt", "p", 2, false);
+// On the real file system and the fake alike.
+class MoveTableFs : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      fs_ = &mem_;
+      dir_ = "/d";
+      mem_.AddDir(dir_);
+    } else {
+      fs_ = FileSystem::Default();
+      char tmpl[] = "/tmp/table_files_test.XXXXXX";
+      ASSERT_TRUE(mkdtemp(tmpl));
+      dir_ = tmpl;
+    }
+  }
+  void TearDown() override {
+    if (!GetParam()) (void)!system(("rm -rf " + dir_).c_str());
+  }
+  std::string P(const std::string& name) { return dir_ + "/" + name; }
+  MemFileSystem mem_;
+  FileSystem* fs_ = nullptr;
+  std::string dir_;
+};
+
+TEST_P(MoveTableFs, ReplacesWithoutRemovingTheTargetFirst) {
+  FileSystem& fs = *fs_;
+  MakeTable(fs, P("New.adt"), "n", 3);
+  MakeTable(fs, P("T.adt"), "t", 5);
+  MakeTable(fs, P("Plain.adt"), "p", 2, false);
   std::string m;
   ErrorKind kind = ErrorKind::kNone;
-  ASSERT_TRUE(MoveTable(fs, "/d/New.adt", "/d/T.adt", true, m, kind)) << m;
-  EXPECT_EQ("n", TagOf(fs, "/d/T.adt", 3));
-  EXPECT_FALSE(fs.Exists("/d/New.adt") || fs.Exists("/d/New.adm"));
+  ASSERT_TRUE(MoveTable(fs, P("New.adt"), P("T.adt"), true, m, kind)) << m;
+  EXPECT_EQ("n", TagOf(fs, P("T.adt"), 3));
+  EXPECT_FALSE(fs.Exists(P("New.adt")) || fs.Exists(P("New.adm")));
   // A table without memo fields over one with: the old memo must not stay behind.
-  ASSERT_TRUE(MoveTable(fs, "/d/Plain.adt", "/d/T.adt", true, m, kind)) << m;
-  EXPECT_EQ("p", TagOf(fs, "/d/T.adt", 2));
-  EXPECT_FALSE(fs.Exists("/d/T.adm"));
-  // Names in another case are the same table.
-  ASSERT_TRUE(MoveTable(fs, "/d/t.ADT", "/d/Other.adt", false, m, kind)) << m;
-  EXPECT_EQ("p", TagOf(fs, "/d/OTHER.adt", 2));
+  ASSERT_TRUE(MoveTable(fs, P("Plain.adt"), P("T.adt"), true, m, kind)) << m;
+  EXPECT_EQ("p", TagOf(fs, P("T.adt"), 2));
+  EXPECT_FALSE(fs.Exists(P("T.adm")));
+  // Names in another case are the same table; the moved one takes the name given.
+  MakeTable(fs, P("Family.adt"), "f", 4);
+  ASSERT_TRUE(MoveTable(fs, P("FAMILY.ADT"), P("ZzTmpOld.adt"), false, m, kind)) << m;
+  EXPECT_EQ("f", TagOf(fs, P("zztmpold.adt"), 4));
+  EXPECT_EQ("T.adt ZzTmpOld.adm ZzTmpOld.adt ", Names(fs, dir_));
+  ASSERT_TRUE(RemoveTable(fs, P("zztmpOLD.adt"), m, kind)) << m;
+  ASSERT_TRUE(SyncTable(fs, P("t.ADT"), m, kind)) << m;
+  EXPECT_EQ("T.adt ", Names(fs, dir_));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, MoveTableFs, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Mem" : "Posix"; });
 
 // The shape a crash may leave: where the table file is, its memo is beside it or still at
 // the name the move came from; never a table file at the new name without its memo.

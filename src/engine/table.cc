@@ -471,7 +471,7 @@ bool Table::LoadWindow(uint32_t recno) {
     // The file shrank under us or the read failed: the records read blank, never garbage.
     for (size_t i = got / record_length_; i < n; ++i)
       memcpy(&window_[i * record_length_], blank_.data(), record_length_);
-    return Fail(kErrIo, message);
+    return Fail(kErrIo, message, ok ? ErrorKind::kDamaged : ErrorKind::kNone);
   }
   return true;
 }
@@ -502,7 +502,7 @@ void Table::Skip(int64_t n) {
 
 bool Table::Append() {
   if (!exclusive_) return Fail(kErrReadOnly, "");
-  if (count_ == UINT32_MAX) return Fail(kErrIo, "The table is full.");
+  if (count_ == UINT32_MAX) return Fail(kErrIo, "The table is full.", ErrorKind::kIo);
   uint32_t recno = count_ + 1;
   bool contiguous = window_count_ > 0 && window_first_ + window_count_ == recno;
   if (!contiguous || window_count_ == window_capacity_) {

@@ -110,7 +110,8 @@ class File {
 // order). A file or folder that is created or renamed to takes the existing spelling of
 // every folder on its path and the given spelling for its own name, unless an entry of that
 // name in another case exists: then that entry is the one meant (a create-new or a rename
-// fails as "exists", a truncating create or a Replace reuses it under its own spelling).
+// fails as "exists", a truncating create or a Replace reuses it under its own spelling;
+// renaming an entry to its own name in another case changes its spelling).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

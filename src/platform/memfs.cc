@@ -161,6 +161,7 @@ struct MemFileSystem::Impl {
         at->durable[parts[i]] = d;
         at = d;
       } else {
+        if (make) at->durable[parts[i]] = it->second;  // what a test adds is durable
         at = it->second;
       }
     }
@@ -431,7 +432,7 @@ bool MemFileSystem::Rename(const std::string& from, const std::string& to, std::
     if (t.node != f.node) return Fail(EEXIST, message);
     bool absolute = false;
     name = Split(to, absolute).back();
-    if (name == f.name) return true;
+    if (name == f.name) return Fail(EEXIST, message);  // onto itself, as rename refuses
   }
   if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
     return Fail(EINVAL, message);  // a folder into itself
@@ -607,6 +608,31 @@ void MemFileSystem::Restart() {
   impl_->crash_at = 0;
   impl_->ops = 0;
   impl_->fail_countdown.clear();
+}
+
+std::unique_ptr<MemFileSystem> MemFileSystem::DurableClone() {
+  std::unique_ptr<MemFileSystem> out(new MemFileSystem);
+  std::lock_guard<std::mutex> l(impl_->mu);
+  std::map<const Inode*, Node> made;  // one copy per inode, as names may share one
+  std::function<Node(const Node&)> copy = [&](const Node& from) {
+    auto it = made.find(from.get());
+    if (it != made.end()) return it->second;
+    Node to = std::make_shared<Inode>();
+    made[from.get()] = to;
+    to->dir = from->dir;
+    to->read_only = from->read_only;
+    to->hidden = from->hidden;
+    to->content = to->synced = from->synced;
+    for (auto& kv : from->durable) to->entries[kv.first] = copy(kv.second);
+    to->durable = to->entries;
+    return to;
+  };
+  out->impl_->root = copy(impl_->root);
+  out->impl_->cwd = copy(impl_->cwd);
+  out->impl_->capacity = impl_->capacity;
+  out->impl_->free_set = impl_->free_set;
+  out->impl_->free_space = impl_->free_space;
+  return out;
 }
 
 void MemFileSystem::AddFile(const std::string& path, const std::string& content) {

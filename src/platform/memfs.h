@@ -101,6 +101,12 @@ class MemFileSystem : public FileSystem {
   // and FailNth arrangements are cleared. The same object then serves the next run.
   void Restart();
 
+  // A new file system holding exactly what is durable here now (the state a Restart would
+  // give), sharing nothing with this one: an installation built once, copied for each
+  // crash point of a sweep. Capacity and free space settings come along; faults, the count
+  // and open files do not.
+  std::unique_ptr<MemFileSystem> DurableClone();
+
   // --- direct access for tests: paths exactly as spelt, no faults, nothing counted ---
   // Creates the file (and its missing parent folders) with content, as durable data.
   void AddFile(const std::string& path, const std::string& content);

@@ -46,9 +46,9 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
   bool ok = true;
   auto* db = static_cast<DbTable*>(table.get());
   if (db->IsOpen()) {
-    // Commit syncs the table and memo files; the engine made their folder entries durable
-    // when it created them, the sync of the folder below covers a rename since.
-    ok = db->Db()->CommitChecked(message);
+    // Closing commits once: the table and memo files synced. The engine made their folder
+    // entries durable when it created them; every move since syncs its folder.
+    ok = db->Db()->CloseChecked(message);
   }
   table.reset();
   return ok;

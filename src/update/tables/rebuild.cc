@@ -142,10 +142,11 @@ bool TableEngine::AdsAppendEmptyRecord(KW_DbServer& table, std::string& message)
 
 bool TableEngine::RenameFile(const std::string& from, const std::string& to) {
   if (!fs_.FileExists(from)) return false;
-  std::string message;
-  if (fs_.Exists(to) && !fs_.Erase(to, message)) return false;
   KW_RemoveHiddenReadOnlyFileAttrib(from, fs_);
-  if (!fs_.Rename(from, to, message)) return false;
+  // The target is replaced in one step rather than erased first, so that a crash never
+  // leaves neither name holding the file.
+  std::string message;
+  if (!fs_.Replace(from, to, message)) return false;
   fs_.SyncDir(FolderOf(to), message);
   return true;
 }

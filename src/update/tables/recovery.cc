@@ -16,11 +16,6 @@ namespace {
 
 std::string Quote(const std::string& name) { return "\"" + name + "\""; }
 
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // The tables the release rebuilds: the version table of the system folder, the rest in
 // data folders. A leftover without an intent record can only have been one of these.
@@ -130,20 +125,20 @@ class Recovery {
     for (const DirEntry& e : fs_.List(folder_, std::string(kIntentFile) + ".*.tmp", ListOptions())) {
       std::string ignored;
       if (fs_.Erase(Path(e.name), ignored))
-        notes_.push_back("Removed " + Path(e.name) + ", an unfinished intent record.");
+        notes_.push_back("Removed " + Quote(e.name) + ", an unfinished intent record.");
     }
   }
 
   bool RemoveNew(const std::string& why) {
     if (!UnitExists(fs_, folder_, kTmpNewTable)) return true;
     if (!RemoveTableDurably(fs_, Path(kTmpNewTable), message_)) return false;
-    notes_.push_back("Removed " + Path(kTmpNewTable) + ", " + why);
+    notes_.push_back("Removed " + Quote(kTmpNewTable) + ", " + why);
     return true;
   }
 
   bool WithIntent(const PassIntent& in) {
     const std::string& table = in.table_file;
-    const std::string what = "the interrupted update of " + Quote(table) + " in " + folder_;
+    const std::string what = "the interrupted update of " + Quote(table);
     bool moved = false;
     switch (in.phase) {
       case PassPhase::kCreate:
@@ -201,7 +196,7 @@ class Recovery {
                        std::to_string(in.records) + " records) took its name.");
     if (!in.creation && UnitExists(fs_, folder_, kTmpOldTable)) {
       if (!RemoveTableDurably(fs_, Path(kTmpOldTable), message_)) return false;
-      notes_.push_back("Removed " + Path(kTmpOldTable) + ", the old copy of " + Quote(table) +
+      notes_.push_back("Removed " + Quote(kTmpOldTable) + ", the old copy of " + Quote(table) +
                        " (its records are in the converted table).");
     }
     return true;
@@ -239,7 +234,8 @@ class Recovery {
       if (!MoveFile(fs_, memo, engine::MemoPathOf(Path(owner)), moved, message_) ||
           !SyncFolder(fs_, folder_, message_))
         return false;
-      notes_.push_back("Gave " + Quote(owner) + " back its memo file from " + memo + ".");
+      notes_.push_back("Gave " + Quote(owner) + " back its memo file from " +
+                       Quote(engine::MemoPathOf(tmp)) + ".");
     }
     // Every table now stands under its own name, so a new table left behind holds copies
     // only.
@@ -276,7 +272,7 @@ class Recovery {
     }
     if (owner.empty()) return Unresolved(Path(kTmpOldTable));
     if (!RemoveTableDurably(fs_, Path(kTmpOldTable), message_)) return false;
-    notes_.push_back("Removed " + Path(kTmpOldTable) + ", the old copy of " + Quote(owner) +
+    notes_.push_back("Removed " + Quote(kTmpOldTable) + ", the old copy of " + Quote(owner) +
                      " left by an interrupted update after the converted table took its name.");
     return true;
   }

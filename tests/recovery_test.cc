@@ -127,6 +127,30 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
   }
 }
 
+// Tables spelt in capitals, as installations copied from Windows often are: the run and
+// recovery find them, and a pass killed half way through the move comes back.
+TEST(RecoveryTest, TablesSpeltInCapitals) {
+  const Files& files = MakeInstallation(kSmall, kRoot);
+  const std::string d = DataFolder(1);
+  MemFileSystem fs;
+  Load(fs, files);
+  std::string m;
+  ASSERT_TRUE(fs.Rename(d + "/Family.adt", d + "/FAMILY.ADT", m)) << m;
+  ASSERT_TRUE(fs.Rename(d + "/Family.adm", d + "/FAMILY.ADM", m)) << m;
+  const std::string family = DumpFolder(fs, d).at("FAMILY.ADT");
+  PassIntent in;
+  in.table_file = "Family.adt";
+  in.phase = PassPhase::kCopy;
+  ASSERT_TRUE(WriteIntentRecord(fs, d, in, m)) << m;
+  ASSERT_TRUE(fs.Rename(d + "/FAMILY.ADT", d + "/ZzTmpOld.adt", m)) << m;  // memo not yet
+  std::vector<std::string> notes;
+  ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
+  EXPECT_EQ(family, DumpFolder(fs, d).at("Family.adt"));
+  ASSERT_TRUE(RunUpdate(fs, 1, notes, m)) << m;
+  EXPECT_TRUE(fs.List(d, "ZzTmp*", ListOptions()).empty());
+  EXPECT_EQ(2u, fs.List(d, "family.ad?", ListOptions()).size()) << "table and memo";
+}
+
 // The converted table took its name, but its memo file was still "ZzTmpNew.adm" when the
 // run was killed (with the record "swap"), or an earlier program left it so (no record).
 TEST(RecoveryTest, OrphanedMemoOfTheConvertedTableIsReunited) {

@@ -4,7 +4,9 @@
 // uninterrupted run leaves it, with no temporary file anywhere.
 //
 // TOVIN_KILL_STRIDE picks every Nth kill point of each call (default 8, so the test stays
-// well under a minute); TOVIN_KILL_STRIDE=1 tries every point of the whole run.
+// well under a minute); TOVIN_KILL_STRIDE=1 tries every point of the whole run. With
+// TOVIN_KILL_SELF_RECOVERY=1 the rerun is the program alone, for a program whose controller
+// recovers each folder itself.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +70,7 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
   if (Shell("strace -o /dev/null true") != 0) GTEST_SKIP() << "strace cannot trace here";
   const char* stride_env = std::getenv("TOVIN_KILL_STRIDE");
   const int stride = stride_env ? std::max(1, std::atoi(stride_env)) : 8;
+  const bool self_recovery = std::getenv("TOVIN_KILL_SELF_RECOVERY") != nullptr;
   const std::string base = Dir("base"), ref = Dir("ref"), work = Dir("work");
   Shell("rm -rf " + base + " " + ref + " " + work);
   ASSERT_EQ(0, Shell(std::string(TOVIN_MKINSTALL) + " " + base +
@@ -95,7 +98,7 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
       }
       ++tried;
       // Recovery before each folder, as the run's controller makes it.
-      for (const std::string& folder : Folders(work)) {
+      for (const std::string& folder : self_recovery ? std::vector<std::string>() : Folders(work)) {
         std::vector<std::string> notes;
         std::string message;
         ASSERT_TRUE(RecoverTableFolder(*FileSystem::Default(), folder, notes, message)) << message;

@@ -115,8 +115,12 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
       }
     }
   }
-  std::printf("kill points tried: %d (every %d of each call), recovery acted after %d\n",
-              tried, stride, recovered);
+  if (self_recovery)
+    std::printf("kill points tried: %d (every %d of each call), recovered by the program\n",
+                tried, stride);
+  else
+    std::printf("kill points tried: %d (every %d of each call), recovery acted after %d\n",
+                tried, stride, recovered);
   EXPECT_GT(tried, 10);
   Shell("rm -rf " + base + " " + ref + " " + work);
 }

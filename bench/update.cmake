@@ -7,3 +7,13 @@ if(TOVIN_UPDATE_BENCH_SQLITE3 AND TARGET tovin_update_convert AND TARGET tovin_u
                         tovin_update_tables tovin_update_schema tovin_engine
                         ${TOVIN_UPDATE_BENCH_SQLITE3})
 endif()
+
+# The whole update end to end against a plain copy of the data folder (prints its figures).
+if(TARGET TovinUpd AND TARGET tovin-mkinstall)
+  add_executable(update_run_bench ${CMAKE_CURRENT_LIST_DIR}/update_run_bench.cc)
+  target_include_directories(update_run_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(update_run_bench PRIVATE tovin_shared tovin_platform)
+  target_compile_definitions(update_run_bench PRIVATE
+    TOVIN_UPD="$<TARGET_FILE:TovinUpd>" TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")
+  add_dependencies(update_run_bench TovinUpd tovin-mkinstall)
+endif()

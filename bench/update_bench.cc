@@ -21,7 +21,9 @@
 #include "shared/paths.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
+#include "update/tables/dbserver.h"
 #include "update/tables/rebuild.h"
+#include "update/tables/recovery.h"
 #include "update/ui/console_view.h"
 #include "update/window/app.h"
 #include "update/window/update_dialog.h"
@@ -207,6 +209,27 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
   return r;
 }
 
+// What the pass's recovery protocol adds to a table step, measured on its own: the three
+// durable writes of the intent record, its removal, and the opening of the table under its
+// own name before it is moved. Seconds per pass.
+double IntentCost(FileSystem& fs, const std::string& dir) {
+  std::string msg;
+  PassIntent in;
+  in.table_file = "ActualTs.adt";
+  bench::Settle(0);
+  const double t0 = Now();
+  {
+    KW_DbServer probe(KW_FullPath(dir, "ActualTs.adt"), false, fs);
+    if (!probe.IsOpen()) Die("cannot open the table");
+  }
+  for (PassPhase phase : {PassPhase::kCreate, PassPhase::kCopy, PassPhase::kSwap}) {
+    in.phase = phase;
+    if (!WriteIntentRecord(fs, dir, in, msg)) Die(msg);
+  }
+  if (!RemoveIntentRecord(fs, dir, msg)) Die(msg);
+  return Now() - t0;
+}
+
 }  // namespace
 }  // namespace tovin
 
@@ -250,6 +273,8 @@ int main(int argc, char** argv) {
     converted = r.converted;
   }
   const double mb_after = bench::PeakMb();
+  std::vector<double> intent;
+  for (int round = 0; round < bench::Rounds(); ++round) intent.push_back(IntentCost(fs, dir));
 
   bool sql_ok = false;
   const double sql_s = sqlite ? SqliteCopy(KW_FullPath(dir, "bench.sqlite"), table, sql_ok) : 0;
@@ -264,6 +289,9 @@ int main(int argc, char** argv) {
   std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st, bench::Spread(step).c_str());
   std::printf("    processor time of the step        %6.2f s user, %.2f s system\n",
               bench::Median(user), bench::Median(system));
+  std::printf("    of which the intent record and the    %6.1f ms  (%.2f%% of the step; goal: at most 1%%)\n"
+              "    opening of the table by its name\n",
+              bench::Median(intent) * 1e3, 100 * bench::Median(intent) / st);
   if (sqlite)
     std::printf("  SQLite INSERT INTO ... SELECT       %8.2f s%s\n", sql_s, sql_ok ? "" : "  (failed)");
   std::printf("  step / plain copy                 %s  (goal: at most 1.5)\n", bench::Ratio(step, copy).c_str());

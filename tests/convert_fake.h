@@ -45,6 +45,8 @@ class Store : public TableStore {
   std::string fail_rename_from;
   // Locked tables: Open of this path fails.
   std::string locked;
+  // Every change of the intent record: "<phase> <table>" or "removed".
+  std::vector<std::string> intents;
 
   bool FileExists(const std::string& path) override { return Has(path); }
   std::unique_ptr<ConvertTable> Open(const std::string& path) override;
@@ -58,6 +60,14 @@ class Store : public TableStore {
   bool RenameFileAndMemo(const std::string& from, const std::string& to,
                          std::string& message) override;
   bool DeleteFileAndMemo(const std::string& path, std::string& message) override;
+  bool WriteIntent(const std::string&, const PassIntent& intent, std::string&) override {
+    intents.push_back(std::string(PhaseName(intent.phase)) + " " + intent.table_file);
+    return true;
+  }
+  bool RemoveIntent(const std::string&, std::string&) override {
+    intents.push_back("removed");
+    return true;
+  }
 
   std::map<std::string, std::shared_ptr<TableData>> files_;
 };

@@ -104,6 +104,43 @@ TEST_F(ConvertPassTest, FailedRestoreAppendsItsMessageAndKeepsTheRecordsAside) {
   EXPECT_EQ(2u, store_.Read("/d/ZzTmpOld.adt").size());
 }
 
+// The intent record changes at each phase boundary and goes once the folder is whole; a
+// pass that cannot put the old table back leaves it for recovery.
+TEST_F(ConvertPassTest, IntentRecordFollowsThePhases) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* label;
+    int append_fails_at;
+    const char* rename_fails;
+    V intents;
+  } cases[] = {
+      {"success", 0, nullptr, {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
+      {"refused append", 1, nullptr, {"create Family.adt", "copy Family.adt", "removed"}},
+      {"new table cannot take the name", 0, "/ZzTmpNew.adt",
+       {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
+      {"old table cannot go back", 1, "/ZzTmpOld.adt", {"create Family.adt", "copy Family.adt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    store_ = fake::Store();
+    store_.Add("/d/Family.adt", PreviousStructureFamily(), Families(3));
+    store_.next_append_fails_at = c.append_fails_at;
+    if (c.rename_fails) store_.fail_rename_from = c.rename_fails;
+    std::string message;
+    UpdateFamilyFile(ctx_, "/d", message);
+    EXPECT_EQ(c.intents, store_.intents);
+  }
+  store_ = fake::Store();
+  std::string message;
+  ASSERT_TRUE(CreateEmailFile(ctx_, "/d", message)) << message;
+  EXPECT_EQ((V{"create Email.adt", "swap Email.adt", "removed"}), store_.intents);
+  EXPECT_FALSE(store_.Has("/d/ZzTmpNew.adt"));
+  store_.intents.clear();
+  store_.Add("/d/ZzTmpNew.adt", ArrayStructureFamily(), {});
+  EXPECT_FALSE(UpdateFamilyFile(ctx_, "/d", message));
+  EXPECT_TRUE(store_.intents.empty()) << "a leftover that is not ours is never taken on";
+}
+
 TEST_F(ConvertPassTest, CreationStepMakesMissingTablesOnly) {
   store_.Add("/d/RecurringTran.adt", ArrayStructureRecurringTransaction(),
              {{{"Tr_Name", T("Levy")}}});

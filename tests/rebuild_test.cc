@@ -168,15 +168,13 @@ TEST_F(RebuildTest, CreateOpenAndRenameOpen) {
   for (const auto& e : errors) {
     std::string from = *e.from ? Path(e.from) : "", to = *e.to ? Path(e.to) : "";
     EXPECT_FALSE(engine_.UpdRenameOpenFile(from, to, u, message)) << e.message;
-    EXPECT_EQ(message, e.message);
+    EXPECT_EQ(0u, message.find(e.message)) << message;
     EXPECT_EQ(u, nullptr);
   }
-  // The last row moved the table without its memo.
-  EXPECT_TRUE(fs_.FileExists(Path("Taken.adt")));
+  // The table and its memo move as one: where the memo cannot follow, nothing moved.
+  EXPECT_FALSE(fs_.FileExists(Path("Taken.adt")));
   EXPECT_TRUE(fs_.FileExists(Path("Family.adm")));
-  ASSERT_TRUE(fs_.Erase(Path("Taken.adm"), message));
-  EXPECT_TRUE(KW_RenameFileAndMemo1(nullptr, Path("Taken.adt"), Path("Family.adt"), message, fs_));
-  EXPECT_TRUE(engine_.OpenTable(Path("Family.adt"))->IsOpen()) << "table and memo match again";
+  EXPECT_TRUE(engine_.OpenTable(Path("Family.adt"))->IsOpen()) << "table and memo together";
 }
 
 TEST_F(RebuildTest, AppendEmptyRecord) {

@@ -3,6 +3,7 @@
 // is durable before it takes the name, and the old one goes only after that.
 #include "update/convert/conversion_pass.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,34 +33,98 @@ void Close(std::unique_ptr<ConvertTable>& table) {
   table.reset();
 }
 
+// "Unable to obtain exclusive access to the file <path>", then the engine's reason.
+std::string OpenFailure(const std::string& path, const std::string& reason) {
+  std::string m = "Unable to obtain exclusive access to the file " + path;
+  return reason.empty() ? m : m + ": " + reason;
+}
+
+// A failure while writing the new table names the table it was made for and says why
+// (a full disk, above all).
+std::string WriteFailure(const std::string& message, const std::string& table_file,
+                         const std::string& reason) {
+  return reason.empty() ? message : message + " " + table_file + ": " + reason;
+}
+
+// The temporary names must be free before a pass begins: recovery clears what earlier
+// passes left, so anything still there is not ours to overwrite or remove.
+bool TemporariesFree(TableStore& store, const std::string& new_path, const std::string& old_path,
+                     std::string& message) {
+  if (store.FileExists(new_path)) {
+    message = "The file to create already exists: " + new_path;
+    return false;
+  }
+  if (store.FileExists(old_path)) {
+    message = "The file to rename to already exists.";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+// The pass in its phases. The intent record (update/tables/intent.h) changes at each phase
+// boundary, before the work of the phase begins, so that recovery always knows which table
+// "ZzTmpOld.adt" is and whether the new table may take the name:
+//   prepare   the table opens under its own name (its real name in any message);
+//   create    intent "create": "ZzTmpNew.adt" made with the release's structure;
+//   copy      intent "copy": the table moved to "ZzTmpOld.adt", every record copied;
+//   complete  the new table closed durably and holding every record of the old one;
+//   swap      intent "swap": the new table takes the name, the old one is removed;
+//   done      the intent record removed.
+// A failure before "swap" undoes the pass (old table back, new one removed); the record is
+// removed only once the folder is consistent, so an interruption anywhere is recoverable.
 bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgress& progress,
                        std::string& message) {
-  // 1, 2
   bool ok = true;
   uint32_t counter = 0;
   int refresh = 0;
   int next_estimate = 0;
   const std::string table_path = KW_FullPath(p.folder, p.table_file);
-  const std::string old_path = KW_FullPath(p.folder, "ZzTmpOld.adt");
-  const std::string new_path = KW_FullPath(p.folder, "ZzTmpNew.adt");
+  const std::string old_path = KW_FullPath(p.folder, kTmpOldTable);
+  const std::string new_path = KW_FullPath(p.folder, kTmpNewTable);
   progress.SetFileStartTime(p.label);
+  PassIntent intent;
+  intent.table_file = p.table_file;
 
-  // 3, 4: the new table first, so that a folder that cannot take it is never touched.
+  // prepare: a table held by another program, damaged, of a newer format or without its
+  // memo file is reported under its own name, and nothing is touched.
+  uint32_t expected = 0;
+  ok = TemporariesFree(store, new_path, old_path, message);
+  if (ok) {
+    std::unique_ptr<ConvertTable> probe = store.Open(table_path);
+    if (!probe || !probe->IsOpen()) {
+      ok = false;
+      message = OpenFailure(table_path, probe ? probe->ErrorText() : "");
+    } else {
+      expected = probe->LastRec();
+    }
+  }
+
+  // create
   std::unique_ptr<ConvertTable> old_table, new_table;
-  const bool new_existed = store.FileExists(new_path);
-  ok = store.UpdCreateOpenFile(new_path, p.structure, new_table, message);
-  const bool created_new = !new_existed && store.FileExists(new_path);
-  if (ok) ok = store.UpdRenameOpenFile(table_path, old_path, old_table, message);
+  bool begun = false;  // the intent record exists: the pass must end it
+  if (ok) ok = begun = store.WriteIntent(p.folder, intent, message);
+  if (ok) {
+    ok = store.UpdCreateOpenFile(new_path, p.structure, new_table, message);
+    if (!ok && new_table) message = OpenFailure(new_path, new_table->ErrorText());
+    else if (!ok) message += " (the new " + p.table_file + ")";
+  }
 
-  // 5
+  // copy
+  if (ok) {
+    intent.phase = PassPhase::kCopy;
+    ok = store.WriteIntent(p.folder, intent, message);
+  }
+  if (ok) {
+    ok = store.UpdRenameOpenFile(table_path, old_path, old_table, message);
+    if (!ok && old_table) message = OpenFailure(table_path, old_table->ErrorText());
+  }
   if (ok) {
     progress.SetFileRange(old_table->LastRec());
     progress.Pump();
   }
-
-  // 6
+  uint32_t copied = 0;
   if (ok) {
     if (p.rules) p.rules->Prepare(*old_table, *new_table);
     const int fields = old_table->FCount();
@@ -82,6 +147,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
         progress.SetFileRemainingTime(now, old_table->RecNo(), last);
       }
       if (new_table->Append()) {
+        ++copied;
         if (const int refused = new_table->CopyFields(*old_table)) {
           ok = false;
           message = FieldPutFailure(refused, new_table->FieldName(refused));
@@ -89,67 +155,108 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
         if (p.rules) p.rules->Apply(*old_table, *new_table);
       } else {
         ok = false;
-        message = "Unable to append a record to the file.";
+        message = WriteFailure("Unable to append a record to the file.", p.table_file,
+                               new_table->ErrorText());
         if (p.rules && p.rules->StopOnAppendFailure()) break;
       }
       old_table->Skip(1);
     }
     if (p.rules) p.rules->Finish(*new_table, ok, message);
+    // A table is never converted into a smaller one: every record the old table holds must
+    // have reached the new one before the old may go.
+    if (ok && (copied != old_table->LastRec() || copied != expected)) {
+      ok = false;
+      message = "Only " + std::to_string(copied) + " of the " +
+                std::to_string(std::max(expected, old_table->LastRec())) +
+                " records of the table " + table_path +
+                " could be read; it was left as it was.";
+    }
   }
-
-  // 7
   if (ok) {
     counter = progress.FileRangeMax();
     progress.IncrementFileTask(p.label, counter);
   }
 
-  // 8: the new table is closed durably (table, memo, folder entry on disk) before it may
-  // take the table's name; a table that cannot be made durable counts as a failure.
+  // complete: the new table is closed durably (table, memo, folder entry on disk) before it
+  // may take the table's name; a table that cannot be made durable counts as a failure.
   Close(old_table);
+  uint32_t new_records = 0;
   if (new_table) {
+    new_records = new_table->IsOpen() ? new_table->LastRec() : 0;
     std::string sync_message;
     if (!store.CloseDurably(new_table, sync_message) && ok) {
       ok = false;
-      message = sync_message;
+      message = "Unable to write the new " + p.table_file + " to disk: " + sync_message;
     }
   }
   progress.Pump();
 
-  // 9: put the new table in place, or the old one back. A failed rename of the new table
-  // must not leave the folder without the table, so it falls back to restoring the old.
-  if (!store.FileExists(table_path)) {
-    if (ok) ok = store.RenameFileAndMemo(new_path, table_path, message);
-    if (!ok && store.FileExists(old_path)) {
-      std::string second;
-      if (!store.RenameFileAndMemo(old_path, table_path, second)) message += "  " + second;
-    }
-  }
-
-  // 10
+  // swap
   if (ok) {
-    ok = store.DeleteFileAndMemo(old_path, message);
-  } else if (created_new && store.FileExists(table_path)) {
-    // The partial copy this pass made would block every later pass in the folder; the
-    // records are safe under the table's name, so it goes.
-    std::string ignored;
-    store.DeleteFileAndMemo(new_path, ignored);
+    intent.phase = PassPhase::kSwap;
+    intent.records = new_records;
+    ok = store.WriteIntent(p.folder, intent, message);
+  }
+  bool swapped = false;
+  if (ok) ok = swapped = store.RenameFileAndMemo(new_path, table_path, message);
+  // After the swap the intent record stays until the old table is gone, so that an
+  // interruption or a failed delete is finished by recovery rather than guessed at.
+  if (ok) ok = store.DeleteFileAndMemo(old_path, message);
+
+  // On failure before the swap, undo: the old table back under its name (a move that
+  // stopped half way included), this pass's new table removed, the record removed. The
+  // record stays whenever the folder could not be made whole, so that the next run's
+  // recovery finishes the work.
+  if (!ok && !swapped && begun) {
+    std::string second;
+    if (!store.UndoPass(p.folder, intent, second)) message += "  " + second;
+  } else if (ok && !store.RemoveIntent(p.folder, message)) {
+    ok = false;
   }
 
-  // 11
   if (!ok) message = StepFailure(p.label, message);
   return ok;
 }
 
+// A table made empty where the folder has none. It is made as "ZzTmpNew.adt" and takes its
+// name only once table and memo are durable, so an interruption never leaves a table whose
+// memo file is missing; an existing table is kept, but only when it can be opened.
 bool RunTableCreation(const std::string& folder, const std::string& label,
                       const std::string& table_file, const StructureArray& structure,
                       TableStore& store, FileProgress& progress, std::string& message) {
   bool ok = true;
   uint32_t counter = 0;
   const std::string path = KW_FullPath(folder, table_file);
+  const std::string new_path = KW_FullPath(folder, kTmpNewTable);
   progress.SetFileStartTime(label);
   progress.SetFileRange(2);
   progress.Pump();
-  if (!store.FileExists(path)) ok = store.AdsCreateTable(structure, path, message);
+  if (store.FileExists(path)) {
+    std::unique_ptr<ConvertTable> probe = store.Open(path);
+    if (!probe || !probe->IsOpen()) {
+      ok = false;
+      message = OpenFailure(path, probe ? probe->ErrorText() : "");
+    }
+  } else {
+    PassIntent intent;
+    intent.table_file = table_file;
+    intent.creation = true;
+    ok = TemporariesFree(store, new_path, KW_FullPath(folder, kTmpOldTable), message);
+    const bool begun = ok && store.WriteIntent(folder, intent, message);
+    ok = begun && store.AdsCreateTable(structure, new_path, message);
+    if (ok) {
+      intent.phase = PassPhase::kSwap;
+      ok = store.WriteIntent(folder, intent, message);
+    }
+    if (ok) ok = store.RenameFileAndMemo(new_path, path, message);
+    std::string second;
+    if (!ok && begun) {
+      store.UndoPass(folder, intent, second);  // what stays is finished by recovery
+    } else if (ok && !store.RemoveIntent(folder, second)) {
+      ok = false;
+      message = second;
+    }
+  }
   if (ok) {
     counter = progress.FileRangeMax();
     progress.IncrementFileTask(label, counter);

@@ -1,6 +1,7 @@
 #include "update/convert/db_store.h"
 
 #include "shared/paths.h"
+#include "update/tables/recovery.h"
 
 namespace tovin {
 
@@ -45,9 +46,9 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
   bool ok = true;
   auto* db = static_cast<DbTable*>(table.get());
   if (db->IsOpen()) {
-    // Commit syncs the table and memo files; the engine made their folder entries durable
-    // when it created them, the sync of the folder below covers a rename since.
-    ok = db->Db()->CommitChecked(message);
+    // Closing commits once: the table and memo files synced. The engine made their folder
+    // entries durable when it created them; every move since syncs its folder.
+    ok = db->Db()->CloseChecked(message);
   }
   table.reset();
   return ok;
@@ -55,17 +56,32 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
 
 bool DbStoreBase::RenameFileAndMemo(const std::string& from, const std::string& to,
                                     std::string& message) {
-  if (!KW_RenameFileAndMemo(from, to, message, fs_)) return false;
-  // The new name must survive a power cut before the old table may go.
-  if (!fs_.SyncDir(FolderOfPath(to), message)) return false;
-  return FolderOfPath(from) == FolderOfPath(to) || fs_.SyncDir(FolderOfPath(from), message);
+  return MoveTableDurably(fs_, from, to, message);
 }
 
 bool DbStoreBase::DeleteFileAndMemo(const std::string& path, std::string& message) {
-  if (!KW_DeleteFileAndMemo(path, message, fs_)) return false;
-  std::string ignored;  // a lost delete only leaves a temporary behind
-  fs_.SyncDir(FolderOfPath(path), ignored);
-  return true;
+  return RemoveTableDurably(fs_, path, message);
+}
+
+bool DbStoreBase::WriteIntent(const std::string& folder, const PassIntent& intent,
+                              std::string& message) {
+  return WriteIntentRecord(fs_, folder, intent, message);
+}
+
+bool DbStoreBase::RemoveIntent(const std::string& folder, std::string& message) {
+  return RemoveIntentRecord(fs_, folder, message);
+}
+
+bool DbStoreBase::UndoPass(const std::string& folder, const PassIntent&,
+                           std::string& message) {
+  std::vector<std::string> notes;
+  return RecoverTableFolder(fs_, folder, notes, message, RecoveryPreference::kUndo);
+}
+
+std::string DbTable::ErrorText() {
+  if (!db_) return "";
+  if (!db_->IsOpen()) return db_->OpenErrorText();
+  return db_->EngineTable()->LastError().text;
 }
 
 std::unique_ptr<ConvertTable> EngineStore::Open(const std::string& path) {

@@ -46,6 +46,7 @@ class DbTable : public ConvertTable {
     std::string ignored;
     return db_->CommitChecked(ignored);
   }
+  std::string ErrorText() override;
   // Between two engine tables the copy is resolved into byte moves once per pass.
   void PrepareCopy(ConvertTable& from, const std::vector<int>& map) override;
   int CopyFields(ConvertTable& from) override;
@@ -68,6 +69,12 @@ class DbStoreBase : public TableStore {
   bool RenameFileAndMemo(const std::string& from, const std::string& to,
                          std::string& message) override;
   bool DeleteFileAndMemo(const std::string& path, std::string& message) override;
+  bool WriteIntent(const std::string& folder, const PassIntent& intent,
+                   std::string& message) override;
+  bool RemoveIntent(const std::string& folder, std::string& message) override;
+  // Recovery itself, told to prefer undoing over finishing.
+  bool UndoPass(const std::string& folder, const PassIntent& intent,
+                std::string& message) override;
 
  protected:
   // Wraps a handle the rebuild engine handed out (null stays null).

@@ -1,5 +1,7 @@
 #include "update/convert/table_io.h"
 
+#include "shared/paths.h"
+
 namespace tovin {
 
 void ConvertTable::PrepareCopy(ConvertTable&, const std::vector<int>& map) {
@@ -37,6 +39,17 @@ bool ConvertTable::PutNumber(int pos, double n) {
 bool ConvertTable::PutText(int pos, const std::string& t) {
   scratch_.SetText(t);
   return FieldPut(pos, scratch_);
+}
+
+bool TableStore::UndoPass(const std::string& folder, const PassIntent& intent,
+                          std::string& message) {
+  const std::string table = KW_FullPath(folder, intent.table_file);
+  const std::string old_path = KW_FullPath(folder, kTmpOldTable);
+  const std::string new_path = KW_FullPath(folder, kTmpNewTable);
+  if (!FileExists(table) && FileExists(old_path) && !RenameFileAndMemo(old_path, table, message))
+    return false;
+  if (FileExists(new_path) && !DeleteFileAndMemo(new_path, message)) return false;
+  return RemoveIntent(folder, message);
 }
 
 }  // namespace tovin

@@ -12,6 +12,7 @@
 
 #include "engine/field_value.h"
 #include "update/structure.h"
+#include "update/tables/intent.h"
 
 namespace tovin {
 
@@ -33,6 +34,9 @@ class ConvertTable {
   virtual bool FieldPut(int pos, const FieldValue& value) = 0;
   virtual bool Append() = 0;  // a blank record, made current
   virtual bool Commit() = 0;
+  // The engine's reason for the last failure (an open that failed, an append refused);
+  // empty when the table layer gives none.
+  virtual std::string ErrorText() { return ""; }
 
   // The copy of a pass: from's field i goes to position map[i] here (0: not copied).
   // PrepareCopy resolves it once; CopyFields then copies from's current record into this
@@ -85,6 +89,24 @@ class TableStore {
   virtual bool RenameFileAndMemo(const std::string& from, const std::string& to,
                                  std::string& message) = 0;
   virtual bool DeleteFileAndMemo(const std::string& path, std::string& message) = 0;
+  // The pass's intent record in folder (update/tables/intent.h), written durably before
+  // each phase and removed once the folder is consistent again. Stores that cannot be
+  // interrupted (the tests' in-memory one) keep none.
+  virtual bool WriteIntent(const std::string& folder, const PassIntent& intent,
+                           std::string& message) {
+    (void)folder, (void)intent, (void)message;
+    return true;
+  }
+  virtual bool RemoveIntent(const std::string& folder, std::string& message) {
+    (void)folder, (void)message;
+    return true;
+  }
+  // Undoes a pass that failed where intent says it stood: the old table back under its
+  // name, the new one removed, the record removed. A pass whose swap went half way is
+  // finished instead. False with the reason when the folder could not be made whole (the
+  // record then stays for recovery).
+  virtual bool UndoPass(const std::string& folder, const PassIntent& intent,
+                        std::string& message);
 };
 
 // The file progress group of the update window and its event pump.

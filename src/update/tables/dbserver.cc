@@ -48,7 +48,8 @@ void KW_DbServer::OpenOn(FileSystem& fs, const std::string& path, bool shared) {
   if (!engine::Table::Open(fs, path, !shared, table_, error)) {
     open_error_ = error.code;
     open_error_text_ = error.text;
-    engine::SetLastError(error.code, error.text);
+    open_error_kind_ = error.kind;
+    engine::SetLastError(error.code, error.text, error.kind);
     return;
   }
   engine::SetLastError(0, "");

@@ -3,6 +3,7 @@
 #include "engine/client.h"
 #include "shared/paths.h"
 #include "update/tables/connection.h"
+#include "update/tables/recovery.h"
 
 namespace tovin {
 namespace {
@@ -28,12 +29,9 @@ std::string FieldDefinitionText(const StructureArray& structure) {
 bool KW_RenameFileAndMemo1(const void* app, const std::string& from, const std::string& to,
                            std::string& message, FileSystem& fs) {
   (void)app;
-  if (!KW_RenameFileAndMemo(from, to, message, fs)) return false;
-  // The rebuild relies on the new names surviving a power cut before it goes on.
-  std::string ignored;
-  fs.SyncDir(FolderOf(to), ignored);
-  if (FolderOf(from) != FolderOf(to)) fs.SyncDir(FolderOf(from), ignored);
-  return true;
+  // The rebuild relies on the new names surviving a power cut before it goes on; the one
+  // durable move of a table and its memo reports a folder that cannot be synced.
+  return MoveTableDurably(fs, from, to, message);
 }
 
 TableEngine::TableEngine(FileSystem& fs) : fs_(fs) {}
@@ -144,10 +142,11 @@ bool TableEngine::AdsAppendEmptyRecord(KW_DbServer& table, std::string& message)
 
 bool TableEngine::RenameFile(const std::string& from, const std::string& to) {
   if (!fs_.FileExists(from)) return false;
-  std::string message;
-  if (fs_.Exists(to) && !fs_.Erase(to, message)) return false;
   KW_RemoveHiddenReadOnlyFileAttrib(from, fs_);
-  if (!fs_.Rename(from, to, message)) return false;
+  // The target is replaced in one step rather than erased first, so that a crash never
+  // leaves neither name holding the file.
+  std::string message;
+  if (!fs_.Replace(from, to, message)) return false;
   fs_.SyncDir(FolderOf(to), message);
   return true;
 }

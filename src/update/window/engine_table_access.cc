@@ -4,6 +4,7 @@
 #include "shared/registry.h"
 #include "update/tables/connection.h"
 #include "update/tables/rebuild.h"
+#include "update/tables/recovery.h"
 #include "update/window/update_dialog.h"
 
 namespace tovin {
@@ -54,6 +55,10 @@ class EngineTableAccess : public TableAccess {
     return std::make_unique<EngineTable>(engine_.OpenTable(path));
   }
   TableEngine* Engine() override { return &engine_; }
+  bool RecoverFolder(const std::string& folder, std::vector<std::string>& notes,
+                     std::string& message) override {
+    return RecoverTableFolder(engine_.Fs(), folder, notes, message);
+  }
 
  private:
   TableEngine engine_;

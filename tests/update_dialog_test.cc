@@ -490,8 +490,8 @@ TEST(UpdateRun, ResultListWarning) {
 }
 
 TEST(UpdateRun, EveryEntryPointGetsTheReleasesSteps) {
-  // A window set up without naming its steps runs the release's conversions, which need the
-  // table engine; the fixture's fake tables have none, so the system phase says so.
+  // A window set up without naming its steps runs the release's conversions: the system
+  // phase rebuilds the version table, which the fixture's fake file is not.
   UpdateEnv plain;
   ASSERT_EQ(FolderStepNames().size(), plain.steps.folder_steps.size());
   Harness run;
@@ -502,7 +502,7 @@ TEST(UpdateRun, EveryEntryPointGetsTheReleasesSteps) {
   CM_App app(run.view, env);
   EXPECT_EQ(1, app.Start());
   ASSERT_EQ(1u, run.Infos().size());
-  EXPECT_NE(std::string::npos, run.Infos()[0].find("The table engine is not available."))
+  EXPECT_NE(std::string::npos, run.Infos()[0].find("(Updating Version File File Update)"))
       << run.Infos()[0];
 }
 

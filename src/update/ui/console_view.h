@@ -35,7 +35,7 @@ class ConsoleView : public UpdateView {
   bool YesNoBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
-                       std::string& code) override;
+                       std::string& code, const OverrideCodeCheck& ok) override;
 
   // The table of a result list as this face prints it (also for tests).
   static std::string FormatResultList(const ResultListModel& list);
@@ -52,6 +52,8 @@ class ConsoleView : public UpdateView {
   // Reads a line; false at end of input or on Ctrl-C.
   bool ReadLine(std::string& line);
   std::string BarText(int id, int width) const;
+  bool AskOverrideCodeOnce(const std::string& caption, const std::string& description,
+                           std::string& code);
 
   FILE* in_;
   FILE* out_;

@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -263,7 +264,8 @@ void WxView::Pump() {
 
 int WxView::MessageBox(const std::string& title, const std::string& text, long style) {
   Flush();
-  wxMessageDialog box(Owner(), ToWx(text), ToWx(title), style);
+  // The generic box: GTK 3's own draws no icon.
+  wxGenericMessageDialog box(Owner(), ToWx(text), ToWx(title), style);
   return box.ShowModal();
 }
 

@@ -1,6 +1,8 @@
 #include "update/ui/wx/wx_layout.h"
 
 #include <dlfcn.h>
+
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
@@ -17,6 +19,24 @@ namespace {
 template <typename F>
 F Gtk(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// A progress bar as tall as its place (the theme draws a thin line in the middle).
+void FillHeight(wxWindow* bar, int height) {
+  auto context = Gtk<void* (*)(void*)>("gtk_widget_get_style_context");
+  auto css_new = Gtk<void* (*)()>("gtk_css_provider_new");
+  auto load = Gtk<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
+  auto add = Gtk<void (*)(void*, void*, unsigned)>("gtk_style_context_add_provider");
+  auto unref = Gtk<void (*)(void*)>("g_object_unref");
+  if (!context || !css_new || !load || !add || !unref) return;
+  const std::string css = "progressbar trough { min-height: " +
+                          std::to_string(std::max(height - 2, 1)) +
+                          "px; } progressbar progress { min-height: " +
+                          std::to_string(std::max(height - 2, 1)) + "px; }";
+  void* provider = css_new();
+  load(provider, css.c_str(), -1, nullptr);
+  add(context(bar->GetHandle()), provider, 800 /* above the application's */);
+  unref(provider);
 }
 
 // MS Shell Dlg 8 and MS Sans Serif 8 on X11: the common sans face at the same size.
@@ -64,8 +84,7 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl*
         break;
       case ResourceControl::kBar:
         w = new wxGauge(&dialog, c.id, 100, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
-        if (auto set_name = Gtk<void (*)(void*, const char*)>("gtk_widget_set_name"))
-          set_name(w->GetHandle(), "tovin-bar");
+        FillHeight(w, size.y);
         break;
       case ResourceControl::kButton:
       case ResourceControl::kDefaultButton: {
@@ -100,8 +119,7 @@ void InstallDialogStyle() {
   // place; the dialogs give every control its exact size.
   static const char kCss[] =
       "button { min-height: 0; min-width: 0; padding: 0 6px; }\n"
-      "entry { min-height: 0; padding: 0 3px; }\n"
-      "#tovin-bar trough, #tovin-bar progress { min-height: 8px; }\n";
+      "entry { min-height: 0; padding: 0 3px; }\n";
   auto css_new = Gtk<void* (*)()>("gtk_css_provider_new");
   auto load = Gtk<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
   auto screen = Gtk<void* (*)()>("gdk_screen_get_default");

@@ -18,9 +18,11 @@ namespace tovin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How often a pump does real work; between two, a pump is a clock read. Fast enough for a
-// smooth bar and a prompt answer to a click, rare enough to cost nothing per record.
-constexpr auto kPumpInterval = std::chrono::milliseconds(25);
+// How often a pump looks at the input and how often it redraws; between two looks a pump is
+// a clock read. A click is answered within a look plus the handler, the bar moves about 14
+// times a second, and a step that pumps every record pays next to nothing.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kDrawInterval = std::chrono::milliseconds(70);
 
 // The main window ("_UpdateDialog"), 329 x 150 dialog units.
 const ResourceControl kMainWindow[] = {
@@ -251,15 +253,21 @@ void WxView::EndModal(int result) {
 
 void WxView::Pump() {
   const Clock::time_point now = Clock::now();
-  if (now < next_pump_) return;
-  next_pump_ = now + kPumpInterval;
-  Flush();
-  // What is waiting now, not what arrives while we work through it.
-  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-    for (int i = 0; i < 200 && loop->Pending(); ++i) loop->Dispatch();
+  if (now < next_poll_) return;
+  next_poll_ = now + kPollInterval;
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  // The window is brought up to date less often than input is looked at: drawing waits on
+  // the display, a look at the input queue does not.
+  const bool draw = now >= next_draw_;
+  if (draw) {
+    next_draw_ = now + kDrawInterval;
+    Flush();
   }
-  if (wxTheApp) wxTheApp->ProcessPendingEvents();
-  Flush();
+  if (loop && (draw || loop->Pending())) {
+    // What is waiting now, not what arrives while we work through it.
+    for (int i = 0; i < 200 && loop->Pending(); ++i) loop->Dispatch();
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  }
 }
 
 int WxView::MessageBox(const std::string& title, const std::string& text, long style) {

@@ -87,7 +87,7 @@ class WxView : public UpdateView, public MessageService {
   OneShotTimer* timer_ = nullptr;
   bool ended_ = false;
   int result_ = 0;
-  std::chrono::steady_clock::time_point next_pump_{};
+  std::chrono::steady_clock::time_point next_poll_{}, next_draw_{};
   long progress_draws_ = 0;
 };
 

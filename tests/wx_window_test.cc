@@ -65,11 +65,24 @@ bool WaitCount(const std::string& pattern, size_t count, std::chrono::millisecon
   return false;
 }
 
+// The titles on the display, for failure messages.
+std::string Titles() {
+  return Shell("for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname $w; "
+               "done | tr '\\n' '|'");
+}
+
 // Focuses the newest window of the pattern (there is no window manager) and types keys.
 void Keys(const std::string& pattern, const std::string& keys) {
   std::vector<std::string> ids = Windows(pattern);
   ASSERT_FALSE(ids.empty()) << pattern;
   Shell("xdotool windowfocus --sync " + ids.back() + " " + keys);
+}
+
+// The window a window belongs to (WM_TRANSIENT_FOR), as a decimal id; "" when none.
+std::string Owner(const std::string& id) {
+  std::string out = Shell("xprop -id " + id + " WM_TRANSIENT_FOR 2>/dev/null");
+  size_t hex = out.find("0x");
+  return hex == std::string::npos ? "" : std::to_string(std::stoull(out.substr(hex), nullptr, 16));
 }
 
 class WindowTest : public ::testing::Test {
@@ -142,7 +155,7 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, AutoRunEndsWithTheResultListAndExitCodeZero) {
   MakeInstall(2);
   pid_t p = Start({"AUTO"});
-  ASSERT_TRUE(WaitCount(kList, 1));
+  ASSERT_TRUE(WaitCount(kList, 1)) << Titles();
   EXPECT_EQ(1u, Windows(kMain).size());  // the list sits over the main window
   Keys(kList, "key Return");
   EXPECT_EQ(0, Wait(p));
@@ -169,6 +182,7 @@ TEST_F(WindowTest, EscapeDuringTheFoldersAsksAndYesCancelsTheLaterFolders) {
   std::this_thread::sleep_for(1500ms);  // in the first folder
   Keys(kMain, "key Escape");
   ASSERT_TRUE(WaitCount(kMain, 2)) << "the cancel question";
+  EXPECT_EQ(Windows(kMain).front(), Owner(Windows(kMain).back()));
   Keys(kMain, "key alt+y");
   ASSERT_TRUE(WaitCount(kList, 1));
   const int with_warning = ListHeight();
@@ -212,6 +226,9 @@ TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
   Keys(kCode, "type --delay 20 WRONGX1");
   Keys(kCode, "key Return");
   ASSERT_TRUE(WaitCount(kCode, 2)) << "the invalid-code box, over the dialog";
+  std::vector<std::string> code_windows = Windows(kCode);
+  EXPECT_EQ(code_windows.front(), Owner(code_windows.back())) << "the box belongs to the dialog";
+  EXPECT_EQ(Windows(kMain).front(), Owner(code_windows.front()));
   Keys(kCode, "key Return");
   ASSERT_TRUE(WaitCount(kCode, 1)) << "the dialog stays open";
   time_t now = time(nullptr);

@@ -149,6 +149,7 @@ class WindowPass : public UpdateEvents {
   }
   void OnUpdateButton() override {}
   void OnCancelButton() override {
+    handler_at = Now();
     face_.View().YesNoBox(kCaption,
                           "The update program will stop as soon as the current Folder is "
                           "completed.\n\nAre you sure you want to cancel the update?");
@@ -157,6 +158,7 @@ class WindowPass : public UpdateEvents {
 
   std::atomic<int> cancel_x{-1}, cancel_y{-1};
   std::atomic<bool> running{false};
+  std::atomic<double> handler_at{0};
 
  private:
   WxFace& face_;
@@ -207,25 +209,27 @@ class Clicker {
 
 // From another thread while the pass runs: clicks on Cancel, times until the question box
 // is on the display, answers No with Enter, again until the step ends.
-std::vector<double> ClickCancel(WindowPass& pass) {
-  std::vector<double> times;
+// Each click gives (click to box, handler to box).
+std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass) {
+  std::vector<std::pair<double, double>> times;
   std::string msg;
   std::unique_ptr<WindowSystem> ws = OpenX11WindowSystem(nullptr, msg);
   Clicker clicker;
   if (!ws) return times;
   while (!pass.running) usleep(1000);
-  usleep(500000);
+  usleep(200000);
   while (pass.running && times.size() < 8) {
     const double t0 = Now();
     if (!clicker.Click(pass.cancel_x, pass.cancel_y)) break;
     while (CaptionWindows(*ws) < 2 && Now() - t0 < 5) usleep(500);
     if (CaptionWindows(*ws) < 2) break;
-    times.push_back(Now() - t0);
+    const double seen = Now();
+    times.emplace_back(seen - t0, seen - pass.handler_at);
     // The box has the focus only once we give it: there is no window manager.
     std::system("xdotool search --name '^Kelvora Tovin \\(CCMS\\) Data Update$' | tail -1 | "
                 "xargs -I{} xdotool windowfocus --sync {} key Return");
     while (CaptionWindows(*ws) >= 2 && Now() - t0 < 10) usleep(2000);
-    usleep(300000);
+    usleep(150000 + 37000 * times.size() % 110000);  // not in step with the step's phases
   }
   return times;
 }
@@ -291,13 +295,20 @@ int main(int argc, char** argv) {
     window_cpu.push_back(cpu);
     repaints.push_back((face->ProgressDraws() - draws) / s);
   }
-  // One more window pass, with clicks on Cancel (not in the timed figures).
-  double cpu = 0;
-  WindowPass pass(*face, [&] { return RunStep(face->View(), fs, dir, work, size + memo, cpu); });
-  std::vector<double> clicks;
-  std::thread clicker([&] { clicks = ClickCancel(pass); });
-  pass.Run();
-  clicker.join();
+  // More window passes, with clicks on Cancel (not in the timed figures).
+  std::vector<double> clicks, face_part;
+  for (int round = 0; round < 3; ++round) {
+    double cpu = 0;
+    WindowPass pass(*face, [&] { return RunStep(face->View(), fs, dir, work, size + memo, cpu); });
+    std::vector<std::pair<double, double>> some;
+    std::thread clicker([&] { some = ClickCancel(pass); });
+    pass.Run();
+    clicker.join();
+    for (const auto& c : some) {
+      clicks.push_back(c.first);
+      face_part.push_back(c.second);
+    }
+  }
 
   std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
   std::printf("  step, console face (into a file)    %8.2f s  %s\n", bench::Median(console),
@@ -315,10 +326,21 @@ int main(int argc, char** argv) {
     std::printf("  click on Cancel to question box     (not measured: no click reached the box)\n");
   } else {
     for (double& c : clicks) c *= 1000;
-    std::printf("  click on Cancel to question box     %8.1f ms median of %zu, slowest %.1f ms "
-                "(goal: at most 100)\n",
+    size_t fast = 0;
+    for (double c : clicks) fast += c <= 100;
+    std::printf("  click on Cancel to question box     %8.1f ms median of %zu, slowest %.1f ms, "
+                "%zu within 100 ms (goal: at most 100)\n",
                 bench::Median(clicks), clicks.size(),
-                *std::max_element(clicks.begin(), clicks.end()));
+                *std::max_element(clicks.begin(), clicks.end()), fast);
+    std::sort(clicks.begin(), clicks.end());
+    std::printf("    each (ms):");
+    for (double c : clicks) std::printf(" %.0f", c);
+    std::printf("\n    of which from the Cancel handler to the box on the display: %.1f ms median, "
+                "%.1f ms slowest\n",
+                bench::Median(face_part) * 1000,
+                *std::max_element(face_part.begin(), face_part.end()) * 1000);
+    std::printf("    (a click that lands while the step does not pump, as while it closes its "
+                "table, waits for its next pump)\n");
   }
   std::system(("rm -rf '" + dir + "'").c_str());
   face.reset();

@@ -4,6 +4,7 @@
 #include "update/ui/wx/wx_face.h"
 
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/init.h>
 
 #include <cstdlib>
@@ -76,6 +77,9 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
     return nullptr;
   }
   InstallDialogStyle();
+  // The first box would otherwise load the icon theme while the user waits for it.
+  for (const wxArtID& icon : {wxART_INFORMATION, wxART_QUESTION, wxART_ERROR})
+    wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX);
   g_open = true;
   return std::unique_ptr<WxFace>(new WxFaceImpl(std::move(windows)));
 }

@@ -421,7 +421,18 @@ void ConsoleView::ShowResultList(const ResultListModel& list) {
 }
 
 bool ConsoleView::AskOverrideCode(const std::string& caption, const std::string& description,
-                                  std::string& code) {
+                                  std::string& code, const OverrideCodeCheck& ok) {
+  // The prompt is asked again after each code ok refuses.
+  for (;;) {
+    std::string entered = code;
+    if (!AskOverrideCodeOnce(caption, description, entered)) return false;
+    code = entered;
+    if (ok(code)) return true;
+  }
+}
+
+bool ConsoleView::AskOverrideCodeOnce(const std::string& caption,
+                                      const std::string& description, std::string& code) {
   ClearProgress();
   std::string prompt = "Override Code";
   if (!code.empty()) prompt += " [" + code + "]";

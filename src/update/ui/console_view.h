@@ -40,7 +40,7 @@ class ConsoleView : public UpdateView {
   bool YesNoBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
-                       std::string& code) override;
+                       std::string& code, const OverrideCodeCheck& ok) override;
 
   // The table of a result list as this face prints it (also for tests). A table wider than
   // width becomes one block of lines per folder, so nothing wraps.
@@ -65,6 +65,8 @@ class ConsoleView : public UpdateView {
   std::string BarText(int id, int width) const;
   // The terminal's columns, at most 80 (80 when out is not a terminal).
   size_t Columns() const;
+  bool AskOverrideCodeOnce(const std::string& caption, const std::string& description,
+                           std::string& code);
 
   FILE* in_;
   FILE* out_;

@@ -25,12 +25,18 @@ void LoggingView::ShowResultList(const ResultListModel& list) {
 }
 
 bool LoggingView::AskOverrideCode(const std::string& caption, const std::string& description,
-                                  std::string& code) {
+                                  std::string& code, const OverrideCodeCheck& ok) {
   log_.Line("Override code asked [" + caption + "] for: " + description);
-  const bool ok = inner_.AskOverrideCode(caption, description, code);
   // The code itself is support's to give out; the log says only what the user did.
-  log_.Line(ok ? "Answer: a code was entered (OK)" : "Answer: Cancel");
-  return ok;
+  const bool accepted = inner_.AskOverrideCode(
+      caption, description, code, [this, &ok](const std::string& entered) {
+        const bool right = ok(entered);
+        log_.Line(right ? "Answer: a code was entered and accepted (OK)"
+                        : "Answer: a code was entered and refused (OK)");
+        return right;
+      });
+  if (!accepted) log_.Line("Answer: Cancel");
+  return accepted;
 }
 
 bool AnswerYesView::YesNoBox(const std::string& title, const std::string& text) {

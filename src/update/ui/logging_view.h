@@ -36,8 +36,8 @@ class ForwardingView : public UpdateView {
   }
   void ShowResultList(const ResultListModel& list) override { inner_.ShowResultList(list); }
   bool AskOverrideCode(const std::string& caption, const std::string& description,
-                       std::string& code) override {
-    return inner_.AskOverrideCode(caption, description, code);
+                       std::string& code, const OverrideCodeCheck& ok) override {
+    return inner_.AskOverrideCode(caption, description, code, ok);
   }
 
  protected:
@@ -51,7 +51,7 @@ class LoggingView : public ForwardingView {
   bool YesNoBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
-                       std::string& code) override;
+                       std::string& code, const OverrideCodeCheck& ok) override;
   // The message of the last run that stopped before its data folders ("" when none).
   const std::string& LastRefusal() const { return refusal_; }
 

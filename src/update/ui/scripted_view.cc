@@ -22,6 +22,7 @@ int ScriptedView::RunModal(UpdateEvents& e) {
 
 bool ScriptedView::YesNoBox(const std::string& title, const std::string& text) {
   boxes.push_back({Box::Kind::kYesNo, title, text});
+  if (in_override_) override_owned_boxes.push_back(boxes.back());
   if (yes_no_answers.empty()) return false;
   bool yes = yes_no_answers.front();
   yes_no_answers.pop_front();
@@ -29,16 +30,23 @@ bool ScriptedView::YesNoBox(const std::string& title, const std::string& text) {
 }
 
 bool ScriptedView::AskOverrideCode(const std::string& c, const std::string& description,
-                                   std::string& code) {
+                                   std::string& code, const OverrideCodeCheck& ok) {
   boxes.push_back({Box::Kind::kOverrideCode, c, description});
   override_prompts.push_back(description);
   override_prefills.push_back(code);
-  if (override_answers.empty()) return false;
-  std::optional<std::string> answer = override_answers.front();
-  override_answers.pop_front();
-  if (!answer) return false;
-  code = *answer;
-  return true;
+  // One dialog, open until ok accepts an answer or the answers run out (Cancel).
+  while (!override_answers.empty()) {
+    std::optional<std::string> answer = override_answers.front();
+    override_answers.pop_front();
+    if (!answer) return false;
+    code = *answer;
+    ++override_oks;
+    in_override_ = true;
+    bool close = ok(code);
+    in_override_ = false;
+    if (close) return true;
+  }
+  return false;
 }
 
 }  // namespace tovin

@@ -24,7 +24,8 @@ class ScriptedView : public UpdateView {
   // --- the script ---
   std::vector<Action> actions;          // played after the window is shown (and the timer)
   std::deque<bool> yes_no_answers;      // used up in order; when empty the answer is No
-  std::deque<std::optional<std::string>> override_answers;  // nullopt or empty queue: Cancel
+  // One entry per OK of the override dialog; nullopt or an empty queue: Cancel.
+  std::deque<std::optional<std::string>> override_answers;
   std::function<void()> on_pump;        // called by every Pump
   std::function<void(const ResultListModel&)> on_result_list;
 
@@ -42,8 +43,11 @@ class ScriptedView : public UpdateView {
   bool ended = false;
   int result = -1;
   std::vector<ResultListModel> result_lists;
-  std::vector<std::string> override_prompts;  // the description each prompt showed
-  std::vector<std::string> override_prefills; // the entry's text each prompt started with
+  std::vector<std::string> override_prompts;  // the description each dialog showed
+  std::vector<std::string> override_prefills; // the entry's text each dialog started with
+  int override_oks = 0;                       // OKs pressed in override dialogs
+  // The boxes shown while an override dialog was open (they belong to it).
+  std::vector<Box> override_owned_boxes;
 
   // --- UpdateView ---
   void SetCaption(const std::string& c) override { caption = c; }
@@ -70,6 +74,7 @@ class ScriptedView : public UpdateView {
   }
   void InfoBox(const std::string& title, const std::string& text) override {
     boxes.push_back({Box::Kind::kInfo, title, text});
+    if (in_override_) override_owned_boxes.push_back(boxes.back());
   }
   bool YesNoBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override {
@@ -77,10 +82,13 @@ class ScriptedView : public UpdateView {
     if (on_result_list) on_result_list(list);
   }
   bool AskOverrideCode(const std::string& caption, const std::string& description,
-                       std::string& code) override;
+                       std::string& code, const OverrideCodeCheck& ok) override;
 
   // The events object of the running window, for hooks that act like a user.
   UpdateEvents* events = nullptr;
+
+ private:
+  bool in_override_ = false;
 };
 
 }  // namespace tovin

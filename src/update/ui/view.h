@@ -4,6 +4,7 @@
 // (tests), console, wx. A face calls back into the controller through UpdateEvents.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ class UpdateEvents {
   virtual void OnCloseBox() = 0;     // the window's close box (console: Ctrl-C)
 };
 
+// Ownership of windows: every box and dialog belongs to the innermost window open when it
+// is asked for: the override code dialog while its validate callback runs, else the main
+// window (none before RunModal). A face creates no top-level window of its own before
+// RunModal, so that the single-instance search run before the window is shown never finds
+// this process.
 class UpdateView {
  public:
   virtual ~UpdateView() = default;
@@ -78,14 +84,15 @@ class UpdateView {
   virtual void SetFocus(int id) = 0;
   virtual void SetDefaultButton(int id) = 0;  // 0: no default button
   virtual void SetWaitPointer(bool wait) = 0;
-  // A one-shot start timer of millis; the face calls OnTimer when it fires.
+  // A one-shot start timer of millis, armed when the window is first shown: OnTimer comes
+  // millis after OnShowWindow, never before it, and at most once.
   virtual void StartTimer(int millis) = 0;
 
   // Shows the main window and handles its events until EndModal; returns its result.
   virtual int RunModal(UpdateEvents& events) = 0;
   virtual void EndModal(int result) = 0;
   // Handles the events that are waiting, then returns. The long steps call it often, so a
-  // face keeps it cheap.
+  // face keeps it cheap. Re-entrant: a handler it runs may open a box, or pump again.
   virtual void Pump() = 0;
 
   // --- boxes (modal) ---
@@ -95,11 +102,15 @@ class UpdateView {
 
   // --- other dialogs (modal) ---
   virtual void ShowResultList(const ResultListModel& list) = 0;
+  // Called for each OK of the override code dialog with the entry's text, inside the
+  // dialog's modal loop (its boxes belong to the dialog). True closes the dialog; false keeps
+  // it open with the entry refocused and all selected.
+  using OverrideCodeCheck = std::function<bool(const std::string& entered)>;
   // The override code dialog ("Special Override Code"): shows description as the option,
-  // code as the entry's text (all selected). True with the entered text for OK, false for
-  // Cancel or Escape. Called again after each wrong code while the dialog stays open.
+  // code as the entry's first text (all selected), and stays open until ok returns true
+  // (then true) or Cancel / Escape (false). code holds the last text entered.
   virtual bool AskOverrideCode(const std::string& caption, const std::string& description,
-                               std::string& code) = 0;
+                               std::string& code, const OverrideCodeCheck& ok) = 0;
 };
 
 }  // namespace tovin

@@ -32,15 +32,16 @@ bool OverrideCodeDialog::OKButton(const std::string& entered, int& result) {
 }
 
 int OverrideCodeDialog::ShowModal() {
-  for (;;) {
-    std::string code = entry_;
-    if (!view_.AskOverrideCode(kCaption, description_, code)) return 0;  // Cancel, Escape
-    // The entry holds at most 15 characters.
-    if (code.size() > 15) code.resize(15);
-    entry_ = code;
-    int result = 0;
-    if (OKButton(code, result)) return result;
-  }
+  // The dialog stays open between wrong codes; each OK is judged inside its modal loop.
+  int result = 0;
+  std::string code = entry_;
+  bool closed_by_ok = view_.AskOverrideCode(
+      kCaption, description_, code, [&](const std::string& entered) {
+        // The entry holds at most 15 characters.
+        entry_ = entered.substr(0, 15);
+        return OKButton(entry_, result);
+      });
+  return closed_by_ok ? result : 0;  // Cancel, Escape: 0
 }
 
 }  // namespace tovin

@@ -21,6 +21,11 @@ class WxFace {
   virtual UpdateView& View() = 0;
   // The display's top-level windows, for the single-instance rule.
   virtual WindowSystem& Windows() = 0;
+
+  // Figures for the benchmark and the tests: how often the file progress bar was drawn,
+  // and where a control of the main window is on the screen (false before it exists).
+  virtual long ProgressDraws() const = 0;
+  virtual bool ControlScreenRect(int id, int& x, int& y, int& width, int& height) = 0;
 };
 
 }  // namespace tovin

@@ -1,0 +1,10 @@
+# The actual timesheet step through the update window against the console face (prints its
+# figures; needs a display, or runs itself under scripts/with-display.sh).
+if(TARGET tovin_update_wx AND TARGET tovin_update_convert AND TARGET tovin_update_tables)
+  add_executable(window_bench ${CMAKE_CURRENT_LIST_DIR}/window_bench.cc)
+  target_include_directories(window_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(window_bench PRIVATE TOVIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(window_bench PRIVATE tovin_update_wx tovin_update_convert tovin_update_run
+                        tovin_update_tables tovin_update_schema tovin_engine Threads::Threads
+                        X11 ${CMAKE_DL_LIBS})
+endif()

@@ -1,0 +1,348 @@
+// The actual timesheet step of a large table drawn by the update window against the same
+// step drawn by the console face (into a file), in interleaved rounds of one run:
+//   window_bench [--records N] [--dir D]   (default 1,000,000 records in $TMPDIR)
+// Rounds: TOVIN_BENCH_ROUNDS (default 5) of each face. Prints the medians, the ratio window /
+// console (goal at most 1.05), the progress bar's repaints per second during the window's
+// pass (goal at least 10), and, in one more window pass, the time from a synthetic click on
+// Cancel (xdotool) to the question box on the display (goal at most 100 ms). Without a
+// display it runs itself again under scripts/with-display.sh.
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "engine/table.h"
+#include "platform/fs.h"
+#include "platform/winsys.h"
+#include "shared/paths.h"
+#include "update/schema/previous.h"
+#include "update/tables/rebuild.h"
+#include "update/ui/console_view.h"
+#include "update/ui/wx/wx_face.h"
+#include "update/window/app.h"
+#include "update/window/update_dialog.h"
+#include "update/window/update_steps.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+
+namespace tovin {
+namespace {
+
+using bench::Now;
+
+[[noreturn]] void Die(const std::string& what) { bench::Die("window_bench", what); }
+
+const char kCaption[] = "Kelvora Tovin (CCMS) Data Update";
+
+bool MakeOldTable(FileSystem& fs, const std::string& path, uint32_t records) {
+  std::vector<engine::FieldDesc> fields;
+  std::string msg;
+  engine::Error e;
+  if (!engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureActualTs()), fields,
+                                     msg))
+    return false;
+  std::unique_ptr<engine::Table> t;
+  if (!engine::Table::Create(fs, path, fields, e) || !engine::Table::Open(fs, path, true, t, e))
+    return false;
+  const int std_mon = t->FieldPos("Ts_StdHrsMon"), week = t->FieldPos("Ts_WeekEnd"),
+            fa = t->FieldPos("Ts_FaCode"), ccb = t->FieldPos("Ts_CcbStdAmt"),
+            conf = t->FieldPos("Ts_SubsidyConfirmed"), note = t->FieldPos("Ts_Note");
+  FieldValue v;
+  char buf[16];
+  for (uint32_t i = 0; i < records; ++i) {
+    t->Append();
+    for (int d = 0; d < 5; ++d) {
+      v.SetNumber((i + d) % 3 ? 8.0 + (i % 5) * 0.25 : 0);
+      t->FieldPut(std_mon + d, v);
+    }
+    std::snprintf(buf, sizeof buf, "2014%02u%02u", 1 + i % 12, 1 + i % 28);
+    v.SetText(buf);
+    t->FieldPut(week, v);
+    std::snprintf(buf, sizeof buf, "%05u", i % 99999);
+    v.SetText(buf);
+    t->FieldPut(fa, v);
+    v.SetNumber(31.2 + i % 7);
+    t->FieldPut(ccb, v);
+    v.SetText(i % 3 ? "Y" : "N");
+    t->FieldPut(conf, v);
+    if (i % 50 == 0) {
+      v.SetText("Collect from school at 3:15.");
+      t->FieldPut(note, v);
+    }
+  }
+  return t->Close(e);
+}
+
+FolderStep ActualTimesheetStep(const UpdateSteps& steps) {
+  for (const NamedFolderStep& s : steps.folder_steps)
+    if (s.name == "UpdateActualTimesheetFile") return s.run;
+  Die("the release has no actual timesheet step");
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// The step over a fresh copy of the table in work, with view drawing its progress. Returns
+// the step's seconds; cpu gets its processor seconds (this process only).
+double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const std::string& work,
+               uint64_t bytes, double& cpu) {
+  std::string msg;
+  for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
+    if (!bench::PlainCopy(KW_FullPath(dir, name), KW_FullPath(work, name), msg)) Die(msg);
+  UpdateEnv env;
+  env.fs = &fs;
+  env.steps = ReleaseUpdateSteps();
+  CM_App app(view, env);
+  UpdateDialog dialog(app, view, env);
+  TableEngine* engine = dialog.Tables().Engine();
+  if (!engine || !engine->AdsConnectToServer(work, "L", 0, msg)) Die("cannot connect: " + msg);
+  dialog.ShowFolderStatusControls(true);
+  dialog.ShowFileStatusControls(true);
+  bench::Settle(bytes + bytes / 3);
+  const double c0 = CpuSeconds();
+  const double t0 = Now();
+  const bool ok = ActualTimesheetStep(env.steps)(dialog, work, msg);
+  const double s = Now() - t0;
+  cpu = CpuSeconds() - c0;
+  engine->AdsDisconnectConnection();
+  if (!ok) Die(msg);
+  for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
+    if (fs.FileExists(KW_FullPath(work, name)) && !fs.Erase(KW_FullPath(work, name), msg)) Die(msg);
+  return s;
+}
+
+// The window shown, the step run from its start timer, the window ended after it. Cancel
+// asks the controller's question, as during the data folders; No lets the step go on.
+class WindowPass : public UpdateEvents {
+ public:
+  WindowPass(WxFace& face, std::function<double()> step) : face_(face), step_(std::move(step)) {}
+  double Run() {
+    face_.View().SetCaption(kCaption);
+    face_.View().StartTimer(1);
+    face_.View().RunModal(*this);
+    return seconds_;
+  }
+  void OnShowWindow() override {
+    int x, y, w, h;
+    if (face_.ControlScreenRect(kIdCancelButton, x, y, w, h)) {
+      cancel_x = x + w / 2;
+      cancel_y = y + h / 2;
+    }
+  }
+  void OnTimer() override {
+    running = true;
+    seconds_ = step_();
+    running = false;
+    face_.View().EndModal(0);
+  }
+  void OnUpdateButton() override {}
+  void OnCancelButton() override {
+    handler_at = Now();
+    face_.View().YesNoBox(kCaption,
+                          "The update program will stop as soon as the current Folder is "
+                          "completed.\n\nAre you sure you want to cancel the update?");
+  }
+  void OnCloseBox() override { OnCancelButton(); }
+
+  std::atomic<int> cancel_x{-1}, cancel_y{-1};
+  std::atomic<bool> running{false};
+  std::atomic<double> handler_at{0};
+
+ private:
+  WxFace& face_;
+  std::function<double()> step_;
+  double seconds_ = 0;
+};
+
+int CaptionWindows(WindowSystem& ws) {
+  std::vector<WindowInfo> list;
+  if (!ws.TopLevelWindows(list)) return -1;
+  int n = 0;
+  for (const WindowInfo& w : list) n += w.title == kCaption;
+  return n;
+}
+
+// A click at (x, y) through the XTEST extension, sent when this returns.
+class Clicker {
+ public:
+  Clicker() {
+    lib_ = dlopen("libXtst.so.6", RTLD_NOW);
+    display_ = XOpenDisplay(nullptr);
+    if (lib_) {
+      motion_ = reinterpret_cast<Motion>(dlsym(lib_, "XTestFakeMotionEvent"));
+      button_ = reinterpret_cast<Button>(dlsym(lib_, "XTestFakeButtonEvent"));
+    }
+  }
+  ~Clicker() {
+    if (display_) XCloseDisplay(display_);
+    if (lib_) dlclose(lib_);
+  }
+  bool Click(int x, int y) {
+    if (!display_ || !motion_ || !button_) return false;
+    motion_(display_, -1, x, y, 0);
+    button_(display_, 1, True, 0);
+    button_(display_, 1, False, 0);
+    XSync(display_, False);
+    return true;
+  }
+
+ private:
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  using Button = int (*)(Display*, unsigned, int, unsigned long);
+  void* lib_ = nullptr;
+  Display* display_ = nullptr;
+  Motion motion_ = nullptr;
+  Button button_ = nullptr;
+};
+
+// From another thread while the pass runs: clicks on Cancel, times until the question box
+// is on the display, answers No with Enter, again until the step ends.
+// Each click gives (click to box, handler to box).
+std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass) {
+  std::vector<std::pair<double, double>> times;
+  std::string msg;
+  std::unique_ptr<WindowSystem> ws = OpenX11WindowSystem(nullptr, msg);
+  Clicker clicker;
+  if (!ws) return times;
+  while (!pass.running) usleep(1000);
+  usleep(200000);
+  while (pass.running && times.size() < 8) {
+    const double t0 = Now();
+    if (!clicker.Click(pass.cancel_x, pass.cancel_y)) break;
+    while (CaptionWindows(*ws) < 2 && Now() - t0 < 5) usleep(500);
+    if (CaptionWindows(*ws) < 2) break;
+    const double seen = Now();
+    times.emplace_back(seen - t0, seen - pass.handler_at);
+    // The box has the focus only once we give it: there is no window manager.
+    std::system("xdotool search --name '^Kelvora Tovin \\(CCMS\\) Data Update$' | tail -1 | "
+                "xargs -I{} xdotool windowfocus --sync {} key Return");
+    while (CaptionWindows(*ws) >= 2 && Now() - t0 < 10) usleep(2000);
+    usleep(150000 + 37000 * times.size() % 110000);  // not in step with the step's phases
+  }
+  return times;
+}
+
+}  // namespace
+}  // namespace tovin
+
+int main(int argc, char** argv) {
+  using namespace tovin;
+  const char* display = std::getenv("DISPLAY");
+  if ((!display || !*display) && !std::getenv("TOVIN_WINDOW_BENCH_REEXEC")) {
+    setenv("TOVIN_WINDOW_BENCH_REEXEC", "1", 1);
+    std::vector<char*> args{const_cast<char*>("bash"),
+                            const_cast<char*>(TOVIN_SOURCE_DIR "/scripts/with-display.sh")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("bash", args.data());
+    Die("no display, and scripts/with-display.sh cannot be run");
+  }
+  uint32_t records = 1000000;
+  std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--records" && i + 1 < argc) records = uint32_t(std::atol(argv[++i]));
+    else if (arg == "--dir" && i + 1 < argc) dir = argv[++i];
+    else Die("usage: window_bench [--records N] [--dir D]");
+  }
+  std::string msg;
+  std::unique_ptr<WxFace> face = WxFace::Open(msg);
+  if (!face) Die("no window: " + msg);
+
+  dir = KW_FullPath(dir, "tovin_window_bench_" + std::to_string(getpid()));
+  const std::string work = KW_FullPath(dir, "work");
+  FileSystem& fs = *FileSystem::Default();
+  int err = 0;
+  if (!fs.MakeDir(dir, err, msg) || !fs.MakeDir(work, err, msg)) Die(msg);
+  std::printf("window_bench: %u actual timesheets in the previous layout, in %s\n", records,
+              dir.c_str());
+  if (!MakeOldTable(fs, KW_FullPath(dir, "ActualTs.adt"), records)) Die("cannot make the table");
+  uint64_t size = 0, memo = 0;
+  fs.FileSize(KW_FullPath(dir, "ActualTs.adt"), size);
+  fs.FileSize(KW_FullPath(dir, "ActualTs.adm"), memo);
+
+  std::vector<double> console, window, repaints, console_cpu, window_cpu;
+  // Each round runs both faces, which one first alternating: the first pass of a round
+  // meets a colder disk and memory.
+  for (int round = 0; round < 2 * bench::Rounds(); ++round) {
+    if ((round % 2 == 0) == (round / 2 % 2 == 0)) {
+      std::unique_ptr<FILE, int (*)(FILE*)> log(
+          std::fopen(KW_FullPath(dir, "console.txt").c_str(), "w"), &std::fclose);
+      if (!log) Die("cannot write the console log");
+      ConsoleView view(stdin, log.get(), 0);
+      double cpu = 0;
+      console.push_back(RunStep(view, fs, dir, work, size + memo, cpu));
+      console_cpu.push_back(cpu);
+      continue;
+    }
+    const long draws = face->ProgressDraws();
+    double cpu = 0;
+    WindowPass pass(*face, [&] { return RunStep(face->View(), fs, dir, work, size + memo, cpu); });
+    const double s = pass.Run();
+    window.push_back(s);
+    window_cpu.push_back(cpu);
+    repaints.push_back((face->ProgressDraws() - draws) / s);
+  }
+  // More window passes, with clicks on Cancel (not in the timed figures).
+  std::vector<double> clicks, face_part;
+  for (int round = 0; round < 3; ++round) {
+    double cpu = 0;
+    WindowPass pass(*face, [&] { return RunStep(face->View(), fs, dir, work, size + memo, cpu); });
+    std::vector<std::pair<double, double>> some;
+    std::thread clicker([&] { some = ClickCancel(pass); });
+    pass.Run();
+    clicker.join();
+    for (const auto& c : some) {
+      clicks.push_back(c.first);
+      face_part.push_back(c.second);
+    }
+  }
+
+  std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
+  std::printf("  step, console face (into a file)    %8.2f s  %s\n", bench::Median(console),
+              bench::Spread(console).c_str());
+  std::printf("  step, window face                   %8.2f s  %s\n", bench::Median(window),
+              bench::Spread(window).c_str());
+  std::printf("  window / console                  %s  (goal: at most 1.05)\n",
+              bench::Ratio(window, console).c_str());
+  std::printf("  processor time, console / window    %8.2f s / %.2f s  (ratio %.2f)\n",
+              bench::Median(console_cpu), bench::Median(window_cpu),
+              bench::Median(window_cpu) / bench::Median(console_cpu));
+  std::printf("  progress repaints per second        %8.1f  %s  (goal: at least 10)\n",
+              bench::Median(repaints), bench::Spread(repaints).c_str());
+  if (clicks.empty()) {
+    std::printf("  click on Cancel to question box     (not measured: no click reached the box)\n");
+  } else {
+    for (double& c : clicks) c *= 1000;
+    size_t fast = 0;
+    for (double c : clicks) fast += c <= 100;
+    std::printf("  click on Cancel to question box     %8.1f ms median of %zu, slowest %.1f ms, "
+                "%zu within 100 ms (goal: at most 100)\n",
+                bench::Median(clicks), clicks.size(),
+                *std::max_element(clicks.begin(), clicks.end()), fast);
+    std::sort(clicks.begin(), clicks.end());
+    std::printf("    each (ms):");
+    for (double c : clicks) std::printf(" %.0f", c);
+    std::printf("\n    of which from the Cancel handler to the box on the display: %.1f ms median, "
+                "%.1f ms slowest\n",
+                bench::Median(face_part) * 1000,
+                *std::max_element(face_part.begin(), face_part.end()) * 1000);
+    std::printf("    (a click that lands while the step does not pump, as while it closes its "
+                "table, waits for its next pump)\n");
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+  face.reset();
+  return 0;
+}

@@ -1,0 +1,94 @@
+// The update window drawn with wxWidgets: the main window, the result list, the override
+// code dialog and the boxes, laid out from their resource tables in dialog units. WxView
+// keeps what the controller sets in a model and carries it to the widgets at most every few
+// tens of milliseconds, so a step that reports every record costs a clock read. Internal to
+// ui/wx; the rest of the program sees wx_face.h only.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "update/tables/dbserver.h"
+#include "update/ui/view.h"
+
+class wxWindow;
+class wxButton;
+
+namespace tovin {
+
+// The main window's own dialog class: the close box and Escape go to the controller.
+class WxView : public UpdateView, public MessageService {
+ public:
+  WxView();
+  ~WxView() override;
+
+  // --- UpdateView ---
+  void SetCaption(const std::string& caption) override;
+  void SetText(int id, const std::string& text) override;
+  void SetBarRange(int id, int minimum, int maximum) override;
+  void SetBarPosition(int id, int position) override;
+  void ShowControl(int id, bool show) override;
+  void EnableControl(int id, bool enable) override;
+  void SetFocus(int id) override;
+  void SetDefaultButton(int id) override;
+  void SetWaitPointer(bool wait) override;
+  void StartTimer(int millis) override { timer_millis_ = millis; }
+  int RunModal(UpdateEvents& events) override;
+  void EndModal(int result) override;
+  void Pump() override;
+  void InfoBox(const std::string& title, const std::string& text) override;
+  bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ShowResultList(const ResultListModel& list) override;
+  bool AskOverrideCode(const std::string& caption, const std::string& description,
+                       std::string& code, const OverrideCodeCheck& ok) override;
+
+  // --- MessageService: the table layer's error box (error icon, OK, no owner) ---
+  void ShowError(const std::string& caption, const std::string& text) override;
+
+  // --- figures for the benchmark ---
+  long ProgressDraws() const { return progress_draws_; }
+  bool ControlScreenRect(int id, int& x, int& y, int& width, int& height);
+
+ private:
+  struct Control {
+    std::string text;
+    bool has_text = false;  // else the resource's first text stays
+    bool shown = true, enabled = true;
+    int minimum = 0, maximum = 100, position = 0;
+    bool dirty = true;  // differs from the widget
+  };
+  class OneShotTimer;
+
+  Control& At(int id);
+  void CreateMainWindow();
+  // Carries the model to the widgets (only what changed).
+  void Flush();
+  wxWindow* Owner() const { return owners_.empty() ? nullptr : owners_.back(); }
+  int MessageBox(const std::string& title, const std::string& text, long style);
+
+  std::map<int, Control> controls_;
+  std::string caption_;
+  int default_button_ = kIdUpdateButton;
+  int focus_ = kIdUpdateButton;
+  bool wait_ = false;
+  bool window_dirty_ = true;  // caption, default button, focus, pointer
+  int timer_millis_ = 0;
+
+  wxDialog* main_ = nullptr;
+  std::map<int, wxWindow*> widgets_;
+  std::vector<wxWindow*> owners_;  // innermost open window last
+  UpdateEvents* events_ = nullptr;
+  OneShotTimer* timer_ = nullptr;
+  bool ended_ = false;
+  int result_ = 0;
+  std::chrono::steady_clock::time_point next_poll_{}, next_draw_{};
+  long progress_draws_ = 0;
+};
+
+}  // namespace tovin

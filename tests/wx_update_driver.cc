@@ -1,0 +1,87 @@
+// wx_update_driver: what TovinUpd's windowed path does, for the window tests and by hand:
+// opens the wx face, runs CM_App with the release's steps over the installation the
+// registry names, and exits with its code (3: no display).
+//   wx_update_driver [--slow-folder-ms N] [--system-version V DATA_PATH] [ARGS... | AUTO]
+// --slow-folder-ms makes each data folder take at least N ms (pumping), so that a test has
+// time to press keys during the folders. --system-version rewrites the system folder's
+// version record first (a later version asks for the override code).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/table.h"
+#include "platform/fs.h"
+#include "update/ui/wx/wx_face.h"
+#include "update/window/app.h"
+#include "update/window/update_dialog.h"
+#include "update/window/update_steps.h"
+
+namespace {
+
+bool SetSystemVersion(const std::string& data_path, const std::string& version) {
+  std::unique_ptr<tovin::engine::Table> t;
+  tovin::engine::Error e;
+  std::string path = data_path + "/Dat/System/Version.adt";
+  if (!tovin::engine::Table::Open(*tovin::FileSystem::Default(), path, true, t, e)) return false;
+  t->GoTop();
+  tovin::FieldValue v;
+  v.SetText(version);
+  return !t->EoF() && t->FieldPut(t->FieldPos("Ve_VerNum"), v) && t->Close(e);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int slow_ms = 0;
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--slow-folder-ms") == 0 && i + 1 < argc) {
+      slow_ms = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--system-version") == 0 && i + 2 < argc) {
+      if (!SetSystemVersion(argv[i + 2], argv[i + 1])) {
+        std::fprintf(stderr, "wx_update_driver: cannot set the system version\n");
+        return 4;
+      }
+      i += 2;
+    } else {
+      if (!command_line.empty()) command_line += ' ';
+      command_line += argv[i];
+    }
+  }
+  std::string message;
+  std::unique_ptr<tovin::WxFace> face = tovin::WxFace::Open(message);
+  if (!face) {
+    std::fprintf(stderr, "wx_update_driver: %s\n", message.c_str());
+    return 3;
+  }
+  tovin::UpdateEnv env;
+  env.command_line = command_line;
+  env.steps = tovin::ReleaseUpdateSteps();
+  if (slow_ms > 0) {
+    for (tovin::NamedFolderStep& s : env.steps.folder_steps) {
+      if (s.name != env.steps.folder_steps.front().name) continue;
+      tovin::FolderStep inner = s.run;
+      s.run = [inner, slow_ms](tovin::UpdateDialog& dialog, const std::string& folder,
+                               std::string& msg) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(slow_ms);
+        while (std::chrono::steady_clock::now() < end) {
+          dialog.EventPump();
+          usleep(2000);
+        }
+        return inner(dialog, folder, msg);
+      };
+    }
+  }
+  int rc;
+  {
+    tovin::CM_App app(face->View(), env, &face->Windows());
+    rc = app.Start();
+  }
+  face.reset();
+  return rc;
+}

@@ -1,0 +1,275 @@
+// The update window as a user drives it: the real program path (wx_update_driver) over a
+// generated installation, keys and clicks sent as X events with xdotool, windows found by
+// title in the display's window list. Needs the suite's Xvfb (label x11).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/winsys.h"
+#include "shared/date.h"
+#include "update/versions/override_code.h"
+
+// Last: Xlib defines None, Bool and Status as macros.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kMain[] = "^Kelvora Tovin \\(CCMS\\) Data Update$";
+const char kList[] = "^Kelvora Tovin Update Status$";
+const char kCode[] = "^Special Override Code$";
+
+std::string Bin(const std::string& rel) {
+  const char* b = std::getenv("TOVIN_TEST_BINDIR");
+  return std::string(b ? b : ".") + "/" + rel;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// Window ids whose title matches the pattern, oldest first.
+std::vector<std::string> Windows(const std::string& pattern) {
+  std::istringstream in(Shell("xdotool search --name '" + pattern + "' 2>/dev/null"));
+  std::vector<std::string> ids;
+  for (std::string id; in >> id;) ids.push_back(id);
+  return ids;
+}
+
+bool WaitCount(const std::string& pattern, size_t count, std::chrono::milliseconds limit = 20s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (Windows(pattern).size() == count) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// The titles on the display, for failure messages.
+std::string Titles() {
+  return Shell("for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname $w; "
+               "done | tr '\\n' '|'");
+}
+
+// Focuses the newest window of the pattern (there is no window manager) and types keys.
+void Keys(const std::string& pattern, const std::string& keys) {
+  std::vector<std::string> ids = Windows(pattern);
+  ASSERT_FALSE(ids.empty()) << pattern;
+  Shell("xdotool windowfocus --sync " + ids.back() + " " + keys);
+}
+
+// The window a window belongs to (WM_TRANSIENT_FOR), as a decimal id; "" when none.
+std::string Owner(const std::string& id) {
+  std::string out = Shell("xprop -id " + id + " WM_TRANSIENT_FOR 2>/dev/null");
+  size_t hex = out.find("0x");
+  return hex == std::string::npos ? "" : std::to_string(std::stoull(out.substr(hex), nullptr, 16));
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "run under scripts/with-display.sh";
+    char tmpl[] = "/tmp/wx_window_test.XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+    // Nothing of an earlier case may be on the display.
+    ASSERT_TRUE(WaitCount(kMain, 0, 5s));
+  }
+  void TearDown() override {
+    for (pid_t p : pids_) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    Shell("rm -rf '" + dir_ + "'");
+  }
+  void MakeInstall(int folders) {
+    ASSERT_EQ("", Shell(Bin("tools/tovin-mkinstall") + " '" + dir_ + "' --folders " +
+                      std::to_string(folders) + " --records 300 --seed 7 >/dev/null 2>&1 || echo failed"));
+  }
+  pid_t Start(std::vector<std::string> args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TOVIN_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
+      std::string exe = Bin("tests/wx_update_driver");
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+    pids_.push_back(pid);
+    return pid;
+  }
+  // The exit code, or -1 when the process did not end in time.
+  int Wait(pid_t pid, std::chrono::milliseconds limit = 30s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pids_.erase(std::find(pids_.begin(), pids_.end(), pid));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  std::string FileText(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Closes the result list with a key and returns its height in pixels.
+  int ListHeight() {
+    std::vector<std::string> ids = Windows(kList);
+    if (ids.empty()) return -1;
+    std::string geo = Shell("xdotool getwindowgeometry " + ids.back());
+    size_t x = geo.rfind('x');
+    return x == std::string::npos ? -1 : std::atoi(geo.c_str() + x + 1);
+  }
+
+  std::string dir_;
+  std::vector<pid_t> pids_;
+};
+
+TEST_F(WindowTest, AutoRunEndsWithTheResultListAndExitCodeZero) {
+  MakeInstall(2);
+  pid_t p = Start({"AUTO"});
+  ASSERT_TRUE(WaitCount(kList, 1)) << Titles();
+  EXPECT_EQ(1u, Windows(kMain).size());  // the list sits over the main window
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
+}
+
+TEST_F(WindowTest, EnterPressesUpdateDataAndEscapeClosesTheList) {
+  MakeInstall(1);
+  pid_t p = Start({});
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  std::this_thread::sleep_for(700ms);  // no timer without AUTO: nothing starts by itself
+  EXPECT_EQ(0u, Windows(kList).size());
+  Keys(kMain, "key Return");
+  ASSERT_TRUE(WaitCount(kList, 1));
+  Keys(kList, "key Escape");
+  EXPECT_EQ(0, Wait(p));
+}
+
+TEST_F(WindowTest, EscapeDuringTheFoldersAsksAndYesCancelsTheLaterFolders) {
+  MakeInstall(3);
+  const std::string third = FileText("Dat/Scheme03/ActualTs.adt");
+  ASSERT_FALSE(third.empty());
+  pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"});
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  std::this_thread::sleep_for(1500ms);  // in the first folder
+  Keys(kMain, "key Escape");
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the cancel question";
+  EXPECT_EQ(Windows(kMain).front(), Owner(Windows(kMain).back()));
+  Keys(kMain, "key alt+y");
+  ASSERT_TRUE(WaitCount(kList, 1));
+  const int with_warning = ListHeight();
+  Keys(kList, "key Return");
+  EXPECT_EQ(1, Wait(p));
+  EXPECT_EQ(third, FileText("Dat/Scheme03/ActualTs.adt")) << "a later folder was converted";
+
+  // The same run with nothing to list: the band is gone and the list 38 pixels lower.
+  Shell("rm -rf '" + dir_ + "'/*");
+  MakeInstall(1);
+  std::remove((dir_ + "/Dat/Scheme01/Family.adt").c_str());
+  p = Start({"AUTO"});
+  ASSERT_TRUE(WaitCount(kList, 1));
+  EXPECT_EQ(with_warning - 38, ListHeight());
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
+}
+
+TEST_F(WindowTest, NoToTheCancelQuestionLetsTheRunComplete) {
+  MakeInstall(2);
+  const std::string second = FileText("Dat/Scheme02/ActualTs.adt");
+  pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"});
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  std::this_thread::sleep_for(1500ms);
+  Keys(kMain, "key Escape");
+  ASSERT_TRUE(WaitCount(kMain, 2));
+  Keys(kMain, "key Return");  // "No" is the default button
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  ASSERT_TRUE(WaitCount(kList, 1));
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
+  EXPECT_NE(second, FileText("Dat/Scheme02/ActualTs.adt"));
+}
+
+TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
+  MakeInstall(1);
+  pid_t p = Start({"--system-version", "7.10", dir_, "AUTO"});
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the later-version notice";
+  Keys(kMain, "key Return");
+  ASSERT_TRUE(WaitCount(kCode, 1));
+  Keys(kCode, "type --delay 20 WRONGX1");
+  Keys(kCode, "key Return");
+  ASSERT_TRUE(WaitCount(kCode, 2)) << "the invalid-code box, over the dialog";
+  std::vector<std::string> code_windows = Windows(kCode);
+  EXPECT_EQ(code_windows.front(), Owner(code_windows.back())) << "the box belongs to the dialog";
+  EXPECT_EQ(Windows(kMain).front(), Owner(code_windows.front()));
+  Keys(kCode, "key Return");
+  ASSERT_TRUE(WaitCount(kCode, 1)) << "the dialog stays open";
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  const std::string code = tovin::KW_OverrideCode(
+      tovin::Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+  // The wrong code is all selected, so typing replaces it.
+  Keys(kCode, "type --delay 20 " + code);
+  Keys(kCode, "key Return");
+  ASSERT_TRUE(WaitCount(kList, 1));
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
+}
+
+TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {
+  MakeInstall(1);
+  pid_t first = Start({});
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  const std::string first_window = Windows(kMain)[0];
+  // Another window over it, as when the user has moved on.
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(nullptr, x);
+  Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 1024, 0, 0, 0);
+  XMapRaised(x, cover);
+  XSync(x, False);
+  pid_t second = Start({"AUTO"});
+  EXPECT_EQ(1, Wait(second, 20s));
+  EXPECT_EQ(std::vector<std::string>{first_window}, Windows(kMain));
+  // Raised: from the bottom of the stack to the top.
+  std::string message;
+  std::unique_ptr<tovin::WindowSystem> ws = tovin::OpenX11WindowSystem(nullptr, message);
+  ASSERT_TRUE(ws) << message;
+  std::vector<tovin::WindowInfo> stack;
+  ASSERT_TRUE(ws->TopLevelWindows(stack));
+  ASSERT_FALSE(stack.empty());
+  EXPECT_EQ(std::stoull(first_window), stack.front().id);
+  XDestroyWindow(x, cover);
+  XCloseDisplay(x);
+  Keys(kMain, "key Escape");  // idle: Cancel closes the window
+  EXPECT_EQ(1, Wait(first));
+}
+
+}  // namespace

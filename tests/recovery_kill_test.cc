@@ -19,7 +19,6 @@
 
 #include "recovery_fixture.h"
 #include "shared/paths.h"
-#include "update/tables/recovery.h"
 
 namespace tovin {
 namespace {
@@ -61,7 +60,9 @@ Dump DumpInstallation(const std::string& root) {
 int Update(const std::string& root, const std::string& strace_args) {
   const std::string registry = KW_FullPath(root, "registry.reg");
   std::string cmd = "cd " + root + " && echo y | TOVIN_REGISTRY=" + registry + " ";
-  if (!strace_args.empty()) cmd += "strace -f -o /dev/null " + strace_args + " ";
+  // LeakSanitizer cannot run under ptrace and would fail a traced run that completes.
+  if (!strace_args.empty())
+    cmd += "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null " + strace_args + " ";
   cmd += std::string(TOVIN_UPD) + " --console AUTO > " + KW_FullPath(root, "out.txt") + " 2>&1";
   return Shell(cmd);
 }
@@ -70,7 +71,6 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
   if (Shell("strace -o /dev/null true") != 0) GTEST_SKIP() << "strace cannot trace here";
   const char* stride_env = std::getenv("TOVIN_KILL_STRIDE");
   const int stride = stride_env ? std::max(1, std::atoi(stride_env)) : 8;
-  const bool self_recovery = std::getenv("TOVIN_KILL_SELF_RECOVERY") != nullptr;
   const std::string base = Dir("base"), ref = Dir("ref"), work = Dir("work");
   Shell("rm -rf " + base + " " + ref + " " + work);
   ASSERT_EQ(0, Shell(std::string(TOVIN_MKINSTALL) + " " + base +
@@ -85,7 +85,7 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
   Dump want;
   for (const auto& kv : DumpInstallation(ref)) want[kv.first] = kv.second;
 
-  int tried = 0, recovered = 0;
+  int tried = 0;
   for (const char* call : {"rename", "renameat2", "unlink", "fsync", "openat"}) {
     for (int n = 1;; n += stride) {
       SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
@@ -97,13 +97,7 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
         break;  // fewer calls than n: every point of this call was tried
       }
       ++tried;
-      // Recovery before each folder, as the run's controller makes it.
-      for (const std::string& folder : self_recovery ? std::vector<std::string>() : Folders(work)) {
-        std::vector<std::string> notes;
-        std::string message;
-        ASSERT_TRUE(RecoverTableFolder(*FileSystem::Default(), folder, notes, message)) << message;
-        recovered += !notes.empty();
-      }
+      // The rerun must bring the folder back by itself, before it touches it.
       ASSERT_EQ(0, Update(work, "")) << std::ifstream(KW_FullPath(work, "out.txt")).rdbuf();
       const Dump got = DumpInstallation(work);
       for (const auto& kv : want) {
@@ -115,12 +109,8 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
       }
     }
   }
-  if (self_recovery)
-    std::printf("kill points tried: %d (every %d of each call), recovered by the program\n",
-                tried, stride);
-  else
-    std::printf("kill points tried: %d (every %d of each call), recovery acted after %d\n",
-                tried, stride, recovered);
+  std::printf("kill points tried: %d (every %d of each call), each recovered by the rerun\n",
+              tried, stride);
   EXPECT_GT(tried, 10);
   Shell("rm -rf " + base + " " + ref + " " + work);
 }

@@ -284,6 +284,35 @@ TEST(Peek, FilesItCannotRead) {
   EXPECT_EQ(3u, s.records);
 }
 
+// Every prefix of a table either fails as a damaged header or is read as far as it goes.
+TEST(Peek, EveryTruncation) {
+  MemFileSystem made;
+  made.AddDir("/d");
+  MakeTable(made, "/d/T.adt", kDefs, 4);
+  const std::string good = made.Contents("/d/T.adt");
+  const size_t header = 64 + 144 * 4, length = 29;
+  for (size_t n = 0; n <= good.size(); ++n) {
+    SCOPED_TRACE(n);
+    MemFileSystem fs;
+    fs.AddFile("/d/T.adt", good.substr(0, n));
+    TableSummary s;
+    Error e;
+    std::vector<std::vector<std::string>> rows;
+    if (n < header) {
+      EXPECT_FALSE(PeekTable(fs, "/d/T.adt", s, e));
+      EXPECT_TRUE(e.code == kErrNotATable || e.code == kErrDamaged) << e.code;
+      EXPECT_FALSE(PeekTexts(fs, "/d/T.adt", {"Name"}, 10, rows, e));
+      continue;
+    }
+    ASSERT_TRUE(PeekTable(fs, "/d/T.adt", s, e)) << e.text;
+    EXPECT_EQ(4u, s.records);
+    EXPECT_EQ((n - header) / length, s.records_in_file);
+    EXPECT_EQ(n == good.size(), s.settled);
+    ASSERT_TRUE(PeekTexts(fs, "/d/T.adt", {"Name", "Code"}, 10, rows, e)) << e.text;
+    EXPECT_EQ(s.records_in_file, rows.size());
+  }
+}
+
 // Another process appends and commits in batches while this one looks: every look succeeds,
 // counts never go back, and every record it reads is one the writer committed whole.
 TEST(Peek, BesideAProcessThatAppends) {

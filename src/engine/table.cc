@@ -1,5 +1,6 @@
 // Map of this file: little-endian helpers; the layout constants; field definitions;
-// Create; Open with every check a damaged file can fail; the record window; fields; memos;
+// Create; the header reader (shared with the look without a lock, table_peek.h); Open with
+// every check a damaged file can fail; the record window; fields; memos;
 // Commit and Close. The byte layout itself is described in docs/table-format.md.
 #include "engine/table.h"
 
@@ -272,9 +273,9 @@ bool ReadTableHeader(File& file, TableHeader& th, uint32_t& code, std::string& m
   th.flags = Get16(h + 10);
   th.appending = (th.flags & kFlagAppending) != 0;
   const uint32_t nfields = Get32(h + 24);
-  if (nfields == 0 || nfields > kMaxFields || th.header_length != kHeaderSize + kDescSize * nfields ||
-      th.record_length == 0 || th.record_length > kMaxRecordLength ||
-      (th.flags & ~kFlagAppending) != 0)
+  if (nfields == 0 || nfields > kMaxFields ||
+      th.header_length != kHeaderSize + kDescSize * nfields || th.record_length == 0 ||
+      th.record_length > kMaxRecordLength || (th.flags & ~kFlagAppending) != 0)
     return fail(kErrDamaged);
   std::string desc(th.header_length - kHeaderSize, '\0');
   if (!file.Read(kHeaderSize, desc.size(), &desc[0], got, message)) return fail(kErrIo);
@@ -298,7 +299,8 @@ bool ReadTableHeader(File& file, TableHeader& th, uint32_t& code, std::string& m
     th.has_memo = th.has_memo || f.type == FieldType::kMemo;
     th.fields.push_back(std::move(f));
   }
-  if (offset != th.record_length || (th.has_memo ? th.memo_block != kMemoBlock : th.memo_block != 0) ||
+  if (offset != th.record_length ||
+      (th.has_memo ? th.memo_block != kMemoBlock : th.memo_block != 0) ||
       (!th.has_memo && th.memo_committed != 0))
     return fail(kErrDamaged);
   return true;

@@ -25,7 +25,9 @@ struct TableHeader {
   bool has_memo = false;        // a field is MEMO
   std::vector<FieldDesc> fields;
   // The size a file of exactly the committed records has.
-  uint64_t CommittedSize() const { return uint64_t(header_length) + uint64_t(count) * record_length; }
+  uint64_t CommittedSize() const {
+    return uint64_t(header_length) + uint64_t(count) * record_length;
+  }
 };
 
 // Reads the header and descriptors from the start of file and checks that they agree with

@@ -8,6 +8,7 @@
 
 #include "install_fixture.h"
 #include "engine/table.h"
+#include "engine/table_peek.h"
 #include "shared/numbers.h"
 #include "update/checks/checks.h"
 #include "update/schema/previous.h"
@@ -223,8 +224,9 @@ TEST(Checks, DiskSpaceIsWhatTheRebuildWrites) {
   MakeTable(i.fs, folder + "/ActualTs.adt", PreviousStructureActualTs(), 500);
   uint64_t old_size = 0;
   ASSERT_TRUE(i.fs.FileSize(folder + "/ActualTs.adt", old_size));
-  TableCensus census;
-  ASSERT_TRUE(ReadTableCensus(i.fs, folder + "/ActualTs.adt", census));
+  engine::TableSummary census;
+  engine::Error e;
+  ASSERT_TRUE(engine::PeekTable(i.fs, folder + "/ActualTs.adt", census, e)) << e.text;
   EXPECT_EQ(500u, census.records);
   const uint64_t rebuilt = RebuiltTableSize("ActualTs.adt", 500, census.memo_size);
   EXPECT_GT(rebuilt, old_size);
@@ -243,29 +245,6 @@ TEST(Checks, DiskSpaceIsWhatTheRebuildWrites) {
                 message);
     }
   }
-}
-
-TEST(Checks, TablesAreReadWithoutALock) {
-  Installation i;
-  const std::string path = "/inst/Dat/System/Folder.adt";
-  std::string m;
-  i.fs.Erase(path, m);
-  MakeTable(i.fs, path, PreviousStructureFolder(), 3,
-            {{"N", "Dubbo", "Scheme01"}, {"Y", "Gone", "Old"}, {"N", "Orange", "Scheme02"}});
-  // Held the way a running update holds it: a look neither waits nor fails.
-  std::unique_ptr<engine::Table> held;
-  engine::Error e;
-  ASSERT_TRUE(engine::Table::Open(i.fs, path, true, held, e));
-  std::vector<std::vector<std::string>> rows;
-  ASSERT_TRUE(ReadTableTexts(i.fs, path, {"fold_name", "Del_Status", "NoSuchField"}, 10, rows));
-  ASSERT_EQ(3u, rows.size());
-  EXPECT_EQ("Orange", Trim(rows[2][0]));
-  EXPECT_EQ("Y", rows[1][1]);
-  EXPECT_EQ("", rows[0][2]);
-  ASSERT_TRUE(ReadTableTexts(i.fs, path, {"FOLD_PATH"}, 1, rows));
-  EXPECT_EQ(1u, rows.size());
-  EXPECT_FALSE(ReadTableTexts(i.fs, "/inst/Dat/System/User.adt", {"X"}, 1, rows));  // not a table
-  EXPECT_FALSE(ReadTableTexts(i.fs, "/nowhere.adt", {"X"}, 1, rows));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 # Tests and fuzz target of the table engine, the table layer and tovin-table.
 tovin_test(NAME table_file_test SOURCES table_file_test.cc LIBS tovin_engine)
 tovin_test(NAME table_files_test SOURCES table_files_test.cc LIBS tovin_engine)
+tovin_test(NAME table_peek_test SOURCES table_peek_test.cc LIBS tovin_engine)
 tovin_test(NAME record_copy_test SOURCES record_copy_test.cc LIBS tovin_engine)
 tovin_test(NAME write_behind_test SOURCES write_behind_test.cc LIBS tovin_engine)
 tovin_test(NAME dbserver_test SOURCES dbserver_test.cc LIBS tovin_update_tables)

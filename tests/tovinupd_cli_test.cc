@@ -184,6 +184,20 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.err, "The update program cannot gain exclusive access")) << check.err;
   EXPECT_EQ(0, Upd(reg, "--info").code);  // a look beside a holder still works
+  // Tables held the way a running update holds them: the look reads them all the same.
+  const Result unheld = Upd(reg, "--info --json");
+  std::vector<std::unique_ptr<File>> tables;
+  for (const char* name : {"/Dat/System/Folder.adt", "/Dat/Scheme01/Carer.adt",
+                           "/Dat/Scheme01/ActualTs.adt", "/Dat/Scheme01/ActualTs.adm"}) {
+    tables.emplace_back();
+    ASSERT_TRUE(fs.Open(inst.dir + name, OpenMode::kReadWrite, Share::kExclusive, tables.back(),
+                        m)) << name << ": " << m;
+  }
+  const Result while_held = Upd(reg, "--info --json");
+  EXPECT_EQ(0, while_held.code) << while_held.err;
+  EXPECT_EQ(unheld.out, while_held.out);
+  EXPECT_TRUE(Has(while_held.out, "\"ActualTs.adt\": 300")) << while_held.out;
+  tables.clear();
 
   // What an interrupted pass left is shown per folder.
   { std::ofstream(inst.dir + "/Dat/Scheme02/ZzTmpNew.adt") << "partial"; }

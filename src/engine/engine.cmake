@@ -3,6 +3,7 @@ add_library(tovin_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/errors.cc
   ${CMAKE_CURRENT_LIST_DIR}/table.cc
   ${CMAKE_CURRENT_LIST_DIR}/table_files.cc
+  ${CMAKE_CURRENT_LIST_DIR}/table_peek.cc
   ${CMAKE_CURRENT_LIST_DIR}/record_copy.cc
   ${CMAKE_CURRENT_LIST_DIR}/write_behind.cc
   ${CMAKE_CURRENT_LIST_DIR}/client.cc)

@@ -1,5 +1,6 @@
 // Map of this file: little-endian helpers; the layout constants; field definitions;
-// Create; Open with every check a damaged file can fail; the record window; fields; memos;
+// Create; the header reader (shared with the look without a lock, table_peek.h); Open with
+// every check a damaged file can fail; the record window; fields; memos;
 // Commit and Close. The byte layout itself is described in docs/table-format.md.
 #include "engine/table.h"
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "engine/errors.h"
+#include "engine/table_header.h"
 #include "engine/write_behind.h"
 
 namespace tovin {
@@ -250,6 +252,62 @@ bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<Fi
 
 Table::Table() = default;
 
+// ---- The header ---------------------------------------------------------------------
+
+bool ReadTableHeader(File& file, TableHeader& th, uint32_t& code, std::string& message) {
+  th = TableHeader();
+  auto fail = [&](uint32_t c) { return (code = c, false); };
+  char* h = th.raw;
+  size_t got = 0;
+  if (!file.Read(0, kHeaderSize, h, got, message)) return fail(kErrIo);
+  if (got < 8 || memcmp(h, kMagic, 8) != 0) return fail(kErrNotATable);
+  if (got < kHeaderSize) return fail(kErrDamaged);
+  th.version = Get16(h + 8);
+  if (th.version > kVersion) return fail(kErrVersion);
+  if (th.version == 0) return fail(kErrDamaged);
+  th.header_length = Get32(h + 12);
+  th.count = Get32(h + 16);
+  th.record_length = Get32(h + 20);
+  th.memo_block = Get32(h + 28);
+  th.memo_committed = Get64(h + 32);
+  th.flags = Get16(h + 10);
+  th.appending = (th.flags & kFlagAppending) != 0;
+  const uint32_t nfields = Get32(h + 24);
+  if (nfields == 0 || nfields > kMaxFields ||
+      th.header_length != kHeaderSize + kDescSize * nfields || th.record_length == 0 ||
+      th.record_length > kMaxRecordLength || (th.flags & ~kFlagAppending) != 0)
+    return fail(kErrDamaged);
+  std::string desc(th.header_length - kHeaderSize, '\0');
+  if (!file.Read(kHeaderSize, desc.size(), &desc[0], got, message)) return fail(kErrIo);
+  if (got != desc.size()) return fail(kErrDamaged);
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i < nfields; ++i) {
+    const char* d = &desc[kDescSize * i];
+    FieldDesc f;
+    f.name.assign(d, strnlen(d, kNameMax));
+    uint8_t type = uint8_t(d[128]);
+    if (f.name.empty() || type < 1 || type > 5) return fail(kErrDamaged);
+    f.type = FieldType(type);
+    f.length = Get16(d + 130);
+    f.decimals = Get16(d + 132);
+    f.offset = Get32(d + 136);
+    f.width = Get32(d + 140);
+    if (f.offset != offset || f.width != WidthOf(f.type, f.length) || f.width == 0)
+      return fail(kErrDamaged);
+    offset += f.width;
+    if (offset > th.record_length) return fail(kErrDamaged);
+    th.has_memo = th.has_memo || f.type == FieldType::kMemo;
+    th.fields.push_back(std::move(f));
+  }
+  if (offset != th.record_length ||
+      (th.has_memo ? th.memo_block != kMemoBlock : th.memo_block != 0) ||
+      (!th.has_memo && th.memo_committed != 0))
+    return fail(kErrDamaged);
+  return true;
+}
+
+uint64_t HeaderLengthFor(size_t nfields) { return kHeaderSize + uint64_t(kDescSize) * nfields; }
+
 // ---- Open ---------------------------------------------------------------------------
 
 bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
@@ -285,46 +343,18 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
 
   uint64_t size = 0;
   if (!t->file_->Size(size, message)) return fail(kErrIo, message);
-  char h[kHeaderSize];
+  TableHeader th;
+  uint32_t code = 0;
+  if (!ReadTableHeader(*t->file_, th, code, message))
+    return fail(code, code == kErrIo ? message : "");
+  if (size < th.header_length) return fail(kErrDamaged, "");
+  const char* h = th.raw;
   size_t got = 0;
-  if (!t->file_->Read(0, kHeaderSize, h, got, message)) return fail(kErrIo, message);
-  if (got < 8 || memcmp(h, kMagic, 8) != 0) return fail(kErrNotATable, "");
-  if (got < kHeaderSize) return fail(kErrDamaged, "");
-  if (Get16(h + 8) > kVersion) return fail(kErrVersion, "");
-  if (Get16(h + 8) == 0) return fail(kErrDamaged, "");
-  uint32_t header_length = Get32(h + 12), count = Get32(h + 16), record_length = Get32(h + 20),
-           nfields = Get32(h + 24), memo_block = Get32(h + 28);
-  const uint16_t flags = Get16(h + 10);
-  if (nfields == 0 || nfields > kMaxFields || header_length != kHeaderSize + kDescSize * nfields ||
-      record_length == 0 || record_length > kMaxRecordLength || size < header_length ||
-      (flags & ~kFlagAppending) != 0)
-    return fail(kErrDamaged, "");
-  std::string desc(header_length - kHeaderSize, '\0');
-  if (!t->file_->Read(kHeaderSize, desc.size(), &desc[0], got, message))
-    return fail(kErrIo, message);
-  if (got != desc.size()) return fail(kErrDamaged, "");
-  uint32_t offset = 0;
-  bool has_memo = false;
-  for (uint32_t i = 0; i < nfields; ++i) {
-    const char* d = &desc[kDescSize * i];
-    FieldDesc f;
-    f.name.assign(d, strnlen(d, kNameMax));
-    uint8_t type = uint8_t(d[128]);
-    if (f.name.empty() || type < 1 || type > 5) return fail(kErrDamaged, "");
-    f.type = FieldType(type);
-    f.length = Get16(d + 130);
-    f.decimals = Get16(d + 132);
-    f.offset = Get32(d + 136);
-    f.width = Get32(d + 140);
-    if (f.offset != offset || f.width != WidthOf(f.type, f.length) || f.width == 0)
-      return fail(kErrDamaged, "");
-    offset += f.width;
-    if (offset > record_length) return fail(kErrDamaged, "");
-    has_memo = has_memo || f.type == FieldType::kMemo;
-    t->fields_.push_back(std::move(f));
-  }
-  if (offset != record_length || (has_memo ? memo_block != kMemoBlock : memo_block != 0))
-    return fail(kErrDamaged, "");
+  const uint32_t header_length = th.header_length, count = th.count,
+                 record_length = th.record_length;
+  const uint16_t flags = th.flags;
+  const bool has_memo = th.has_memo;
+  t->fields_ = std::move(th.fields);
   // The size must be exactly what the header counts. Longer is allowed only while the
   // header says an append run is under way (a crash before its commit): that tail was
   // never part of the table. Anything else is a header that no longer counts what the file
@@ -336,8 +366,7 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
                                       std::to_string(committed_size) + " bytes; the file has " +
                                       std::to_string(size) + ".");
 
-  const uint64_t memo_committed = Get64(h + 32);
-  if (!has_memo && memo_committed != 0) return fail(kErrDamaged, "");
+  const uint64_t memo_committed = th.memo_committed;
   if (has_memo) {
     std::string memo_path = MemoPathOf(path);
     SetLastErrorKind(ErrorKind::kNone);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/table_peek.h"
 #include "platform/regstore.h"
 #include "shared/json_text.h"
 #include "shared/numbers.h"
@@ -37,8 +38,9 @@ struct FolderRecord {
 
 bool ReadFolders(FileSystem& fs, const UpdateInstallation& inst, std::vector<FolderRecord>& out) {
   std::vector<std::vector<std::string>> rows;
-  if (!ReadTableTexts(fs, KW_FullPath(inst.FolderDatSystem(), "Folder.adt"),
-                      {"FOLD_NAME", "FOLD_PATH", "Del_Status"}, 100000, rows))
+  engine::Error error;
+  if (!engine::PeekTexts(fs, KW_FullPath(inst.FolderDatSystem(), "Folder.adt"),
+                         {"FOLD_NAME", "FOLD_PATH", "Del_Status"}, 100000, rows, error))
     return false;
   for (const auto& r : rows)
     out.push_back({Trim(r[0]), KW_FullPath(inst.FolderDat(), Trim(r[1])), TrimRight(r[2]) == "Y"});
@@ -49,7 +51,8 @@ bool ReadFolders(FileSystem& fs, const UpdateInstallation& inst, std::vector<Fol
 bool ReadVersion(FileSystem& fs, const std::string& table, const std::string& field,
                  std::string& text) {
   std::vector<std::vector<std::string>> rows;
-  if (!ReadTableTexts(fs, table, {field}, 1, rows) || rows.empty()) return false;
+  engine::Error error;
+  if (!engine::PeekTexts(fs, table, {field}, 1, rows, error) || rows.empty()) return false;
   text = Trim(rows[0][0]);
   return true;
 }
@@ -168,8 +171,9 @@ int RunInfo(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
     std::string counts_text;
     for (const std::string& t : RebuiltTables()) {
       if (counts.contains(t)) continue;
-      TableCensus census;
-      if (ReadTableCensus(fs, KW_FullPath(f.path, t), census)) {
+      engine::TableSummary census;
+      engine::Error error;
+      if (engine::PeekTable(fs, KW_FullPath(f.path, t), census, error)) {
         counts[t] = census.records;
         counts_text += " " + t.substr(0, t.size() - 4) + "=" + std::to_string(census.records);
       } else {
@@ -284,8 +288,10 @@ int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
       Json jt = Json::array();
       std::string tables_text;
       for (const std::string& t : RebuiltTables()) {
-        TableCensus census;
-        uint64_t n = ReadTableCensus(fs, KW_FullPath(f.path, t), census) ? census.records : 0;
+        engine::TableSummary census;
+        engine::Error error;
+        const uint64_t n =
+            engine::PeekTable(fs, KW_FullPath(f.path, t), census, error) ? census.records : 0;
         fw.tables.push_back({t, n, RebuiltTableSize(t, n, census.memo_size)});
         jt.push_back({{"table", t}, {"records", n}});
         tables_text += " " + t.substr(0, t.size() - 4) + "=" + std::to_string(n);

@@ -1,14 +1,14 @@
 // The installation checks: folder layout, system tables, the access file that shuts other
-// programs out, server type and disk space; and the lock-free look at a table's header that
-// the disk-space rule and "--info" need.
+// programs out, server type and disk space. Tables are measured through the engine's
+// lock-free look (engine/table_peek.h), never by reading their bytes here.
 #include "update/checks/checks.h"
 
-#include <cstring>
 #include <map>
 #include <memory>
 
 #include "engine/table.h"
 #include "engine/table_files.h"
+#include "engine/table_peek.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/schema/structures.h"
@@ -25,20 +25,6 @@ bool HasEntry(FileSystem& fs, const std::string& folder, const std::string& name
     if (Upper(e.name) == Upper(name)) return true;
   return false;
 }
-
-uint32_t Le32(const char* p) {
-  return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
-         uint32_t(uint8_t(p[3])) << 24;
-}
-
-bool ReadAt(File& f, uint64_t at, size_t n, char* buf) {
-  size_t got = 0;
-  std::string ignored;
-  return f.Read(at, n, buf, got, ignored) && got == n;
-}
-
-// Header and field descriptors of the table format (docs/table-format.md).
-constexpr size_t kHeader = 64, kDesc = 144;
 
 }  // namespace
 
@@ -136,66 +122,9 @@ const std::vector<std::string>& DiskCheckTables() {
   return tables;
 }
 
-bool ReadTableCensus(FileSystem& fs, const std::string& path, TableCensus& census) {
-  census = TableCensus();
-  std::unique_ptr<File> f;
-  std::string reason;
-  if (!fs.FileExists(path) || !fs.Open(path, OpenMode::kRead, Share::kAny, f, reason)) return false;
-  char h[kHeader];
-  bool ok = ReadAt(*f, 0, kHeader, h) && std::memcmp(h, "TOVINADT", 8) == 0;
-  if (ok) {
-    census.records = Le32(h + 16);
-    census.record_length = Le32(h + 20);
-    f->Size(census.file_size, reason);
-  }
-  f->Close(reason);
-  uint64_t memo = 0;
-  if (ok && fs.FileExists(engine::MemoPathOf(path)) && fs.FileSize(engine::MemoPathOf(path), memo))
-    census.memo_size = memo;
-  return ok;
-}
-
-bool ReadTableTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
-                    size_t max_records, std::vector<std::vector<std::string>>& rows) {
-  rows.clear();
-  std::unique_ptr<File> f;
-  std::string reason;
-  if (!fs.FileExists(path) || !fs.Open(path, OpenMode::kRead, Share::kAny, f, reason)) return false;
-  char h[kHeader];
-  bool ok = ReadAt(*f, 0, kHeader, h) && std::memcmp(h, "TOVINADT", 8) == 0;
-  if (ok) {
-    const uint32_t header_length = Le32(h + 12), count = Le32(h + 16),
-                   record_length = Le32(h + 20), nfields = Le32(h + 24);
-    struct Slot { uint32_t offset = 0, width = 0; bool found = false; };
-    std::vector<Slot> slots(fields.size());
-    for (uint32_t i = 0; i < nfields && i < 4096; ++i) {
-      char d[kDesc];
-      if (!ReadAt(*f, kHeader + uint64_t(kDesc) * i, kDesc, d)) break;
-      const std::string name(d, strnlen(d, 128));
-      for (size_t k = 0; k < fields.size(); ++k)
-        if (!slots[k].found && d[128] == 1 && Upper(name) == Upper(fields[k]))
-          slots[k] = {Le32(d + 136), Le32(d + 140), true};
-    }
-    std::string record(record_length, ' ');
-    for (uint32_t r = 0; r < count && r < max_records && record_length <= (1u << 20); ++r) {
-      if (!ReadAt(*f, uint64_t(header_length) + uint64_t(record_length) * r, record_length,
-                  &record[0]))
-        break;
-      std::vector<std::string> row;
-      for (const Slot& s : slots)
-        row.push_back(s.found && uint64_t(s.offset) + s.width <= record_length
-                          ? record.substr(s.offset, s.width)
-                          : std::string());
-      rows.push_back(std::move(row));
-    }
-  }
-  f->Close(reason);
-  return ok;
-}
-
 uint64_t RebuiltTableSize(const std::string& table, uint64_t records, uint64_t memo_bytes) {
-  // Record length and header of this release's structure, computed once per table.
-  static const std::map<std::string, std::pair<uint64_t, uint64_t>> layouts = [] {
+  // The fields of this release's structure, laid out once per table.
+  static const std::map<std::string, std::vector<engine::FieldDesc>> layouts = [] {
     static const struct {
       const char* name;
       StructureArray (*structure)();
@@ -203,21 +132,18 @@ uint64_t RebuiltTableSize(const std::string& table, uint64_t records, uint64_t m
                     {"CldBoTs.adt", ArrayStructureCldBoTs},   {"Family.adt", ArrayStructureFamily},
                     {"FeeLevy.adt", ArrayStructureFeeLevy},   {"System.adt", ArrayStructureSystem},
                     {"Child.adt", ArrayStructureChild},       {"Version.adt", ArrayStructureVersion}};
-    std::map<std::string, std::pair<uint64_t, uint64_t>> out;
+    std::map<std::string, std::vector<engine::FieldDesc>> out;
     for (const auto& t : kRebuilt) {
       std::vector<engine::FieldDesc> fields;
       std::string message;
-      if (!engine::ParseFieldDefinitions(FieldDefinitionText(t.structure()), fields, message))
-        continue;
-      uint64_t length = 0;
-      for (const engine::FieldDesc& f : fields) length += f.width;
-      out[Upper(t.name)] = {length, kHeader + kDesc * fields.size()};
+      if (engine::ParseFieldDefinitions(FieldDefinitionText(t.structure()), fields, message))
+        out[Upper(t.name)] = std::move(fields);
     }
     return out;
   }();
   auto it = layouts.find(Upper(table));
   if (it == layouts.end()) return 0;
-  return it->second.second + it->second.first * records + memo_bytes;
+  return engine::SettledTableSize(it->second, records) + memo_bytes;
 }
 
 bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
@@ -240,8 +166,9 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
   for (const std::string& name : tables) {
     const std::string path = KW_FullPath(folder, name);
     uint64_t size = 0;
-    TableCensus census;
-    if (ReadTableCensus(fs, path, census)) {
+    engine::TableSummary census;
+    engine::Error error;
+    if (engine::PeekTable(fs, path, census, error)) {
       // The address table gains the scheme's own address in its first rebuild.
       uint64_t records = census.records + (Upper(name) == "ADDRESS.ADT" ? 1 : 0);
       size = RebuiltTableSize(name, records, census.memo_size);
@@ -250,7 +177,7 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
       // Not a table we can read: the old rule, the file and its memo file as they are.
       uint64_t memo = 0;
       if (!fs.FileExists(path) || !fs.FileSize(path, size)) size = 0;
-      std::string memo_path = MemoFileName(path);
+      const std::string memo_path = engine::MemoPathOf(path);
       if (fs.FileExists(memo_path) && fs.FileSize(memo_path, memo)) size += memo;
     }
     if (size > largest) {

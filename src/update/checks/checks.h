@@ -48,19 +48,6 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
                     const std::vector<std::string>& tables, std::string& message,
                     DiskSpaceNeed* need = nullptr);
 
-// A table file as its header describes it, read without any lock (so a look beside a running
-// update neither waits nor disturbs it). False when the file is missing or not a table.
-struct TableCensus {
-  uint32_t records = 0;
-  uint32_t record_length = 0;
-  uint64_t file_size = 0;
-  uint64_t memo_size = 0;  // 0 without a memo file
-};
-bool ReadTableCensus(FileSystem& fs, const std::string& path, TableCensus& census);
-// The texts of CHARACTER fields of a table's records (up to max_records), read without a
-// lock; a field the table lacks reads "". False when the file is missing or not a table.
-bool ReadTableTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
-                    size_t max_records, std::vector<std::vector<std::string>>& rows);
 // The size a table of this release's structure takes with records records (and memo bytes);
 // 0 for a name this release does not rebuild.
 uint64_t RebuiltTableSize(const std::string& table, uint64_t records, uint64_t memo_bytes);

@@ -1,0 +1,132 @@
+// The lock-free look at a table: one opener shared by the summary and the texts, both over
+// the engine's header reader.
+#include "engine/table_peek.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/errors.h"
+#include "engine/table_header.h"
+
+namespace tovin {
+namespace engine {
+namespace {
+
+constexpr size_t kReadBytes = 1u << 20;  // records are read in pieces of about this size
+
+bool Fail(Error& error, uint32_t code, const std::string& detail,
+          ErrorKind kind = ErrorKind::kNone) {
+  if (kind == ErrorKind::kNone) kind = KindOfCode(code);
+  if (kind == ErrorKind::kNone) kind = ErrorKind::kIo;
+  error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail, kind};
+  return false;
+}
+
+// Opens path without a lock and reads its header, then its size (in that order: see the
+// header). file stays open for reading records.
+bool OpenForLook(FileSystem& fs, const std::string& path, std::unique_ptr<File>& file,
+                 TableHeader& header, TableSummary& out, Error& error) {
+  out = TableSummary();
+  std::string message;
+  SetLastErrorKind(ErrorKind::kNone);
+  if (!fs.FileExists(path)) {
+    if (LastErrorKind() == ErrorKind::kMissing || LastErrorKind() == ErrorKind::kNone)
+      return Fail(error, kErrNotFound, path);
+    return Fail(error, kErrIo, path + ": " + ErrorKindName(LastErrorKind()), LastErrorKind());
+  }
+  if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, message)) {
+    const ErrorKind kind = LastErrorKind();
+    if (kind == ErrorKind::kMissing) return Fail(error, kErrNotFound, path);
+    return Fail(error, kErrIo, path + ": " + message, kind);
+  }
+  uint32_t code = 0;
+  if (!ReadTableHeader(*file, header, code, message))
+    return Fail(error, code, code == kErrIo ? path + ": " + message : path,
+                code == kErrIo ? LastErrorKind() : ErrorKind::kNone);
+  if (!file->Size(out.file_size, message))
+    return Fail(error, kErrIo, path + ": " + message, LastErrorKind());
+  out.records = header.count;
+  out.record_length = header.record_length;
+  out.fields = header.fields;
+  out.has_memo = header.has_memo;
+  const uint64_t whole = out.file_size <= header.header_length
+                             ? 0
+                             : (out.file_size - header.header_length) / header.record_length;
+  out.records_in_file = uint32_t(std::min<uint64_t>(whole, header.count));
+  out.settled = !header.appending && out.file_size == header.CommittedSize();
+  const std::string memo = MemoPathOf(path);
+  uint64_t memo_size = 0;
+  if (fs.FileExists(memo) && fs.FileSize(memo, memo_size)) {
+    out.memo_present = true;
+    out.memo_size = memo_size;
+  }
+  error = {};
+  return true;
+}
+
+}  // namespace
+
+bool PeekTable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error) {
+  std::unique_ptr<File> file;
+  TableHeader header;
+  const bool ok = OpenForLook(fs, path, file, header, out, error);
+  if (!ok) out = TableSummary();
+  return ok;
+}
+
+bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
+               size_t max_records, std::vector<std::vector<std::string>>& rows, Error& error) {
+  rows.clear();
+  std::unique_ptr<File> file;
+  TableHeader header;
+  TableSummary summary;
+  if (!OpenForLook(fs, path, file, header, summary, error)) return false;
+  struct Slot {
+    uint32_t offset = 0, width = 0;
+    bool found = false;
+  };
+  std::vector<Slot> slots(fields.size());
+  for (size_t k = 0; k < fields.size(); ++k)
+    for (const FieldDesc& f : header.fields)
+      if (f.type == FieldType::kCharacter && SameNameNoCase(f.name, fields[k])) {
+        slots[k] = {f.offset, f.width, true};
+        break;
+      }
+  const uint64_t wanted = std::min<uint64_t>(summary.records_in_file, max_records);
+  const uint32_t length = header.record_length;
+  const uint64_t per_read = std::max<uint64_t>(1, kReadBytes / length);
+  std::vector<char> buffer;
+  std::string message;
+  for (uint64_t first = 0; first < wanted;) {
+    const uint64_t n = std::min(per_read, wanted - first);
+    buffer.resize(size_t(n * length));
+    size_t got = 0;
+    if (!file->Read(header.header_length + first * length, buffer.size(), buffer.data(), got,
+                    message)) {
+      rows.clear();
+      return Fail(error, kErrIo, path + ": " + message, LastErrorKind());
+    }
+    // The file may have been cut meanwhile: only whole records count.
+    const uint64_t whole = got / length;
+    for (uint64_t r = 0; r < whole; ++r) {
+      const char* record = buffer.data() + r * length;
+      std::vector<std::string> row;
+      row.reserve(slots.size());
+      for (const Slot& s : slots)
+        row.push_back(s.found ? std::string(record + s.offset, s.width) : std::string());
+      rows.push_back(std::move(row));
+    }
+    if (whole < n) break;
+    first += n;
+  }
+  return true;
+}
+
+uint64_t SettledTableSize(const std::vector<FieldDesc>& fields, uint64_t records) {
+  uint64_t length = 0;
+  for (const FieldDesc& f : fields) length += f.width;
+  return HeaderLengthFor(fields.size()) + length * records;
+}
+
+}  // namespace engine
+}  // namespace tovin

@@ -1,0 +1,60 @@
+// A look at a table without a lock: what its header counts and the texts of some fields,
+// for programs that must read a table beside a run that holds it exclusively ("TovinUpd
+// --info" and "--check"). Parses the file only through the engine's own header reader.
+// Owned by the engine; callers never read table or memo bytes themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+#include "platform/fs.h"
+
+namespace tovin {
+namespace engine {
+
+// A table as its header describes it, with the sizes of its files at the moment of the look.
+struct TableSummary {
+  uint32_t records = 0;        // as the header counts them (committed records)
+  uint32_t record_length = 0;
+  std::vector<FieldDesc> fields;
+  uint64_t file_size = 0;
+  uint64_t memo_size = 0;      // 0 without a memo file
+  bool has_memo = false;       // a field is MEMO (its memo file may still be missing)
+  bool memo_present = false;   // the memo file exists
+  // Of the counted records, how many the file holds whole (records, unless it is cut short).
+  uint32_t records_in_file = 0;
+  // False when the file's size disagrees with what the header counts or an append run is
+  // under way: a table being written to, or one that Table::Open would refuse (5027).
+  bool settled = true;
+};
+
+// Every call below opens the files with Share::kAny and only reads: it takes no lock, never
+// waits for a holder, never writes, and a table held exclusively by another handle or
+// process reads as well as a free one. The header is read before the file's size, so a
+// table that another program appends to reads as its last committed state (the records
+// beyond the count are never part of the table); a header and size that disagree are no
+// failure: the header's count is reported, settled is false, and records are read only as
+// far as the file holds them. Safe to call from any thread with a FileSystem that is
+// (each call uses handles of its own).
+//
+// True with out filled. False with error (out cleared): 5020 (kMissing) for a missing
+// table, 5022 not a table, 5023 made by a newer engine, 5024 a damaged header, 5030 when
+// the file cannot be opened or read (with the file system's kind). The memo file is only
+// measured, never opened: a missing memo file is memo_present false, not a failure.
+bool PeekTable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error);
+
+// The texts of the CHARACTER fields named (without regard to case) of the first max_records
+// records, one row per record with one text per name, padded as stored; a name the table
+// lacks or that is not CHARACTER reads "". Reads at most the records the header counts and
+// the file holds. True with rows filled; false with error (rows cleared) as PeekTable.
+bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
+               size_t max_records, std::vector<std::vector<std::string>>& rows, Error& error);
+
+// The size of a settled table file of these fields (laid out as ParseFieldDefinitions does)
+// holding records records, without its memo file: what a rebuild into them writes.
+uint64_t SettledTableSize(const std::vector<FieldDesc>& fields, uint64_t records);
+
+}  // namespace engine
+}  // namespace tovin

@@ -1,9 +1,11 @@
-// Opens arbitrary bytes as a table and its memo file and walks every field of every record.
+// Opens arbitrary bytes as a table and its memo file and walks every field of every record;
+// looks at them without a lock first.
 // Input: a 4-byte little-endian length of the table part, the table bytes, the memo bytes.
 #include <cstdint>
 #include <cstring>
 
 #include "engine/table.h"
+#include "engine/table_peek.h"
 #include "platform/memfs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.AddFile("/d/T.adm", std::string(reinterpret_cast<const char*>(data) + n, size - n));
   std::unique_ptr<tovin::engine::Table> t;
   tovin::engine::Error e;
+  // The look without a lock reads whatever another program left half written.
+  tovin::engine::TableSummary summary;
+  tovin::engine::PeekTable(fs, "/d/T.adt", summary, e);
+  std::vector<std::vector<std::string>> rows;
+  tovin::engine::PeekTexts(fs, "/d/T.adt", {"A", "B", "Name"}, 50, rows, e);
   for (bool exclusive : {false, true}) {
     if (!tovin::engine::Table::Open(fs, "/d/T.adt", exclusive, t, e)) return 0;
     tovin::FieldValue v;

@@ -45,5 +45,7 @@ void InstallDialogStyle();
 void CountDraws(wxWindow* widget, long* counter);
 // A modal error box with an OK button that belongs to no window.
 void ErrorBoxWithoutOwner(const wxString& title, const wxString& text);
+// Closes that box as by OK when it is open; false when none is.
+bool EndErrorBox();
 
 }  // namespace tovin

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "update/stop_signals.h"
 #include "update/ui/wx/wx_layout.h"
 
 namespace tovin {
@@ -23,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 // times a second, and a step that pumps every record pays next to nothing.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr auto kDrawInterval = std::chrono::milliseconds(70);
+// A signal only sets a flag and wakes no toolkit loop: how often the idle window looks.
+constexpr int kStopWatchMillis = 100;
 
 // The main window ("_UpdateDialog"), 329 x 150 dialog units.
 const ResourceControl kMainWindow[] = {
@@ -83,9 +86,9 @@ constexpr int kWarningBandPixels = 38;
 
 }  // namespace
 
-class WxView::OneShotTimer : public wxTimer {
+class WxView::CallbackTimer : public wxTimer {
  public:
-  explicit OneShotTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
+  explicit CallbackTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
   void Notify() override { tick_(); }
 
  private:
@@ -93,12 +96,16 @@ class WxView::OneShotTimer : public wxTimer {
 };
 
 WxView::WxView() {
-  timer_ = new OneShotTimer([this] {
-    if (events_ && !ended_) events_->OnTimer();
+  timer_ = new CallbackTimer([this] {
+    if (!events_ || ended_) return;
+    Busy busy(busy_);
+    events_->OnTimer();
   });
+  stop_watch_ = new CallbackTimer([this] { WatchStop(); });
 }
 
 WxView::~WxView() {
+  delete stop_watch_;
   delete timer_;
   delete main_;
 }
@@ -170,14 +177,17 @@ void WxView::CreateMainWindow() {
   // Keys as in every dialog: Enter presses the default button, Escape is Cancel.
   main_->SetEscapeId(kIdCancelButton);
   main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    Busy busy(busy_);
     if (events_) events_->OnUpdateButton();
   }, kIdUpdateButton);
   main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    Busy busy(busy_);
     if (events_) events_->OnCancelButton();
   }, kIdCancelButton);
   // The close box only asks; the window closes when the controller ends it.
   main_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (e.CanVeto()) e.Veto();
+    Busy busy(busy_);
     if (events_) events_->OnCloseBox();
   });
   CountDraws(widgets_[kIdFileBar], &progress_draws_);
@@ -233,10 +243,15 @@ int WxView::RunModal(UpdateEvents& events) {
   // After the window is up: the show notice, then the start timer it arms.
   main_->CallAfter([this] {
     if (!events_ || ended_) return;
-    events_->OnShowWindow();
+    {
+      Busy busy(busy_);
+      events_->OnShowWindow();
+    }
     if (timer_millis_ > 0 && !ended_) timer_->StartOnce(timer_millis_);
   });
+  stop_watch_->Start(kStopWatchMillis);
   main_->ShowModal();
+  stop_watch_->Stop();
   owners_.pop_back();
   timer_->Stop();
   events_ = nullptr;
@@ -270,11 +285,35 @@ void WxView::Pump() {
   }
 }
 
+int WxView::RunBox(wxDialog& box, int stop_answer) {
+  if (StopSignal()) return stop_answer;
+  owners_.push_back(&box);
+  boxes_.push_back({&box, stop_answer});
+  const int answer = box.ShowModal();
+  boxes_.pop_back();
+  owners_.pop_back();
+  return answer;
+}
+
+void WxView::WatchStop() {
+  if (!StopSignal() || ended_) return;
+  if (EndErrorBox()) return;
+  if (!boxes_.empty()) {
+    OpenBox& box = boxes_.back();
+    if (box.dialog->IsModal()) box.dialog->EndModal(box.stop_answer);
+  } else if (busy_ == 0 && events_) {
+    // Idle: nothing to finish, the window closes. During a run the controller's pump acts.
+    Busy busy(busy_);
+    events_->OnCloseBox();
+  }
+}
+
 int WxView::MessageBox(const std::string& title, const std::string& text, long style) {
   Flush();
   // The generic box: GTK 3's own draws no icon.
   wxGenericMessageDialog box(Owner(), ToWx(text), ToWx(title), style);
-  return box.ShowModal();
+  // A stop request answers as Escape would: No, or OK.
+  return RunBox(box, (style & wxYES_NO) ? wxID_NO : wxID_OK);
 }
 
 void WxView::InfoBox(const std::string& title, const std::string& text) {
@@ -287,6 +326,7 @@ bool WxView::YesNoBox(const std::string& title, const std::string& text) {
 
 void WxView::ShowError(const std::string& caption, const std::string& text) {
   Flush();
+  if (StopSignal()) return;
   // No owner: the table layer's error is not about any one window.
   ErrorBoxWithoutOwner(ToWx(caption), ToWx(text));
 }
@@ -346,9 +386,7 @@ void WxView::ShowResultList(const ResultListModel& list) {
   dialog.SetAffirmativeId(kListOK);
   dialog.Centre();
   view->SetFocus();
-  owners_.push_back(&dialog);
-  dialog.ShowModal();
-  owners_.pop_back();
+  RunBox(dialog, 0);
 }
 
 bool WxView::AskOverrideCode(const std::string& caption, const std::string& description,
@@ -368,11 +406,8 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
   };
   dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
     code = entry->GetValue().ToStdString();
-    // The boxes of a wrong code belong to this dialog, which stays open.
-    owners_.push_back(&dialog);
-    bool close = ok(code);
-    owners_.pop_back();
-    if (close)
+    // The boxes of a wrong code belong to this dialog (the innermost owner), which stays open.
+    if (ok(code))
       dialog.EndModal(wxID_OK);
     else
       select_entry();
@@ -384,10 +419,7 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
   dialog.Centre();
   dialog.CallAfter(select_entry);
   select_entry();
-  owners_.push_back(&dialog);
-  int result = dialog.ShowModal();
-  owners_.pop_back();
-  return result == wxID_OK;
+  return RunBox(dialog, wxID_CANCEL) == wxID_OK;
 }
 
 bool WxView::ControlScreenRect(int id, int& x, int& y, int& width, int& height) {

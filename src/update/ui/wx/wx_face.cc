@@ -64,6 +64,9 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   }
   // The single-instance rule and the tests speak X11; so must GDK, even under Wayland.
   setenv("GDK_BACKEND", "x11", 1);
+  // A result list wider than its place scrolls; a scroll bar that shows only under the
+  // pointer hides that a column goes on (unless the user chose otherwise).
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   std::unique_ptr<WindowSystem> windows = OpenX11WindowSystem(nullptr, message);
   if (!windows) return nullptr;
   static int argc = 1;

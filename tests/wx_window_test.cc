@@ -4,6 +4,7 @@
 // case needs its hooks: a system version later than this release. Needs the suite's Xvfb
 // (label x11).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,8 +114,9 @@ class WindowTest : public ::testing::Test {
                         std::to_string(folders) + " --records " + std::to_string(records) +
                         " --seed 7 >/dev/null 2>&1 || echo failed"));
   }
-  // Starts TovinUpd (or the driver) over the installation; its output goes to out.txt.
-  pid_t Start(std::vector<std::string> args, const char* program = kProgram) {
+  // Starts TovinUpd (or the driver) over the installation; its output goes to out.txt, its
+  // input is empty or (tty) a terminal nobody types in.
+  pid_t Start(std::vector<std::string> args, const char* program = kProgram, bool tty = false) {
     pid_t pid = fork();
     if (pid == 0) {
       setenv("TOVIN_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
@@ -123,8 +125,13 @@ class WindowTest : public ::testing::Test {
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);
       }
-      FILE* in = std::fopen("/dev/null", "r");
-      if (in) dup2(fileno(in), 0);
+      int in = open("/dev/null", O_RDONLY);
+      if (tty) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+          in = open(ptsname(master), O_RDWR | O_NOCTTY);
+      }
+      if (in >= 0) dup2(in, 0);
       std::string exe = Bin(program);
       std::vector<char*> argv{const_cast<char*>(exe.c_str())};
       for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -373,10 +380,11 @@ TEST_F(WindowTest, YesAnswersTheQuestionsWithoutABox) {
 // as by its close box (exit code 1), nothing more is shown and nothing is left over.
 TEST_F(WindowTest, StopSignalAtIdleOrInABoxEndsTheProgram) {
   MakeInstall(1);
-  for (int sig : {SIGTERM, SIGHUP}) {
+  // Ctrl-C in the terminal that started the window as well: nobody answers there.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(sig);
-    pid_t p = Start({"--gui"});
-    ASSERT_TRUE(WaitCount(kMain, 1));
+    pid_t p = Start({"--gui"}, kProgram, /*tty=*/true);
+    ASSERT_TRUE(WaitCount(kMain, 1)) << FileText("out.txt");
     std::this_thread::sleep_for(300ms);
     kill(p, sig);
     EXPECT_EQ(1, Wait(p, 5s));
@@ -386,7 +394,7 @@ TEST_F(WindowTest, StopSignalAtIdleOrInABoxEndsTheProgram) {
   // the "Update cancelled!" box that follows is not shown.
   UpdateInConsole();
   pid_t p = Start({"--gui", "--result-json", dir_ + "/result.json", "AUTO"});
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question";
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question" << FileText("out.txt") << Log();
   kill(p, SIGTERM);
   EXPECT_EQ(1, Wait(p, 5s));
   EXPECT_EQ(0u, Windows(kMain).size()) << Titles();

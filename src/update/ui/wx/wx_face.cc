@@ -81,7 +81,7 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   }
   InstallDialogStyle();
   // The first box would otherwise load the icon theme while the user waits for it.
-  for (const wxArtID& icon : {wxART_INFORMATION, wxART_QUESTION, wxART_ERROR})
+  for (const char* icon : {wxART_INFORMATION, wxART_QUESTION, wxART_ERROR})
     wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX);
   g_open = true;
   return std::unique_ptr<WxFace>(new WxFaceImpl(std::move(windows)));

@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/listctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -176,8 +178,11 @@ void CountDraws(wxWindow* widget, long* counter) {
 void ErrorBoxWithoutOwner(const wxString& title, const wxString& text) {
   const Gtk& gtk = Gtk::Get();
   if (!gtk.message_dialog_new || !gtk.window_set_title || !gtk.dialog_run ||
-      !gtk.widget_destroy)
+      !gtk.widget_destroy) {
+    // Shown all the same, over whatever window wx picks.
+    wxGenericMessageDialog(nullptr, text, title, wxOK | wxICON_ERROR).ShowModal();
     return;
+  }
   // Modal, no parent, GTK_MESSAGE_ERROR (3), GTK_BUTTONS_OK (1).
   void* box = gtk.message_dialog_new(nullptr, 1, 3, 1, "%s", text.utf8_str().data());
   gtk.window_set_title(box, title.utf8_str().data());

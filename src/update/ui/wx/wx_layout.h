@@ -24,9 +24,6 @@ struct ResourceControl {
 
 // Gives dialog its font, its client size (width x height dialog units) and the controls,
 // filling widgets by id.
-template <size_t N>
-void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl (&table)[N],
-                 std::map<int, wxWindow*>& widgets);
 void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl* table,
                  size_t count, std::map<int, wxWindow*>& widgets);
 template <size_t N>

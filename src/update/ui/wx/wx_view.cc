@@ -1,5 +1,8 @@
 #include "update/ui/wx/wx_view.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/button.h>
@@ -110,7 +113,13 @@ WxView::~WxView() {
   delete main_;
 }
 
-WxView::Control& WxView::At(int id) { return controls_[id]; }
+template <typename T>
+void WxView::Change(int id, T Control::*property, const T& value) {
+  Control& c = controls_[id];
+  if (c.*property == value) return;
+  c.*property = value;
+  c.dirty = true;
+}
 
 void WxView::SetCaption(const std::string& caption) {
   caption_ = caption;
@@ -118,40 +127,19 @@ void WxView::SetCaption(const std::string& caption) {
 }
 
 void WxView::SetText(int id, const std::string& text) {
-  Control& c = At(id);
-  if (c.has_text && c.text == text) return;
-  c.text = text;
-  c.has_text = true;
-  c.dirty = true;
+  Change(id, &Control::text, std::optional<std::string>(text));
 }
 
 void WxView::SetBarRange(int id, int minimum, int maximum) {
-  Control& c = At(id);
-  c.minimum = minimum;
-  c.maximum = maximum;
-  c.dirty = true;
+  Change(id, &Control::minimum, minimum);
+  Change(id, &Control::maximum, maximum);
 }
 
-void WxView::SetBarPosition(int id, int position) {
-  Control& c = At(id);
-  if (c.position == position) return;
-  c.position = position;
-  c.dirty = true;
-}
+void WxView::SetBarPosition(int id, int position) { Change(id, &Control::position, position); }
 
-void WxView::ShowControl(int id, bool show) {
-  Control& c = At(id);
-  if (c.shown == show) return;
-  c.shown = show;
-  c.dirty = true;
-}
+void WxView::ShowControl(int id, bool show) { Change(id, &Control::shown, show); }
 
-void WxView::EnableControl(int id, bool enable) {
-  Control& c = At(id);
-  if (c.enabled == enable) return;
-  c.enabled = enable;
-  c.dirty = true;
-}
+void WxView::EnableControl(int id, bool enable) { Change(id, &Control::enabled, enable); }
 
 void WxView::SetFocus(int id) {
   focus_ = id;
@@ -205,14 +193,14 @@ void WxView::Flush() {
     auto w = widgets_.find(entry.first);
     if (w == widgets_.end()) continue;
     wxWindow* widget = w->second;
-    if (auto* text = c.has_text ? dynamic_cast<wxStaticText*>(widget) : nullptr) {
-      wxString label = ToWx(c.text);
+    if (auto* text = c.text ? dynamic_cast<wxStaticText*>(widget) : nullptr) {
+      wxString label = ToWx(*c.text);
       if (text->GetLabelText() != label) text->SetLabelText(label);
     } else if (auto* gauge = dynamic_cast<wxGauge*>(widget)) {
-      // A table without records gives the range 1..0: an empty bar.
-      int range = std::max(0, c.maximum - c.minimum);
-      int value = std::min(std::max(c.position - c.minimum, 0), range);
-      if (gauge->GetRange() != std::max(range, 1)) gauge->SetRange(std::max(range, 1));
+      // A table without records gives the range 1..0: an empty bar (a gauge needs 1 or more).
+      const int range = std::max(c.maximum - c.minimum, 1);
+      const int value = std::clamp(c.position - c.minimum, 0, std::max(c.maximum - c.minimum, 0));
+      if (gauge->GetRange() != range) gauge->SetRange(range);
       if (gauge->GetValue() != value) gauge->SetValue(value);
     }
     if (widget->IsShown() != c.shown) widget->Show(c.shown);

@@ -9,8 +9,8 @@
 #include <wx/timer.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,6 @@
 #include "update/ui/view.h"
 
 class wxWindow;
-class wxButton;
 
 namespace tovin {
 
@@ -60,8 +59,7 @@ class WxView : public UpdateView, public MessageService {
 
  private:
   struct Control {
-    std::string text;
-    bool has_text = false;  // else the resource's first text stays
+    std::optional<std::string> text;  // none: the resource's first text stays
     bool shown = true, enabled = true;
     int minimum = 0, maximum = 100, position = 0;
     bool dirty = true;  // differs from the widget
@@ -79,7 +77,9 @@ class WxView : public UpdateView, public MessageService {
     int stop_answer;
   };
 
-  Control& At(int id);
+  // Notes a control's new value; the widget follows at the next flush.
+  template <typename T>
+  void Change(int id, T Control::*property, const T& value);
   void CreateMainWindow();
   // Carries the model to the widgets (only what changed).
   void Flush();

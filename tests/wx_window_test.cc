@@ -170,6 +170,17 @@ class WindowTest : public ::testing::Test {
     return x == std::string::npos ? -1 : std::atoi(geo.c_str() + x + 1);
   }
 
+  // Starts a run whose first data folder takes 2.5 s and presses Escape in it, which asks the
+  // cancel question. The driver's slow folder: real folders that slow need hundreds of MB.
+  pid_t AskToCancelInTheFirstFolder() {
+    pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"}, kDriver);
+    if (WaitCount(kMain, 1)) {
+      std::this_thread::sleep_for(1500ms);
+      Keys(kMain, "key Escape");
+      WaitCount(kMain, 2);
+    }
+    return p;
+  }
   nlohmann::json ResultJson() {
     nlohmann::json j = nlohmann::json::parse(FileText("result.json"), nullptr, false);
     return j.is_discarded() ? nlohmann::json::object() : j;
@@ -232,11 +243,8 @@ TEST_F(WindowTest, EscapeDuringTheFoldersAsksAndYesCancelsTheLaterFolders) {
   MakeInstall(3);
   const std::string third = FileText("Dat/Scheme03/ActualTs.adt");
   ASSERT_FALSE(third.empty());
-  pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"}, kDriver);
-  ASSERT_TRUE(WaitCount(kMain, 1));
-  std::this_thread::sleep_for(1500ms);  // in the first folder
-  Keys(kMain, "key Escape");
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the cancel question";
+  pid_t p = AskToCancelInTheFirstFolder();
+  ASSERT_EQ(2u, Windows(kMain).size()) << "the cancel question";
   EXPECT_EQ(Windows(kMain).front(), Owner(Windows(kMain).back()));
   Keys(kMain, "key alt+y");
   ASSERT_TRUE(WaitCount(kList, 1));
@@ -259,11 +267,8 @@ TEST_F(WindowTest, EscapeDuringTheFoldersAsksAndYesCancelsTheLaterFolders) {
 TEST_F(WindowTest, NoToTheCancelQuestionLetsTheRunComplete) {
   MakeInstall(2);
   const std::string second = FileText("Dat/Scheme02/ActualTs.adt");
-  pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"}, kDriver);
-  ASSERT_TRUE(WaitCount(kMain, 1));
-  std::this_thread::sleep_for(1500ms);
-  Keys(kMain, "key Escape");
-  ASSERT_TRUE(WaitCount(kMain, 2));
+  pid_t p = AskToCancelInTheFirstFolder();
+  ASSERT_EQ(2u, Windows(kMain).size()) << "the cancel question";
   Keys(kMain, "key Return");  // "No" is the default button
   ASSERT_TRUE(WaitCount(kMain, 1));
   ASSERT_TRUE(WaitCount(kList, 1));
@@ -366,7 +371,7 @@ TEST_F(WindowTest, YesAnswersTheQuestionsWithoutABox) {
     ASSERT_LE(Windows(kMain).size(), 1u) << "a box was shown";
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_EQ(1u, Windows(kList).size()) << Titles();
+  ASSERT_EQ(1u, Windows(kList).size()) << Titles() << FileText("out.txt") << Log();
   Keys(kList, "key Return");
   EXPECT_EQ(0, Wait(p));
   EXPECT_EQ(0, ResultJson().value("exit_code", -1));

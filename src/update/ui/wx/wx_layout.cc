@@ -160,8 +160,10 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl*
 
 void InstallDialogStyle() {
   // The theme's paddings would make a 12-unit button or a 10-unit entry taller than its
-  // place; the dialogs give every control its exact size.
+  // place; the dialogs give every control its exact size. The theme draws the default button
+  // as any other: a dark edge shows which one Enter presses.
   Gtk::Get().AddCss("button { min-height: 0; min-width: 0; padding: 0 6px; }\n"
+                    "button.default { border-color: #3c3c3c; }\n"
                     "entry { min-height: 0; padding: 0 3px; }\n",
                     nullptr, kApplicationPriority);
 }

@@ -1,8 +1,8 @@
 // The update window as a user drives it: the real TovinUpd over a generated installation,
 // keys sent as X events with xdotool, windows found by title in the display's window list,
 // stop requests sent as real signals. The driver (wx_update_driver) stands in only where a
-// case needs its hooks: a system version later than this release. Needs the suite's Xvfb
-// (label x11).
+// case needs a data folder that takes seconds without hundreds of MB of data. Needs the
+// suite's Xvfb (label x11).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -201,6 +201,27 @@ class WindowTest : public ::testing::Test {
     if (!info["system_leftovers"].empty()) found += info["system_leftovers"].dump();
     return found;
   }
+  // Rewrites the system folder's version table with the tools, as a later release would
+  // have left it: a version above this release asks for the override code.
+  void SetSystemVersion(const std::string& version) {
+    const std::string table = dir_ + "/Dat/System/Version.adt";
+    const std::string tool = Bin("tools/tovin-table");
+    nlohmann::json info =
+        nlohmann::json::parse(Shell(tool + " info --json '" + table + "'"), nullptr, false);
+    nlohmann::json record =
+        nlohmann::json::parse(Shell(tool + " dump '" + table + "' | head -n 1"), nullptr, false);
+    ASSERT_TRUE(info.is_object() && record.is_object());
+    std::string fields;
+    for (const auto& f : info["fields"])
+      fields += (fields.empty() ? "" : ";") + f[0].get<std::string>() + "," +
+                f[1].get<std::string>() + "," + std::to_string(f[2].get<int>()) + "," +
+                std::to_string(f[3].get<int>());
+    record["Ve_VerNum"] = version;
+    std::ofstream(dir_ + "/version.jsonl") << record.dump() << "\n";
+    ASSERT_EQ("", Shell("rm '" + table + "' && " + tool + " create '" + table + "' '" + fields +
+                        "' && " + tool + " append '" + table + "' < '" + dir_ +
+                        "/version.jsonl' || echo failed"));
+  }
   // Runs TovinUpd in the console over the installation, for a first update.
   void UpdateInConsole() {
     ASSERT_EQ("0\n", Shell("TOVIN_REGISTRY='" + dir_ + "/registry.reg' " + Bin(kProgram) +
@@ -279,7 +300,8 @@ TEST_F(WindowTest, NoToTheCancelQuestionLetsTheRunComplete) {
 
 TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
   MakeInstall(1);
-  pid_t p = Start({"--system-version", "7.10", dir_, "AUTO"}, kDriver);
+  SetSystemVersion("7.10");
+  pid_t p = Start({"AUTO"});
   ASSERT_TRUE(WaitCount(kMain, 2)) << "the later-version notice";
   Keys(kMain, "key Return");
   ASSERT_TRUE(WaitCount(kCode, 1));

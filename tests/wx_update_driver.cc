@@ -1,10 +1,9 @@
 // wx_update_driver: what TovinUpd's windowed path does, for the window tests and by hand:
 // opens the wx face, runs CM_App with the release's steps over the installation the
 // registry names, and exits with its code (3: no display).
-//   wx_update_driver [--slow-folder-ms N] [--system-version V DATA_PATH] [ARGS... | AUTO]
+//   wx_update_driver [--slow-folder-ms N] [ARGS... | AUTO]
 // --slow-folder-ms makes each data folder take at least N ms (pumping), so that a test has
-// time to press keys during the folders. --system-version rewrites the system folder's
-// version record first (a later version asks for the override code).
+// time to press keys during the folders.
 #include <unistd.h>
 
 #include <chrono>
@@ -14,27 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/table.h"
-#include "platform/fs.h"
 #include "update/ui/wx/wx_face.h"
 #include "update/window/app.h"
 #include "update/window/update_dialog.h"
 #include "update/window/update_steps.h"
-
-namespace {
-
-bool SetSystemVersion(const std::string& data_path, const std::string& version) {
-  std::unique_ptr<tovin::engine::Table> t;
-  tovin::engine::Error e;
-  std::string path = data_path + "/Dat/System/Version.adt";
-  if (!tovin::engine::Table::Open(*tovin::FileSystem::Default(), path, true, t, e)) return false;
-  t->GoTop();
-  tovin::FieldValue v;
-  v.SetText(version);
-  return !t->EoF() && t->FieldPut(t->FieldPos("Ve_VerNum"), v) && t->Close(e);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   int slow_ms = 0;
@@ -42,12 +24,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--slow-folder-ms") == 0 && i + 1 < argc) {
       slow_ms = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--system-version") == 0 && i + 2 < argc) {
-      if (!SetSystemVersion(argv[i + 2], argv[i + 1])) {
-        std::fprintf(stderr, "wx_update_driver: cannot set the system version\n");
-        return 4;
-      }
-      i += 2;
     } else {
       if (!command_line.empty()) command_line += ' ';
       command_line += argv[i];

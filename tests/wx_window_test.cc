@@ -1,7 +1,10 @@
-// The update window as a user drives it: the real program path (wx_update_driver) over a
-// generated installation, keys and clicks sent as X events with xdotool, windows found by
-// title in the display's window list. Needs the suite's Xvfb (label x11).
+// The update window as a user drives it: the real TovinUpd over a generated installation,
+// keys sent as X events with xdotool, windows found by title in the display's window list,
+// stop requests sent as real signals. The driver (wx_update_driver) stands in only where a
+// case needs a data folder that takes seconds without hundreds of MB of data. Needs the
+// suite's Xvfb (label x11).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/winsys.h"
 #include "shared/date.h"
 #include "update/versions/override_code.h"
@@ -32,6 +37,8 @@ using namespace std::chrono_literals;
 const char kMain[] = "^Kelvora Tovin \\(CCMS\\) Data Update$";
 const char kList[] = "^Kelvora Tovin Update Status$";
 const char kCode[] = "^Special Override Code$";
+const char kProgram[] = "src/update/TovinUpd";
+const char kDriver[] = "tests/wx_update_driver";
 
 std::string Bin(const std::string& rel) {
   const char* b = std::getenv("TOVIN_TEST_BINDIR");
@@ -102,15 +109,30 @@ class WindowTest : public ::testing::Test {
     }
     Shell("rm -rf '" + dir_ + "'");
   }
-  void MakeInstall(int folders) {
+  void MakeInstall(int folders, int records = 300) {
     ASSERT_EQ("", Shell(Bin("tools/tovin-mkinstall") + " '" + dir_ + "' --folders " +
-                      std::to_string(folders) + " --records 300 --seed 7 >/dev/null 2>&1 || echo failed"));
+                        std::to_string(folders) + " --records " + std::to_string(records) +
+                        " --seed 7 >/dev/null 2>&1 || echo failed"));
   }
-  pid_t Start(std::vector<std::string> args) {
+  // Starts TovinUpd (or the driver) over the installation; its output goes to out.txt, its
+  // input is empty or (tty) a terminal nobody types in.
+  pid_t Start(std::vector<std::string> args, const char* program = kProgram, bool tty = false) {
     pid_t pid = fork();
     if (pid == 0) {
       setenv("TOVIN_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
-      std::string exe = Bin("tests/wx_update_driver");
+      FILE* out = std::fopen((dir_ + "/out.txt").c_str(), "a");
+      if (out) {
+        dup2(fileno(out), 1);
+        dup2(fileno(out), 2);
+      }
+      int in = open("/dev/null", O_RDONLY);
+      if (tty) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+          in = open(ptsname(master), O_RDWR | O_NOCTTY);
+      }
+      if (in >= 0) dup2(in, 0);
+      std::string exe = Bin(program);
       std::vector<char*> argv{const_cast<char*>(exe.c_str())};
       for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -148,22 +170,87 @@ class WindowTest : public ::testing::Test {
     return x == std::string::npos ? -1 : std::atoi(geo.c_str() + x + 1);
   }
 
+  // Starts a run whose first data folder takes 2.5 s and presses Escape in it, which asks the
+  // cancel question. The driver's slow folder: real folders that slow need hundreds of MB.
+  pid_t AskToCancelInTheFirstFolder() {
+    pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"}, kDriver);
+    if (WaitCount(kMain, 1)) {
+      std::this_thread::sleep_for(1500ms);
+      Keys(kMain, "key Escape");
+      WaitCount(kMain, 2);
+    }
+    return p;
+  }
+  nlohmann::json ResultJson() {
+    nlohmann::json j = nlohmann::json::parse(FileText("result.json"), nullptr, false);
+    return j.is_discarded() ? nlohmann::json::object() : j;
+  }
+  // The run's log (TovinUpd.log in the data path).
+  std::string Log() {
+    return Shell("cat $(find '" + dir_ + "' -name TovinUpd.log) 2>/dev/null");
+  }
+  // What an interrupted run would leave, as "TovinUpd --info" finds it.
+  std::string Leftovers() {
+    nlohmann::json info = nlohmann::json::parse(
+        Shell("TOVIN_REGISTRY='" + dir_ + "/registry.reg' " + Bin(kProgram) + " --info --json"),
+        nullptr, false);
+    if (!info.is_object()) return "no --info";
+    std::string found;
+    for (const auto& f : info["folders"])
+      if (!f["leftovers"].empty()) found += f["leftovers"].dump();
+    if (!info["system_leftovers"].empty()) found += info["system_leftovers"].dump();
+    return found;
+  }
+  // Rewrites the system folder's version table with the tools, as a later release would
+  // have left it: a version above this release asks for the override code.
+  void SetSystemVersion(const std::string& version) {
+    const std::string table = dir_ + "/Dat/System/Version.adt";
+    const std::string tool = Bin("tools/tovin-table");
+    nlohmann::json info =
+        nlohmann::json::parse(Shell(tool + " info --json '" + table + "'"), nullptr, false);
+    nlohmann::json record =
+        nlohmann::json::parse(Shell(tool + " dump '" + table + "' | head -n 1"), nullptr, false);
+    ASSERT_TRUE(info.is_object() && record.is_object());
+    std::string fields;
+    for (const auto& f : info["fields"])
+      fields += (fields.empty() ? "" : ";") + f[0].get<std::string>() + "," +
+                f[1].get<std::string>() + "," + std::to_string(f[2].get<int>()) + "," +
+                std::to_string(f[3].get<int>());
+    record["Ve_VerNum"] = version;
+    std::ofstream(dir_ + "/version.jsonl") << record.dump() << "\n";
+    ASSERT_EQ("", Shell("rm '" + table + "' && " + tool + " create '" + table + "' '" + fields +
+                        "' && " + tool + " append '" + table + "' < '" + dir_ +
+                        "/version.jsonl' || echo failed"));
+  }
+  // Runs TovinUpd in the console over the installation, for a first update.
+  void UpdateInConsole() {
+    ASSERT_EQ("0\n", Shell("TOVIN_REGISTRY='" + dir_ + "/registry.reg' " + Bin(kProgram) +
+                           " --console AUTO </dev/null >/dev/null 2>&1; echo $?"));
+  }
+
   std::string dir_;
   std::vector<pid_t> pids_;
 };
 
 TEST_F(WindowTest, AutoRunEndsWithTheResultListAndExitCodeZero) {
   MakeInstall(2);
-  pid_t p = Start({"AUTO"});
+  // No --gui: with a display the window is the face.
+  pid_t p = Start({"--result-json", dir_ + "/result.json", "AUTO"});
   ASSERT_TRUE(WaitCount(kList, 1)) << Titles();
   EXPECT_EQ(1u, Windows(kMain).size());  // the list sits over the main window
   Keys(kList, "key Return");
   EXPECT_EQ(0, Wait(p));
+  EXPECT_TRUE(WaitCount(kMain, 0, 2s));
+  nlohmann::json j = ResultJson();
+  EXPECT_EQ(0, j.value("exit_code", -1));
+  ASSERT_EQ(2u, j["folders"].size()) << j.dump();
+  for (const auto& f : j["folders"]) EXPECT_TRUE(f.value("updated", false)) << f.dump();
+  EXPECT_EQ("", FileText("out.txt")) << "the window's run writes nothing to the terminal";
 }
 
 TEST_F(WindowTest, EnterPressesUpdateDataAndEscapeClosesTheList) {
   MakeInstall(1);
-  pid_t p = Start({});
+  pid_t p = Start({"--gui"});
   ASSERT_TRUE(WaitCount(kMain, 1));
   std::this_thread::sleep_for(700ms);  // no timer without AUTO: nothing starts by itself
   EXPECT_EQ(0u, Windows(kList).size());
@@ -177,11 +264,8 @@ TEST_F(WindowTest, EscapeDuringTheFoldersAsksAndYesCancelsTheLaterFolders) {
   MakeInstall(3);
   const std::string third = FileText("Dat/Scheme03/ActualTs.adt");
   ASSERT_FALSE(third.empty());
-  pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"});
-  ASSERT_TRUE(WaitCount(kMain, 1));
-  std::this_thread::sleep_for(1500ms);  // in the first folder
-  Keys(kMain, "key Escape");
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the cancel question";
+  pid_t p = AskToCancelInTheFirstFolder();
+  ASSERT_EQ(2u, Windows(kMain).size()) << "the cancel question";
   EXPECT_EQ(Windows(kMain).front(), Owner(Windows(kMain).back()));
   Keys(kMain, "key alt+y");
   ASSERT_TRUE(WaitCount(kList, 1));
@@ -204,11 +288,8 @@ TEST_F(WindowTest, EscapeDuringTheFoldersAsksAndYesCancelsTheLaterFolders) {
 TEST_F(WindowTest, NoToTheCancelQuestionLetsTheRunComplete) {
   MakeInstall(2);
   const std::string second = FileText("Dat/Scheme02/ActualTs.adt");
-  pid_t p = Start({"--slow-folder-ms", "2500", "AUTO"});
-  ASSERT_TRUE(WaitCount(kMain, 1));
-  std::this_thread::sleep_for(1500ms);
-  Keys(kMain, "key Escape");
-  ASSERT_TRUE(WaitCount(kMain, 2));
+  pid_t p = AskToCancelInTheFirstFolder();
+  ASSERT_EQ(2u, Windows(kMain).size()) << "the cancel question";
   Keys(kMain, "key Return");  // "No" is the default button
   ASSERT_TRUE(WaitCount(kMain, 1));
   ASSERT_TRUE(WaitCount(kList, 1));
@@ -219,7 +300,8 @@ TEST_F(WindowTest, NoToTheCancelQuestionLetsTheRunComplete) {
 
 TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
   MakeInstall(1);
-  pid_t p = Start({"--system-version", "7.10", dir_, "AUTO"});
+  SetSystemVersion("7.10");
+  pid_t p = Start({"AUTO"});
   ASSERT_TRUE(WaitCount(kMain, 2)) << "the later-version notice";
   Keys(kMain, "key Return");
   ASSERT_TRUE(WaitCount(kCode, 1));
@@ -246,7 +328,7 @@ TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
 
 TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {
   MakeInstall(1);
-  pid_t first = Start({});
+  pid_t first = Start({"--gui"});
   ASSERT_TRUE(WaitCount(kMain, 1));
   const std::string first_window = Windows(kMain)[0];
   // Another window over it, as when the user has moved on.
@@ -255,8 +337,10 @@ TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {
   Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 1024, 0, 0, 0);
   XMapRaised(x, cover);
   XSync(x, False);
-  pid_t second = Start({"AUTO"});
+  pid_t second = Start({"--gui", "--result-json", dir_ + "/result.json", "AUTO"});
   EXPECT_EQ(1, Wait(second, 20s));
+  EXPECT_EQ(1, ResultJson().value("exit_code", -1));
+  EXPECT_EQ("Another copy of the update program is running.", ResultJson().value("message", ""));
   EXPECT_EQ(std::vector<std::string>{first_window}, Windows(kMain));
   // Raised: from the bottom of the stack to the top.
   std::string message;
@@ -270,6 +354,112 @@ TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {
   XCloseDisplay(x);
   Keys(kMain, "key Escape");  // idle: Cancel closes the window
   EXPECT_EQ(1, Wait(first));
+}
+
+// Which face without a window: "--gui" refuses with the cause, no option falls back to the
+// console (which cancels at the end of its input).
+TEST_F(WindowTest, WithoutADisplayGuiRefusesAndTheDefaultIsTheConsole) {
+  MakeInstall(1);
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* option;
+    const char* expect;   // in the output
+  } cases[] = {
+      {nullptr, "--gui", "TovinUpd: cannot open the window"},
+      {":9876", "--gui", "TovinUpd: cannot open the window"},
+      {nullptr, "", "Kelvora Tovin (CCMS) Data Update\n================================"},
+      {":9876", "", "Kelvora Tovin (CCMS) Data Update\n================================"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display ? c.display : "(unset)") + " " + c.option);
+    const std::string env = c.display ? std::string("DISPLAY=") + c.display : "-u DISPLAY";
+    const std::string out =
+        Shell("env " + env + " TOVIN_REGISTRY='" + dir_ + "/registry.reg' " + Bin(kProgram) +
+              " " + c.option + " </dev/null 2>&1; echo \"exit $?\"");
+    EXPECT_NE(std::string::npos, out.find(c.expect)) << out;
+    EXPECT_NE(std::string::npos, out.find("exit 1")) << out;
+  }
+  EXPECT_EQ(0u, Windows(kMain).size());
+}
+
+// An unattended re-run: the question about the installed version is answered by --yes and
+// never shown; the first window after the main one is the result list.
+TEST_F(WindowTest, YesAnswersTheQuestionsWithoutABox) {
+  MakeInstall(1);
+  UpdateInConsole();
+  pid_t p = Start({"--gui", "--yes", "--result-json", dir_ + "/result.json", "AUTO"});
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (Windows(kList).empty() && std::chrono::steady_clock::now() < end) {
+    ASSERT_LE(Windows(kMain).size(), 1u) << "a box was shown";
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(1u, Windows(kList).size()) << Titles() << FileText("out.txt") << Log();
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
+  EXPECT_EQ(0, ResultJson().value("exit_code", -1));
+  const std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("Version 7.04 has already been installed.")) << log;
+  EXPECT_NE(std::string::npos, log.find("Answered Yes by --yes.")) << log;
+  EXPECT_NE(std::string::npos, log.find("Exit code 0.")) << log;
+}
+
+// Stop requests as real signals to the real program: at idle and in a box the window closes
+// as by its close box (exit code 1), nothing more is shown and nothing is left over.
+TEST_F(WindowTest, StopSignalAtIdleOrInABoxEndsTheProgram) {
+  MakeInstall(1);
+  // Ctrl-C in the terminal that started the window as well: nobody answers there.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    pid_t p = Start({"--gui"}, kProgram, /*tty=*/true);
+    ASSERT_TRUE(WaitCount(kMain, 1)) << FileText("out.txt");
+    std::this_thread::sleep_for(300ms);
+    kill(p, sig);
+    EXPECT_EQ(1, Wait(p, 5s));
+    EXPECT_TRUE(WaitCount(kMain, 0, 2s));
+  }
+  // The question about an installed version, open when the signal comes: answered No, and
+  // the "Update cancelled!" box that follows is not shown.
+  UpdateInConsole();
+  pid_t p = Start({"--gui", "--result-json", dir_ + "/result.json", "AUTO"});
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question" << FileText("out.txt") << Log();
+  kill(p, SIGTERM);
+  EXPECT_EQ(1, Wait(p, 5s));
+  EXPECT_EQ(0u, Windows(kMain).size()) << Titles();
+  EXPECT_EQ(1, ResultJson().value("exit_code", -1));
+  EXPECT_EQ("", Leftovers());
+  const std::string log = Log();
+  EXPECT_NE(std::string::npos, log.rfind("Answer: No")) << log;
+}
+
+// A stop request during the folders is a confirmed cancel without a question: the folder in
+// progress finishes, the later ones are cancelled, and the program ends without the result
+// list (nobody is there to close it). Folders big enough to take seconds each.
+TEST_F(WindowTest, StopSignalDuringTheFoldersCancelsTheLaterOnes) {
+  MakeInstall(2, 120000);
+  const std::string second = FileText("Dat/Scheme02/ActualTs.adt");
+  pid_t p = Start({"--result-json", dir_ + "/result.json", "AUTO"});
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (Log().find("  check CheckDiskSpace: passed") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(1u, Windows(kMain).size()) << "in the first folder";
+  kill(p, SIGTERM);
+  int code = -1;
+  for (end = std::chrono::steady_clock::now() + 30s;
+       code < 0 && std::chrono::steady_clock::now() < end;) {
+    EXPECT_LE(Windows(kMain).size(), 1u) << "a box was shown";
+    EXPECT_EQ(0u, Windows(kList).size()) << "the result list was shown";
+    code = Wait(p, 20ms);
+  }
+  EXPECT_EQ(1, code);
+  nlohmann::json j = ResultJson();
+  EXPECT_EQ(1, j.value("exit_code", -1));
+  ASSERT_EQ(2u, j["folders"].size()) << j.dump();
+  EXPECT_TRUE(j["folders"][0].value("updated", false)) << j.dump();
+  EXPECT_FALSE(j["folders"][1].value("updated", true)) << j.dump();
+  EXPECT_EQ(second, FileText("Dat/Scheme02/ActualTs.adt"));
+  EXPECT_NE(std::string::npos, Log().find("Stop requested (SIGTERM)")) << Log();
+  EXPECT_EQ("", Leftovers());
 }
 
 }  // namespace

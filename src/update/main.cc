@@ -36,8 +36,9 @@ const tovin::CliUsage kUsage = {
     "starts the update without waiting for \"Update Data\".\n"
     "\n"
     "Every run appends to TovinUpd.log in the installation's data path (--info shows the\n"
-    "data path). SIGTERM, SIGHUP, and SIGINT without a terminal stop the run after the data\n"
-    "folder in progress.\n"
+    "data path). SIGTERM, SIGHUP, and SIGINT (Ctrl-C) when nobody can be asked in the\n"
+    "terminal (no terminal, or the window is the face) stop the run after the data folder in\n"
+    "progress; with the window at rest they close it.\n"
     "\n"
     "Exit codes: 0 the data-folder phase ran without a cancel (--check: a run would update\n"
     "every data folder); 1 otherwise; 2 a command line that cannot be used."};
@@ -99,9 +100,6 @@ int main(int argc, char** argv) {
   for (const std::string& word : args.operands)
     command_line += (command_line.empty() ? "" : " ") + word;
 
-  // Without a terminal nobody can answer a Ctrl-C question: SIGINT then stops the run.
-  InstallStopSignals(!isatty(STDIN_FILENO));
-
   std::unique_ptr<WxFace> face;
   if (!args.Has("console")) {
     std::string why;
@@ -111,6 +109,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Ctrl-C is the console's close box; where nobody answers in the terminal (none, or the
+  // window is the face) it is a stop request, never an end in the middle of a table.
+  InstallStopSignals(face || !isatty(STDIN_FILENO));
+
   std::unique_ptr<ConsoleView> console;
   if (!face) console = std::make_unique<ConsoleView>(stdin, stdout, -1, stderr);
   UpdateView& base = face ? face->View() : static_cast<UpdateView&>(*console);

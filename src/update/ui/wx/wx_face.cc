@@ -64,6 +64,9 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   }
   // The single-instance rule and the tests speak X11; so must GDK, even under Wayland.
   setenv("GDK_BACKEND", "x11", 1);
+  // A result list wider than its place scrolls; a scroll bar that shows only under the
+  // pointer hides that a column goes on (unless the user chose otherwise).
+  setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   std::unique_ptr<WindowSystem> windows = OpenX11WindowSystem(nullptr, message);
   if (!windows) return nullptr;
   static int argc = 1;
@@ -78,7 +81,7 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   }
   InstallDialogStyle();
   // The first box would otherwise load the icon theme while the user waits for it.
-  for (const wxArtID& icon : {wxART_INFORMATION, wxART_QUESTION, wxART_ERROR})
+  for (const char* icon : {wxART_INFORMATION, wxART_QUESTION, wxART_ERROR})
     wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX);
   g_open = true;
   return std::unique_ptr<WxFace>(new WxFaceImpl(std::move(windows)));

@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/listctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -14,29 +17,70 @@ namespace tovin {
 
 namespace {
 
-// GTK is loaded with wx; the few calls wx has no word for are looked up in it rather than
-// compiled against its headers, which Debian's wx package does not bring.
-template <typename F>
-F Gtk(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
+// GTK through dlsym. wx is built on GTK 3 and loads it, but Debian's wx package brings no
+// GTK headers, so the few calls wx has no word for (CSS for sizes, a box without an owner,
+// counting draws) are looked up by name in the loaded library. Each use checks the calls it
+// needs and does without them when one is missing: a default look, never a crash.
+struct Gtk {
+  using Handler = int (*)(void*, void*, void*);
+  void* (*widget_style_context)(void*) = Sym("gtk_widget_get_style_context");
+  void* (*css_provider_new)() = Sym("gtk_css_provider_new");
+  int (*css_provider_load)(void*, const char*, long, void**) =
+      Sym("gtk_css_provider_load_from_data");
+  void (*context_add_provider)(void*, void*, unsigned) = Sym("gtk_style_context_add_provider");
+  void* (*default_screen)() = Sym("gdk_screen_get_default");
+  void (*screen_add_provider)(void*, void*, unsigned) =
+      Sym("gtk_style_context_add_provider_for_screen");
+  void (*object_unref)(void*) = Sym("g_object_unref");
+  unsigned long (*signal_connect)(void*, const char*, Handler, void*, void*, int) =
+      Sym("g_signal_connect_data");
+  void* (*message_dialog_new)(void*, int, int, int, const char*, ...) =
+      Sym("gtk_message_dialog_new");
+  void (*window_set_title)(void*, const char*) = Sym("gtk_window_set_title");
+  int (*dialog_run)(void*) = Sym("gtk_dialog_run");
+  void (*dialog_response)(void*, int) = Sym("gtk_dialog_response");
+  void (*widget_destroy)(void*) = Sym("gtk_widget_destroy");
+
+  static const Gtk& Get() {
+    static const Gtk gtk;
+    return gtk;
+  }
+  bool HasCss() const { return css_provider_new && css_provider_load && object_unref; }
+  // A provider with css, added to a widget's style context or (widget null) to the screen's.
+  void AddCss(const std::string& css, void* widget, unsigned priority) const {
+    if (!HasCss() || (widget ? !widget_style_context || !context_add_provider
+                             : !default_screen || !screen_add_provider))
+      return;
+    void* provider = css_provider_new();
+    css_provider_load(provider, css.c_str(), -1, nullptr);
+    if (widget)
+      context_add_provider(widget_style_context(widget), provider, priority);
+    else
+      screen_add_provider(default_screen(), provider, priority);
+    object_unref(provider);
+  }
+
+ private:
+  // Converts to whichever function pointer it initialises.
+  struct Sym {
+    explicit Sym(const char* name) : address(dlsym(RTLD_DEFAULT, name)) {}
+    template <typename F>
+    operator F*() const { return reinterpret_cast<F*>(address); }
+    void* address;
+  };
+};
+
+constexpr unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+constexpr unsigned kAboveApplication = 800;     // GTK_STYLE_PROVIDER_PRIORITY_USER
+constexpr int kGtkResponseOk = -5;
+void* g_error_box = nullptr;  // the open error box, for EndErrorBox
 
 // A progress bar as tall as its place (the theme draws a thin line in the middle).
 void FillHeight(wxWindow* bar, int height) {
-  auto context = Gtk<void* (*)(void*)>("gtk_widget_get_style_context");
-  auto css_new = Gtk<void* (*)()>("gtk_css_provider_new");
-  auto load = Gtk<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
-  auto add = Gtk<void (*)(void*, void*, unsigned)>("gtk_style_context_add_provider");
-  auto unref = Gtk<void (*)(void*)>("g_object_unref");
-  if (!context || !css_new || !load || !add || !unref) return;
-  const std::string css = "progressbar trough { min-height: " +
-                          std::to_string(std::max(height - 2, 1)) +
-                          "px; } progressbar progress { min-height: " +
-                          std::to_string(std::max(height - 2, 1)) + "px; }";
-  void* provider = css_new();
-  load(provider, css.c_str(), -1, nullptr);
-  add(context(bar->GetHandle()), provider, 800 /* above the application's */);
-  unref(provider);
+  const std::string px = std::to_string(std::max(height - 2, 1)) + "px";
+  Gtk::Get().AddCss("progressbar trough { min-height: " + px +
+                        "; } progressbar progress { min-height: " + px + "; }",
+                    bar->GetHandle(), kAboveApplication);
 }
 
 // MS Shell Dlg 8 and MS Sans Serif 8 on X11: the common sans face at the same size.
@@ -116,45 +160,46 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl*
 
 void InstallDialogStyle() {
   // The theme's paddings would make a 12-unit button or a 10-unit entry taller than its
-  // place; the dialogs give every control its exact size.
-  static const char kCss[] =
-      "button { min-height: 0; min-width: 0; padding: 0 6px; }\n"
-      "entry { min-height: 0; padding: 0 3px; }\n";
-  auto css_new = Gtk<void* (*)()>("gtk_css_provider_new");
-  auto load = Gtk<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
-  auto screen = Gtk<void* (*)()>("gdk_screen_get_default");
-  auto add = Gtk<void (*)(void*, void*, unsigned)>("gtk_style_context_add_provider_for_screen");
-  auto unref = Gtk<void (*)(void*)>("g_object_unref");
-  if (!css_new || !load || !screen || !add || !unref) return;
-  void* css = css_new();
-  load(css, kCss, -1, nullptr);
-  add(screen(), css, 600 /* GTK_STYLE_PROVIDER_PRIORITY_APPLICATION */);
-  unref(css);
+  // place; the dialogs give every control its exact size. The theme draws the default button
+  // as any other: a dark edge shows which one Enter presses.
+  Gtk::Get().AddCss("button { min-height: 0; min-width: 0; padding: 0 6px; }\n"
+                    "button.default { border-color: #3c3c3c; }\n"
+                    "entry { min-height: 0; padding: 0 3px; }\n",
+                    nullptr, kApplicationPriority);
 }
 
 void CountDraws(wxWindow* widget, long* counter) {
-  using Handler = int (*)(void*, void*, void*);
-  auto connect = Gtk<unsigned long (*)(void*, const char*, Handler, void*, void*, int)>(
-      "g_signal_connect_data");
-  if (!connect) return;
-  Handler count = [](void*, void*, void* n) {
+  const Gtk& gtk = Gtk::Get();
+  if (!gtk.signal_connect) return;
+  Gtk::Handler count = [](void*, void*, void* n) {
     ++*static_cast<long*>(n);
     return 0;
   };
-  connect(widget->GetHandle(), "draw", count, counter, nullptr, 0);
+  gtk.signal_connect(widget->GetHandle(), "draw", count, counter, nullptr, 0);
 }
 
 void ErrorBoxWithoutOwner(const wxString& title, const wxString& text) {
-  auto box_new = Gtk<void* (*)(void*, int, int, int, const char*, ...)>("gtk_message_dialog_new");
-  auto set_title = Gtk<void (*)(void*, const char*)>("gtk_window_set_title");
-  auto run = Gtk<int (*)(void*)>("gtk_dialog_run");
-  auto destroy = Gtk<void (*)(void*)>("gtk_widget_destroy");
-  if (!box_new || !set_title || !run || !destroy) return;
+  const Gtk& gtk = Gtk::Get();
+  if (!gtk.message_dialog_new || !gtk.window_set_title || !gtk.dialog_run ||
+      !gtk.widget_destroy) {
+    // Shown all the same, over whatever window wx picks.
+    wxGenericMessageDialog(nullptr, text, title, wxOK | wxICON_ERROR).ShowModal();
+    return;
+  }
   // Modal, no parent, GTK_MESSAGE_ERROR (3), GTK_BUTTONS_OK (1).
-  void* box = box_new(nullptr, 1, 3, 1, "%s", text.utf8_str().data());
-  set_title(box, title.utf8_str().data());
-  run(box);
-  destroy(box);
+  void* box = gtk.message_dialog_new(nullptr, 1, 3, 1, "%s", text.utf8_str().data());
+  gtk.window_set_title(box, title.utf8_str().data());
+  g_error_box = box;
+  gtk.dialog_run(box);
+  g_error_box = nullptr;
+  gtk.widget_destroy(box);
+}
+
+bool EndErrorBox() {
+  const Gtk& gtk = Gtk::Get();
+  if (!g_error_box || !gtk.dialog_response) return false;
+  gtk.dialog_response(g_error_box, kGtkResponseOk);
+  return true;
 }
 
 }  // namespace tovin

@@ -24,9 +24,6 @@ struct ResourceControl {
 
 // Gives dialog its font, its client size (width x height dialog units) and the controls,
 // filling widgets by id.
-template <size_t N>
-void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl (&table)[N],
-                 std::map<int, wxWindow*>& widgets);
 void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl* table,
                  size_t count, std::map<int, wxWindow*>& widgets);
 template <size_t N>
@@ -45,5 +42,7 @@ void InstallDialogStyle();
 void CountDraws(wxWindow* widget, long* counter);
 // A modal error box with an OK button that belongs to no window.
 void ErrorBoxWithoutOwner(const wxString& title, const wxString& text);
+// Closes that box as by OK when it is open; false when none is.
+bool EndErrorBox();
 
 }  // namespace tovin

@@ -1,5 +1,8 @@
 #include "update/ui/wx/wx_view.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/button.h>
@@ -11,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "update/stop_signals.h"
 #include "update/ui/wx/wx_layout.h"
 
 namespace tovin {
@@ -23,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 // times a second, and a step that pumps every record pays next to nothing.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr auto kDrawInterval = std::chrono::milliseconds(70);
+// A signal only sets a flag and wakes no toolkit loop: how often the idle window looks.
+constexpr int kStopWatchMillis = 100;
 
 // The main window ("_UpdateDialog"), 329 x 150 dialog units.
 const ResourceControl kMainWindow[] = {
@@ -83,9 +89,9 @@ constexpr int kWarningBandPixels = 38;
 
 }  // namespace
 
-class WxView::OneShotTimer : public wxTimer {
+class WxView::CallbackTimer : public wxTimer {
  public:
-  explicit OneShotTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
+  explicit CallbackTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
   void Notify() override { tick_(); }
 
  private:
@@ -93,17 +99,27 @@ class WxView::OneShotTimer : public wxTimer {
 };
 
 WxView::WxView() {
-  timer_ = new OneShotTimer([this] {
-    if (events_ && !ended_) events_->OnTimer();
+  timer_ = new CallbackTimer([this] {
+    if (!events_ || ended_) return;
+    Busy busy(busy_);
+    events_->OnTimer();
   });
+  stop_watch_ = new CallbackTimer([this] { WatchStop(); });
 }
 
 WxView::~WxView() {
+  delete stop_watch_;
   delete timer_;
   delete main_;
 }
 
-WxView::Control& WxView::At(int id) { return controls_[id]; }
+template <typename T>
+void WxView::Change(int id, T Control::*property, const T& value) {
+  Control& c = controls_[id];
+  if (c.*property == value) return;
+  c.*property = value;
+  c.dirty = true;
+}
 
 void WxView::SetCaption(const std::string& caption) {
   caption_ = caption;
@@ -111,40 +127,19 @@ void WxView::SetCaption(const std::string& caption) {
 }
 
 void WxView::SetText(int id, const std::string& text) {
-  Control& c = At(id);
-  if (c.has_text && c.text == text) return;
-  c.text = text;
-  c.has_text = true;
-  c.dirty = true;
+  Change(id, &Control::text, std::optional<std::string>(text));
 }
 
 void WxView::SetBarRange(int id, int minimum, int maximum) {
-  Control& c = At(id);
-  c.minimum = minimum;
-  c.maximum = maximum;
-  c.dirty = true;
+  Change(id, &Control::minimum, minimum);
+  Change(id, &Control::maximum, maximum);
 }
 
-void WxView::SetBarPosition(int id, int position) {
-  Control& c = At(id);
-  if (c.position == position) return;
-  c.position = position;
-  c.dirty = true;
-}
+void WxView::SetBarPosition(int id, int position) { Change(id, &Control::position, position); }
 
-void WxView::ShowControl(int id, bool show) {
-  Control& c = At(id);
-  if (c.shown == show) return;
-  c.shown = show;
-  c.dirty = true;
-}
+void WxView::ShowControl(int id, bool show) { Change(id, &Control::shown, show); }
 
-void WxView::EnableControl(int id, bool enable) {
-  Control& c = At(id);
-  if (c.enabled == enable) return;
-  c.enabled = enable;
-  c.dirty = true;
-}
+void WxView::EnableControl(int id, bool enable) { Change(id, &Control::enabled, enable); }
 
 void WxView::SetFocus(int id) {
   focus_ = id;
@@ -170,14 +165,17 @@ void WxView::CreateMainWindow() {
   // Keys as in every dialog: Enter presses the default button, Escape is Cancel.
   main_->SetEscapeId(kIdCancelButton);
   main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    Busy busy(busy_);
     if (events_) events_->OnUpdateButton();
   }, kIdUpdateButton);
   main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    Busy busy(busy_);
     if (events_) events_->OnCancelButton();
   }, kIdCancelButton);
   // The close box only asks; the window closes when the controller ends it.
   main_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (e.CanVeto()) e.Veto();
+    Busy busy(busy_);
     if (events_) events_->OnCloseBox();
   });
   CountDraws(widgets_[kIdFileBar], &progress_draws_);
@@ -195,14 +193,14 @@ void WxView::Flush() {
     auto w = widgets_.find(entry.first);
     if (w == widgets_.end()) continue;
     wxWindow* widget = w->second;
-    if (auto* text = c.has_text ? dynamic_cast<wxStaticText*>(widget) : nullptr) {
-      wxString label = ToWx(c.text);
+    if (auto* text = c.text ? dynamic_cast<wxStaticText*>(widget) : nullptr) {
+      wxString label = ToWx(*c.text);
       if (text->GetLabelText() != label) text->SetLabelText(label);
     } else if (auto* gauge = dynamic_cast<wxGauge*>(widget)) {
-      // A table without records gives the range 1..0: an empty bar.
-      int range = std::max(0, c.maximum - c.minimum);
-      int value = std::min(std::max(c.position - c.minimum, 0), range);
-      if (gauge->GetRange() != std::max(range, 1)) gauge->SetRange(std::max(range, 1));
+      // A table without records gives the range 1..0: an empty bar (a gauge needs 1 or more).
+      const int range = std::max(c.maximum - c.minimum, 1);
+      const int value = std::clamp(c.position - c.minimum, 0, std::max(c.maximum - c.minimum, 0));
+      if (gauge->GetRange() != range) gauge->SetRange(range);
       if (gauge->GetValue() != value) gauge->SetValue(value);
     }
     if (widget->IsShown() != c.shown) widget->Show(c.shown);
@@ -233,10 +231,15 @@ int WxView::RunModal(UpdateEvents& events) {
   // After the window is up: the show notice, then the start timer it arms.
   main_->CallAfter([this] {
     if (!events_ || ended_) return;
-    events_->OnShowWindow();
+    {
+      Busy busy(busy_);
+      events_->OnShowWindow();
+    }
     if (timer_millis_ > 0 && !ended_) timer_->StartOnce(timer_millis_);
   });
+  stop_watch_->Start(kStopWatchMillis);
   main_->ShowModal();
+  stop_watch_->Stop();
   owners_.pop_back();
   timer_->Stop();
   events_ = nullptr;
@@ -270,11 +273,35 @@ void WxView::Pump() {
   }
 }
 
+int WxView::RunBox(wxDialog& box, int stop_answer) {
+  if (StopSignal()) return stop_answer;
+  owners_.push_back(&box);
+  boxes_.push_back({&box, stop_answer});
+  const int answer = box.ShowModal();
+  boxes_.pop_back();
+  owners_.pop_back();
+  return answer;
+}
+
+void WxView::WatchStop() {
+  if (!StopSignal() || ended_) return;
+  if (EndErrorBox()) return;
+  if (!boxes_.empty()) {
+    OpenBox& box = boxes_.back();
+    if (box.dialog->IsModal()) box.dialog->EndModal(box.stop_answer);
+  } else if (busy_ == 0 && events_) {
+    // Idle: nothing to finish, the window closes. During a run the controller's pump acts.
+    Busy busy(busy_);
+    events_->OnCloseBox();
+  }
+}
+
 int WxView::MessageBox(const std::string& title, const std::string& text, long style) {
   Flush();
   // The generic box: GTK 3's own draws no icon.
   wxGenericMessageDialog box(Owner(), ToWx(text), ToWx(title), style);
-  return box.ShowModal();
+  // A stop request answers as Escape would: No, or OK.
+  return RunBox(box, (style & wxYES_NO) ? wxID_NO : wxID_OK);
 }
 
 void WxView::InfoBox(const std::string& title, const std::string& text) {
@@ -287,6 +314,7 @@ bool WxView::YesNoBox(const std::string& title, const std::string& text) {
 
 void WxView::ShowError(const std::string& caption, const std::string& text) {
   Flush();
+  if (StopSignal()) return;
   // No owner: the table layer's error is not about any one window.
   ErrorBoxWithoutOwner(ToWx(caption), ToWx(text));
 }
@@ -346,9 +374,7 @@ void WxView::ShowResultList(const ResultListModel& list) {
   dialog.SetAffirmativeId(kListOK);
   dialog.Centre();
   view->SetFocus();
-  owners_.push_back(&dialog);
-  dialog.ShowModal();
-  owners_.pop_back();
+  RunBox(dialog, 0);
 }
 
 bool WxView::AskOverrideCode(const std::string& caption, const std::string& description,
@@ -368,11 +394,8 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
   };
   dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
     code = entry->GetValue().ToStdString();
-    // The boxes of a wrong code belong to this dialog, which stays open.
-    owners_.push_back(&dialog);
-    bool close = ok(code);
-    owners_.pop_back();
-    if (close)
+    // The boxes of a wrong code belong to this dialog (the innermost owner), which stays open.
+    if (ok(code))
       dialog.EndModal(wxID_OK);
     else
       select_entry();
@@ -384,10 +407,7 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
   dialog.Centre();
   dialog.CallAfter(select_entry);
   select_entry();
-  owners_.push_back(&dialog);
-  int result = dialog.ShowModal();
-  owners_.pop_back();
-  return result == wxID_OK;
+  return RunBox(dialog, wxID_CANCEL) == wxID_OK;
 }
 
 bool WxView::ControlScreenRect(int id, int& x, int& y, int& width, int& height) {

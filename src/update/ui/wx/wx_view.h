@@ -9,8 +9,8 @@
 #include <wx/timer.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +18,13 @@
 #include "update/ui/view.h"
 
 class wxWindow;
-class wxButton;
 
 namespace tovin {
 
-// The main window's own dialog class: the close box and Escape go to the controller.
+// The close box and Escape of the main window go to the controller. A stop signal
+// (stop_signals.h) is honoured here where the controller's pump cannot see it: at idle the
+// window closes as by its close box; an open box is answered as by Escape and no box opens
+// after it; during a run the controller's pump takes it (a confirmed cancel).
 class WxView : public UpdateView, public MessageService {
  public:
   WxView();
@@ -57,20 +59,35 @@ class WxView : public UpdateView, public MessageService {
 
  private:
   struct Control {
-    std::string text;
-    bool has_text = false;  // else the resource's first text stays
+    std::optional<std::string> text;  // none: the resource's first text stays
     bool shown = true, enabled = true;
     int minimum = 0, maximum = 100, position = 0;
     bool dirty = true;  // differs from the widget
   };
-  class OneShotTimer;
+  class CallbackTimer;
+  // A controller callback in progress: the run happens inside one.
+  struct Busy {
+    explicit Busy(int& depth) : depth_(depth) { ++depth_; }
+    ~Busy() { --depth_; }
+    int& depth_;
+  };
+  // An open modal box and the answer a stop request gives it.
+  struct OpenBox {
+    wxDialog* dialog;
+    int stop_answer;
+  };
 
-  Control& At(int id);
+  // Notes a control's new value; the widget follows at the next flush.
+  template <typename T>
+  void Change(int id, T Control::*property, const T& value);
   void CreateMainWindow();
   // Carries the model to the widgets (only what changed).
   void Flush();
   wxWindow* Owner() const { return owners_.empty() ? nullptr : owners_.back(); }
   int MessageBox(const std::string& title, const std::string& text, long style);
+  // Shows box modal over its owner; after a stop request answers stop_answer unseen.
+  int RunBox(wxDialog& box, int stop_answer);
+  void WatchStop();
 
   std::map<int, Control> controls_;
   std::string caption_;
@@ -84,7 +101,10 @@ class WxView : public UpdateView, public MessageService {
   std::map<int, wxWindow*> widgets_;
   std::vector<wxWindow*> owners_;  // innermost open window last
   UpdateEvents* events_ = nullptr;
-  OneShotTimer* timer_ = nullptr;
+  CallbackTimer* timer_ = nullptr;       // the start timer
+  CallbackTimer* stop_watch_ = nullptr;  // looks for a stop request while the window is up
+  std::vector<OpenBox> boxes_;           // innermost last
+  int busy_ = 0;
   bool ended_ = false;
   int result_ = 0;
   std::chrono::steady_clock::time_point next_poll_{}, next_draw_{};

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "install_fixture.h"
 #include "update/window/app.h"
@@ -162,6 +164,29 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
   EXPECT_TRUE(Has(after, "The log of this run: /inst/TovinUpd.log")) << after;
   EXPECT_FALSE(Has(after, "Folder: ")) << after;
   EXPECT_FALSE(Has(after, "\033[")) << after;
+}
+
+TEST(ConsoleFace, BarsKeepTheirWidthAsTheElapsedTextGrows) {
+  ConsoleView view(stdin, stdout, 1);
+  for (int id = kIdFolderName; id <= kIdFileRemaining; ++id) view.ShowControl(id, true);
+  view.SetText(kIdFolderName, "Scheme");
+  view.SetText(kIdFileText, "Actual Timesheet");
+  view.SetText(kIdFolderStart, "Start Time: 13:45p");
+  view.SetText(kIdFileStart, "Start Time: 13:45p");
+  auto bar_widths = [&](const std::string& elapsed) {
+    view.SetText(kIdFolderElapsed, elapsed);
+    view.SetText(kIdFileElapsed, elapsed);
+    const std::string block = view.ProgressBlock(80);
+    std::vector<size_t> widths;
+    for (size_t at = 0; (at = block.find('[', at)) != std::string::npos; ++at)
+      widths.push_back(block.find(']', at) - at);
+    return widths;
+  };
+  const auto first = bar_widths("Elapsed: 01 second");
+  ASSERT_EQ(2u, first.size());
+  EXPECT_EQ(first[0], first[1]);
+  for (const char* elapsed : {"Elapsed: 09 seconds", "Elapsed: 10 min 00 sec", "Elapsed: 10 hrs 00 min"})
+    EXPECT_EQ(first, bar_widths(elapsed)) << elapsed;
 }
 
 TEST(ConsoleFace, FitMiddle) {

@@ -129,8 +129,12 @@ std::string ConsoleView::ProgressBlock(size_t width) const {
       if (!Text(id).empty()) s += "  " + Text(id);
     return s;
   };
+  // The bars are sized for the longest start and elapsed texts, so that their right ends
+  // stand still while "Elapsed: 09 seconds" grows into "Elapsed: 10 min 00 sec".
+  const size_t steady = std::string("  Start Time: 99:99a  Elapsed: 99 min 99 sec").size();
   auto bar_line = [&](int bar, std::string rest) {
-    size_t room = width > rest.size() + 4 ? width - rest.size() - 4 : 0;
+    const size_t reserve = std::max(rest.size(), steady);
+    size_t room = width > reserve + 4 ? width - reserve - 4 : 0;
     if (room < 10) room = 10;
     if (room > 40) room = 40;
     return FitMiddle("  " + BarText(bar, int(room)) + rest, width);

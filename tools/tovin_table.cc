@@ -1,6 +1,8 @@
 // tovin-table: creates tables, shows their structure, appends JSON lines and dumps records
 // as JSON lines. How users look into their tables, and how tests and benchmarks make
 // fixtures. Table text is code page 1252; in JSON it is UTF-8 (json_out.h).
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,10 @@ std::string Named(const std::string& path, std::string cause) {
 
 bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& t,
                std::string& message) {
+  // The engine reads a folder as a file it may not open ("denied"): say what it is.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return (message = path + ": is a folder, not a table file", false);
   Error e;
   if (Table::Open(*FileSystem::Default(), path, exclusive, t, e)) return true;
   message = Named(path, e.text);
@@ -283,7 +289,10 @@ int Main(int argc, char** argv) {
   CliArgs args;
   code = ParseCommandLine(argc - first, argv + first, command->usage, command->options, args);
   if (code >= 0) return code;
-  if (args.operands.size() != command->operands)
+  if (args.operands.size() > command->operands)
+    return UsageError(command->usage.program,
+                      "unexpected operand '" + args.operands[command->operands] + "'");
+  if (args.operands.size() < command->operands)
     return UsageError(command->usage.program, std::string("expected ") + command->operand_text);
   const std::vector<std::string>& a = args.operands;
   const std::string name = command->name;

@@ -102,6 +102,13 @@ TEST(ConsoleFace, AutoStartsWithoutInput) {
 TEST(ConsoleFace, BoxesAreTitledBlocks) {
   EXPECT_EQ("+-- T " + std::string(59, '-') + "\n| one\n|\n| two\n+" + std::string(64, '-') + "\n",
             ConsoleView::FormatBox("T", "one\n\ntwo"));
+  // A line longer than a terminal is broken at blanks, every piece behind the box's border.
+  const std::string text =
+      "You must run the Kelvora Tovin Client installation program on this workstation before "
+      "you can update the data.";
+  EXPECT_EQ("| You must run the Kelvora Tovin Client installation program on this\n"
+            "| workstation before you can update the data.\n",
+            ConsoleView::FormatBox("T", text).substr(66, 115));
 }
 
 TEST(ConsoleFace, OnlyEnterAloneOrUStartsTheUpdate) {

@@ -325,7 +325,8 @@ void ConsoleView::Pump() {
 
 std::string ConsoleView::FormatBox(const std::string& title, const std::string& text) {
   std::string out = "+-- " + title + " " + std::string(title.size() < 60 ? 60 - title.size() : 4, '-') + "\n";
-  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : "| " + line + "\n";
+  // Long lines (the Parts' messages run to 110 characters) are broken to fit 80 columns.
+  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : Wrap(line, 79, "| ", "| ");
   out += "+" + std::string(out.find('\n') - 1, '-') + "\n";
   return out;
 }

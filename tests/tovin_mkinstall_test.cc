@@ -105,6 +105,12 @@ TEST_F(MkinstallTest, FailureNamesPathAndCauseAndLeavesNothingBehind) {
   EXPECT_EQ(Run(inst + " --folders 1 --records 5"), 1);
   EXPECT_NE(err_.find("already holds an installation"), std::string::npos) << err_;
   EXPECT_TRUE(Exists(inst + "/Dat/Scheme01/Carer.adt"));
+
+  // Only DIR is made, not its parents: the missing one is named.
+  EXPECT_EQ(Run(dir_ + "/no/inst"), 1);
+  EXPECT_NE(err_.find(dir_ + "/no/inst: the folder it goes in, " + dir_ + "/no, does not exist"),
+            std::string::npos) << err_;
+  EXPECT_FALSE(Exists(dir_ + "/no"));
 }
 
 }  // namespace

@@ -194,6 +194,12 @@ TEST(ConsoleFace, BarsKeepTheirWidthAsTheElapsedTextGrows) {
   EXPECT_EQ(first[0], first[1]);
   for (const char* elapsed : {"Elapsed: 09 seconds", "Elapsed: 10 min 00 sec", "Elapsed: 10 hrs 00 min"})
     EXPECT_EQ(first, bar_widths(elapsed)) << elapsed;
+  // A narrow terminal keeps the elapsed times whole and drops the start times.
+  view.SetText(kIdFolderElapsed, "Elapsed: 03 seconds");
+  const std::string narrow = view.ProgressBlock(50);
+  EXPECT_FALSE(Has(narrow, "Start")) << narrow;
+  EXPECT_TRUE(Has(narrow, "]  Elapsed: 10 hrs 00 min\n")) << narrow;
+  EXPECT_TRUE(Has(narrow, "]  Elapsed: 03 seconds\n")) << narrow;
 }
 
 TEST(ConsoleFace, FitMiddle) {

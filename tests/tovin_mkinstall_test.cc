@@ -59,7 +59,7 @@ TEST_F(MkinstallTest, CommandLine) {
       {"INST --seed x", 2, "", "--seed takes"},
       {"INST --folders", 2, "", "option '--folders' needs a value"},
       {"INST --fodlers 3", 2, "", "unknown option '--fodlers'"},
-      {"INST other", 2, "", "expected one DIR"},
+      {"INST other", 2, "", "tovin-mkinstall: unexpected operand 'other'"},
   };
   for (const auto& c : cases) {
     std::string args = c.args;

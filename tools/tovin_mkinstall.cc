@@ -505,7 +505,8 @@ int Main(int argc, char** argv) {
                                {"seed", "S", "seed of the sample data"}},
                               args);
   if (code >= 0) return code;
-  if (args.operands.size() != 1) return UsageError("expected one DIR");
+  if (args.operands.size() > 1) return UsageError("unexpected operand '" + args.operands[1] + "'");
+  if (args.operands.empty()) return UsageError("expected one DIR");
   Options o;
   long n = 0;
   if (args.Has("folders")) {

@@ -159,7 +159,9 @@ TEST_F(ToolTest, CommandLine) {
     EXPECT_EQ(Run(c.args), c.code) << err_;
     EXPECT_EQ(out_.rfind(c.out, 0), 0u) << out_;
     EXPECT_NE(err_.find(c.err), std::string::npos) << err_;
-    if (c.code == 0) EXPECT_EQ(err_, "");
+    if (c.code == 0) {
+      EXPECT_EQ(err_, "");
+    }
   }
 }
 

@@ -39,7 +39,15 @@ std::string Named(const std::string& path, std::string cause) {
   if (cause.size() > path.size() + 1 &&
       cause.compare(cause.size() - path.size(), path.size(), path) == 0)
     cause.erase(cause.size() - path.size() - 1);
+  const std::string inner = " " + path + ": ";
+  for (size_t at; (at = cause.find(inner)) != std::string::npos;) cause.erase(at + 1, inner.size() - 1);
   return path + ": " + cause;
+}
+
+// The engine's texts end in "."; the clause after them does not start a sentence.
+int NothingAppended(const std::string& path, std::string cause) {
+  while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ')) cause.pop_back();
+  return Fail(path + ": " + cause + "; nothing was appended");
 }
 
 bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& t,
@@ -165,15 +173,15 @@ int Append(const std::string& path) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::vector<Put> row;
     if (!ReadLine(*t, line, n, row, message))
-      return Fail(path + ": " + message + "; nothing was appended");
+      return NothingAppended(path, message);
     rows.push_back(std::move(row));
   }
   if (std::cin.bad()) return Fail("cannot read the input; nothing was appended to " + path);
   for (const auto& row : rows) {
-    if (!t->Append()) return Fail(path + ": " + t->LastError().text + "; nothing was appended");
+    if (!t->Append()) return NothingAppended(path, t->LastError().text);
     for (const Put& p : row)
       if (!t->FieldPut(p.pos, p.value))
-        return Fail(path + ": " + t->LastError().text + "; nothing was appended");
+        return NothingAppended(path, t->LastError().text);
   }
   Error e;
   if (!t->Commit(e) || !t->Close(e)) return Fail(path + ": " + e.text);

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "install_fixture.h"
 #include "update/window/app.h"
@@ -100,6 +102,13 @@ TEST(ConsoleFace, AutoStartsWithoutInput) {
 TEST(ConsoleFace, BoxesAreTitledBlocks) {
   EXPECT_EQ("+-- T " + std::string(59, '-') + "\n| one\n|\n| two\n+" + std::string(64, '-') + "\n",
             ConsoleView::FormatBox("T", "one\n\ntwo"));
+  // A line longer than a terminal is broken at blanks, every piece behind the box's border.
+  const std::string text =
+      "You must run the Kelvora Tovin Client installation program on this workstation before "
+      "you can update the data.";
+  EXPECT_EQ("| You must run the Kelvora Tovin Client installation program on this\n"
+            "| workstation before you can update the data.\n",
+            ConsoleView::FormatBox("T", text).substr(66, 115));
 }
 
 TEST(ConsoleFace, OnlyEnterAloneOrUStartsTheUpdate) {
@@ -162,6 +171,35 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
   EXPECT_TRUE(Has(after, "The log of this run: /inst/TovinUpd.log")) << after;
   EXPECT_FALSE(Has(after, "Folder: ")) << after;
   EXPECT_FALSE(Has(after, "\033[")) << after;
+}
+
+TEST(ConsoleFace, BarsKeepTheirWidthAsTheElapsedTextGrows) {
+  ConsoleView view(stdin, stdout, 1);
+  for (int id = kIdFolderName; id <= kIdFileRemaining; ++id) view.ShowControl(id, true);
+  view.SetText(kIdFolderName, "Scheme");
+  view.SetText(kIdFileText, "Actual Timesheet");
+  view.SetText(kIdFolderStart, "Start Time: 13:45p");
+  view.SetText(kIdFileStart, "Start Time: 13:45p");
+  auto bar_widths = [&](const std::string& elapsed) {
+    view.SetText(kIdFolderElapsed, elapsed);
+    view.SetText(kIdFileElapsed, elapsed);
+    const std::string block = view.ProgressBlock(80);
+    std::vector<size_t> widths;
+    for (size_t at = 0; (at = block.find('[', at)) != std::string::npos; ++at)
+      widths.push_back(block.find(']', at) - at);
+    return widths;
+  };
+  const auto first = bar_widths("Elapsed: 01 second");
+  ASSERT_EQ(2u, first.size());
+  EXPECT_EQ(first[0], first[1]);
+  for (const char* elapsed : {"Elapsed: 09 seconds", "Elapsed: 10 min 00 sec", "Elapsed: 10 hrs 00 min"})
+    EXPECT_EQ(first, bar_widths(elapsed)) << elapsed;
+  // A narrow terminal keeps the elapsed times whole and drops the start times.
+  view.SetText(kIdFolderElapsed, "Elapsed: 03 seconds");
+  const std::string narrow = view.ProgressBlock(50);
+  EXPECT_FALSE(Has(narrow, "Start")) << narrow;
+  EXPECT_TRUE(Has(narrow, "]  Elapsed: 10 hrs 00 min\n")) << narrow;
+  EXPECT_TRUE(Has(narrow, "]  Elapsed: 03 seconds\n")) << narrow;
 }
 
 TEST(ConsoleFace, FitMiddle) {

@@ -59,7 +59,7 @@ TEST_F(MkinstallTest, CommandLine) {
       {"INST --seed x", 2, "", "--seed takes"},
       {"INST --folders", 2, "", "option '--folders' needs a value"},
       {"INST --fodlers 3", 2, "", "unknown option '--fodlers'"},
-      {"INST other", 2, "", "expected one DIR"},
+      {"INST other", 2, "", "tovin-mkinstall: unexpected operand 'other'"},
   };
   for (const auto& c : cases) {
     std::string args = c.args;
@@ -105,6 +105,12 @@ TEST_F(MkinstallTest, FailureNamesPathAndCauseAndLeavesNothingBehind) {
   EXPECT_EQ(Run(inst + " --folders 1 --records 5"), 1);
   EXPECT_NE(err_.find("already holds an installation"), std::string::npos) << err_;
   EXPECT_TRUE(Exists(inst + "/Dat/Scheme01/Carer.adt"));
+
+  // Only DIR is made, not its parents: the missing one is named.
+  EXPECT_EQ(Run(dir_ + "/no/inst"), 1);
+  EXPECT_NE(err_.find(dir_ + "/no/inst: the folder it goes in, " + dir_ + "/no, does not exist"),
+            std::string::npos) << err_;
+  EXPECT_FALSE(Exists(dir_ + "/no"));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(ToolTest, BadInputNamesLineAndFieldAndAppendsNothing) {
       {"{\"N\":\"1\"}", "line 2, field \"N\": the text"},
       {"{\"N\":true}", "line 2, field \"N\": only strings, numbers and null"},
       {"{\"Name\":\"\u4e2d\"}", "line 2, field \"Name\": the character U+4E2D has no single-byte form"},
-      {"{\"Name\":\"x\"", "line 2: parse error at line 1, column 12: syntax error"},
+      {"{\"Name\":\"x\"", "line 2: not JSON at column 12: syntax error"},
       {"[1]", "line 2: expected a JSON object"},
       {"{\"N\":1e999}", "line 2, field \"N\": the number 1e999 is too large"},
       {"{\"N\":2,\"Name\":\"a\",\"N\":-1E+400}", "line 2, field \"N\": the number -1E+400"},
@@ -148,17 +148,20 @@ TEST_F(ToolTest, CommandLine) {
       {"info --jsn T.adt", 2, "", "tovin-table info: unknown option '--jsn'\nTry 'tovin-table info --help'"},
       {"info --json=1 T.adt", 2, "", "option '--json' takes no value"},
       {"dump", 2, "", "tovin-table dump: expected TABLE"},
-      {"dump a.adt b.adt", 2, "", "expected TABLE"},
+      {"dump a.adt b.adt", 2, "", "tovin-table dump: unexpected operand 'b.adt'"},
       {"create T.adt", 2, "", "expected TABLE and DEFINITIONS"},
       {"create T.adt 'Name,NUMBER,3,0'", 1, "", "tovin-table: T.adt: Invalid field definition"},
       {"dump None.adt", 1, "", "None.adt: The table file does not exist."},
+      {"info /", 1, "", "tovin-table: /: is a folder, not a table file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Run(c.args), c.code) << err_;
     EXPECT_EQ(out_.rfind(c.out, 0), 0u) << out_;
     EXPECT_NE(err_.find(c.err), std::string::npos) << err_;
-    if (c.code == 0) EXPECT_EQ(err_, "");
+    if (c.code == 0) {
+      EXPECT_EQ(err_, "");
+    }
   }
 }
 

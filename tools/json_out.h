@@ -57,6 +57,9 @@ inline bool ParseJson(const std::string& text, Json& out, std::string& message) 
     const size_t close = message.find("] ");
     if (message.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
       message.erase(0, close + 2);
+    // The text is one line, which the caller names: only the column says more.
+    const std::string one_line = "parse error at line 1, column ";
+    if (message.rfind(one_line, 0) == 0) message = "not JSON at column " + message.substr(one_line.size());
     return false;
   }
 }

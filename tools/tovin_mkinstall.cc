@@ -457,6 +457,13 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
     return (msg = o.dir + ": is a file, not a folder", false);
   const bool had_registry_file = fs.Exists(reg);  // replaced at the end, kept on failure
   if (!fs.DirExists(o.dir)) {
+    // Only DIR itself is made: a missing parent is named rather than "cannot find the file".
+    const size_t slash = o.dir.find_last_not_of('/') == std::string::npos
+                             ? std::string::npos
+                             : o.dir.rfind('/', o.dir.find_last_not_of('/'));
+    const std::string parent = slash == std::string::npos ? "." : o.dir.substr(0, slash ? slash : 1);
+    if (!fs.DirExists(parent))
+      return (msg = o.dir + ": the folder it goes in, " + parent + ", does not exist", false);
     if (!fs.MakeDir(o.dir, err, msg)) return (msg = Cause(o.dir, msg), false);
     undo.Made(o.dir);
   }
@@ -498,7 +505,8 @@ int Main(int argc, char** argv) {
                                {"seed", "S", "seed of the sample data"}},
                               args);
   if (code >= 0) return code;
-  if (args.operands.size() != 1) return UsageError("expected one DIR");
+  if (args.operands.size() > 1) return UsageError("unexpected operand '" + args.operands[1] + "'");
+  if (args.operands.empty()) return UsageError("expected one DIR");
   Options o;
   long n = 0;
   if (args.Has("folders")) {

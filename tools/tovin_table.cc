@@ -1,6 +1,8 @@
 // tovin-table: creates tables, shows their structure, appends JSON lines and dumps records
 // as JSON lines. How users look into their tables, and how tests and benchmarks make
 // fixtures. Table text is code page 1252; in JSON it is UTF-8 (json_out.h).
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,11 +39,23 @@ std::string Named(const std::string& path, std::string cause) {
   if (cause.size() > path.size() + 1 &&
       cause.compare(cause.size() - path.size(), path.size(), path) == 0)
     cause.erase(cause.size() - path.size() - 1);
+  const std::string inner = " " + path + ": ";
+  for (size_t at; (at = cause.find(inner)) != std::string::npos;) cause.erase(at + 1, inner.size() - 1);
   return path + ": " + cause;
+}
+
+// The engine's texts end in "."; the clause after them does not start a sentence.
+int NothingAppended(const std::string& path, std::string cause) {
+  while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ')) cause.pop_back();
+  return Fail(path + ": " + cause + "; nothing was appended");
 }
 
 bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& t,
                std::string& message) {
+  // The engine reads a folder as a file it may not open ("denied"): say what it is.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return (message = path + ": is a folder, not a table file", false);
   Error e;
   if (Table::Open(*FileSystem::Default(), path, exclusive, t, e)) return true;
   message = Named(path, e.text);
@@ -159,15 +173,15 @@ int Append(const std::string& path) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::vector<Put> row;
     if (!ReadLine(*t, line, n, row, message))
-      return Fail(path + ": " + message + "; nothing was appended");
+      return NothingAppended(path, message);
     rows.push_back(std::move(row));
   }
   if (std::cin.bad()) return Fail("cannot read the input; nothing was appended to " + path);
   for (const auto& row : rows) {
-    if (!t->Append()) return Fail(path + ": " + t->LastError().text + "; nothing was appended");
+    if (!t->Append()) return NothingAppended(path, t->LastError().text);
     for (const Put& p : row)
       if (!t->FieldPut(p.pos, p.value))
-        return Fail(path + ": " + t->LastError().text + "; nothing was appended");
+        return NothingAppended(path, t->LastError().text);
   }
   Error e;
   if (!t->Commit(e) || !t->Close(e)) return Fail(path + ": " + e.text);
@@ -283,7 +297,10 @@ int Main(int argc, char** argv) {
   CliArgs args;
   code = ParseCommandLine(argc - first, argv + first, command->usage, command->options, args);
   if (code >= 0) return code;
-  if (args.operands.size() != command->operands)
+  if (args.operands.size() > command->operands)
+    return UsageError(command->usage.program,
+                      "unexpected operand '" + args.operands[command->operands] + "'");
+  if (args.operands.size() < command->operands)
     return UsageError(command->usage.program, std::string("expected ") + command->operand_text);
   const std::vector<std::string>& a = args.operands;
   const std::string name = command->name;

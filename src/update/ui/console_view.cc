@@ -122,15 +122,23 @@ std::string ConsoleView::FitMiddle(const std::string& text, size_t width) {
 
 std::string ConsoleView::ProgressBlock(size_t width) const {
   // Each line stays within width: names and labels are shortened in the middle, the bars
-  // take what the texts leave, and the file's start time gives way to the remaining time.
+  // take what the texts leave, and a start time gives way to the remaining time or to a
+  // narrow terminal.
   auto texts = [&](std::initializer_list<int> ids) {
     std::string s;
     for (int id : ids)
       if (!Text(id).empty()) s += "  " + Text(id);
     return s;
   };
+  // The bars are sized for the longest start and elapsed texts, so that their right ends
+  // stand still while "Elapsed: 09 seconds" grows into "Elapsed: 10 min 00 sec".
+  // On a narrow terminal the start time gives way first.
+  const std::string longest_elapsed = "  Elapsed: 99 min 99 sec";
+  const size_t with_start = std::string("  Start Time: 99:99a").size() + longest_elapsed.size();
   auto bar_line = [&](int bar, std::string rest) {
-    size_t room = width > rest.size() + 4 ? width - rest.size() - 4 : 0;
+    const bool started = rest.find("Start Time") != std::string::npos;
+    const size_t reserve = std::max(rest.size(), started ? with_start : longest_elapsed.size());
+    size_t room = width > reserve + 4 ? width - reserve - 4 : 0;
     if (room < 10) room = 10;
     if (room > 40) room = 40;
     return FitMiddle("  " + BarText(bar, int(room)) + rest, width);
@@ -138,7 +146,9 @@ std::string ConsoleView::ProgressBlock(size_t width) const {
   std::string block;
   if (Shown(kIdFolderName)) {
     block += FitMiddle("Folder: " + Text(kIdFolderName), width) + "\n";
-    block += bar_line(kIdFolderBar, texts({kIdFolderStart, kIdFolderElapsed})) + "\n";
+    std::string rest = texts({kIdFolderStart, kIdFolderElapsed});
+    if (rest.size() + 14 > width) rest = texts({kIdFolderElapsed});
+    block += bar_line(kIdFolderBar, rest) + "\n";
   }
   if (Shown(kIdFileText)) {
     block += FitMiddle("File:   " + Text(kIdFileText), width) + "\n";
@@ -321,7 +331,8 @@ void ConsoleView::Pump() {
 
 std::string ConsoleView::FormatBox(const std::string& title, const std::string& text) {
   std::string out = "+-- " + title + " " + std::string(title.size() < 60 ? 60 - title.size() : 4, '-') + "\n";
-  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : "| " + line + "\n";
+  // Long lines (the Parts' messages run to 110 characters) are broken to fit 80 columns.
+  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : Wrap(line, 79, "| ", "| ");
   out += "+" + std::string(out.find('\n') - 1, '-') + "\n";
   return out;
 }

@@ -32,25 +32,25 @@ const tovin::CliUsage kUsage = {
     "TovinUpd --check [--json]\n"
     "TovinUpd --version",
     "Updates the data of the installation that the registry names (the file in\n"
-    "TOVIN_REGISTRY, else /etc/tovin/registry.reg) to release 7.04. AUTO as the last word\n"
-    "starts the update without waiting for \"Update Data\".\n"
+    "TOVIN_REGISTRY, else /etc/tovin/registry.reg) to release 7.04. AUTO as the last\n"
+    "word starts the update without waiting for \"Update Data\".\n"
     "\n"
-    "Every run appends to TovinUpd.log in the installation's data path (--info shows the\n"
-    "data path). SIGTERM, SIGHUP, and SIGINT (Ctrl-C) when nobody can be asked in the\n"
-    "terminal (no terminal, or the window is the face) stop the run after the data folder in\n"
-    "progress; with the window at rest they close it.\n"
+    "Every run appends to TovinUpd.log in the installation's data path (--info shows\n"
+    "the data path). SIGTERM and SIGHUP, and SIGINT (Ctrl-C) when nobody can be\n"
+    "asked in the terminal (no terminal, or the window is the face), stop the run\n"
+    "after the data folder in progress; with the window at rest they close it.\n"
     "\n"
-    "Exit codes: 0 the data-folder phase ran without a cancel (--check: a run would update\n"
-    "every data folder); 1 otherwise; 2 a command line that cannot be used."};
+    "Exit codes: 0 the data-folder phase ran without a cancel (--check: a run would\n"
+    "update every data folder); 1 otherwise; 2 a command line that cannot be used."};
 
 const std::vector<tovin::CliOption> kOptions = {
     {"console", nullptr, "run in this terminal, without a window"},
-    {"gui", nullptr, "open the window (exit code 1 when no display can be opened)"},
-    {"info", nullptr, "show the installation: paths, versions, folders, record counts"},
+    {"gui", nullptr, "open the window (exit code 1 when there is no display)"},
+    {"info", nullptr, "show the installation: paths, versions, folders, records"},
     {"check", nullptr, "run every check of an update without changing anything"},
-    {"json", nullptr, "with --info or --check: one JSON object on standard output"},
+    {"json", nullptr, "with --info or --check: one JSON object on stdout"},
     {"result-json", "FILE", "write the result list and the exit code to FILE as JSON"},
-    {"yes", nullptr, "answer Yes to the update's Yes/No questions (not the override code)"},
+    {"yes", nullptr, "Yes to every Yes/No question, not to the override code"},
     {"version", nullptr, "show the release and the build, then exit"},
 };
 

@@ -19,8 +19,9 @@ bool LoggingView::YesNoBox(const std::string& title, const std::string& text) {
 }
 
 void LoggingView::ShowResultList(const ResultListModel& list) {
+  // The warning ends with its own full stop.
   log_.Line("Result list shown: " + std::to_string(list.rows.size()) + " folder(s)" +
-            (list.warning_shown ? "; " + list.warning : "") + ".");
+            (list.warning_shown ? "; " + list.warning : "."));
   inner_.ShowResultList(list);
 }
 

@@ -166,6 +166,20 @@ class PosixFile : public File {
 #endif
   }
 
+  bool DropWritten(uint64_t offset, uint64_t n, std::string& message) override {
+#ifdef __linux__
+    // Waiting takes the file's write error, if any, so it must be reported from here.
+    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+      return PosixError(errno, message);
+    ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_DONTNEED);
+#else
+    (void)offset, (void)n, (void)message;
+#endif
+    return true;
+  }
+
   bool Close(std::string& message) override {
     if (fd_ < 0) return true;
     int sync_error = ::fsync(fd_) == 0 ? 0 : errno;

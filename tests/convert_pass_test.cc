@@ -118,11 +118,13 @@ TEST_F(ConvertPassTest, IntentRecordFollowsThePhases) {
     const char* rename_fails;
     V intents;
   } cases[] = {
-      {"success", 0, nullptr, {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
-      {"refused append", 1, nullptr, {"create Family.adt", "copy Family.adt", "removed"}},
+      // The new table is made under the "copy" record: recovery treats both phases alike
+      // while nothing has moved.
+      {"success", 0, nullptr, {"copy Family.adt", "swap Family.adt", "removed"}},
+      {"refused append", 1, nullptr, {"copy Family.adt", "removed"}},
       {"new table cannot take the name", 0, "/ZzTmpNew.adt",
-       {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
-      {"old table cannot go back", 1, "/ZzTmpOld.adt", {"create Family.adt", "copy Family.adt"}},
+       {"copy Family.adt", "swap Family.adt", "removed"}},
+      {"old table cannot go back", 1, "/ZzTmpOld.adt", {"copy Family.adt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -87,8 +87,8 @@ bool WhilePumping(FileProgress& progress, const std::function<bool()>& work) {
 // boundary, before the work of the phase begins, so that recovery always knows which table
 // "ZzTmpOld.adt" is and whether the new table may take the name:
 //   prepare   the table opens under its own name (its real name in any message);
-//   create    intent "create": "ZzTmpNew.adt" made with the release's structure;
-//   copy      intent "copy": the table moved to "ZzTmpOld.adt", every record copied;
+//   create    intent "copy": "ZzTmpNew.adt" made with the release's structure;
+//   copy      (the same record) the table moved to "ZzTmpOld.adt", every record copied;
 //   complete  the new table closed durably and holding every record of the old one;
 //   swap      intent "swap": the new table takes the name, the old one is removed;
 //   done      the intent record removed.
@@ -121,20 +121,18 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     }
   }
 
-  // create
+  // create and copy, under one record: what recovery does for "copy" (whatever is under
+  // "ZzTmpOld" back to the name, then "ZzTmpNew.adt" removed) is what it does for "create"
+  // while nothing has moved yet, so the new table is made under the "copy" record too and
+  // the pass writes one record fewer.
   std::unique_ptr<ConvertTable> old_table, new_table;
   bool begun = false;  // the intent record exists: the pass must end it
+  intent.phase = PassPhase::kCopy;
   if (ok) ok = begun = store.WriteIntent(p.folder, intent, message);
   if (ok) {
     ok = store.UpdCreateOpenFile(new_path, p.structure, new_table, message);
     if (!ok && new_table) message = OpenFailure(new_path, new_table->ErrorText());
     else if (!ok) message += " (the new " + p.table_file + ")";
-  }
-
-  // copy
-  if (ok) {
-    intent.phase = PassPhase::kCopy;
-    ok = store.WriteIntent(p.folder, intent, message);
   }
   if (ok) {
     ok = store.UpdRenameOpenFile(table_path, old_path, old_table, message);

@@ -159,10 +159,14 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
       } else {
         ++counter;
       }
-      const int now = progress.SecondsOfDay();
-      if (now > next_estimate) {
-        next_estimate = now + 1;
-        progress.SetFileRemainingTime(now, old_table->RecNo(), last);
+      // The estimate changes once a second at most: the clock is read every 64th record,
+      // not for each of a million.
+      if ((old_table->RecNo() & 63) == 1) {
+        const int now = progress.SecondsOfDay();
+        if (now > next_estimate) {
+          next_estimate = now + 1;
+          progress.SetFileRemainingTime(now, old_table->RecNo(), last);
+        }
       }
       if (new_table->Append()) {
         ++copied;

@@ -110,9 +110,9 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
   auto next = [&]() -> std::vector<char>& { return buffer.resize(kWindow, 'x'), buffer; };
   {
     WriteBehind writer(file);
-    for (uint64_t i = 0; i < 40; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
+    for (uint64_t i = 0; i < 64; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
     ASSERT_TRUE(writer.Wait(message)) << message;
-    // In order from the start, contiguous, and never within 8 MB of the last write.
+    // In order from the start, contiguous, and never within 32 MB of the last write.
     std::lock_guard<std::mutex> lock(file.mu);
     ASSERT_FALSE(file.dropped.empty());
     uint64_t next = 0;
@@ -120,8 +120,8 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
       EXPECT_EQ(r.first, next);
       next = r.first + r.second;
     }
-    EXPECT_LE(next, 40 * kWindow - (8u << 20));
-    EXPECT_GE(next, 40 * kWindow - (16u << 20));
+    EXPECT_LE(next, 64 * kWindow - (32u << 20));
+    EXPECT_GE(next, 64 * kWindow - (40u << 20));
   }
   // A writing out that fails cannot be retried (the bytes are no longer held): every later
   // Wait and Submit reports it, with its kind.
@@ -133,7 +133,7 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
     file.fail = true;
   }
   bool refused = false;
-  for (uint64_t i = 16; i < 40 && !refused; ++i) refused = !writer.Submit(i * kWindow, next(), kWindow, message);
+  for (uint64_t i = 16; i < 80 && !refused; ++i) refused = !writer.Submit(i * kWindow, next(), kWindow, message);
   if (!refused) refused = !writer.Wait(message);
   ASSERT_TRUE(refused);
   EXPECT_EQ(message, "An I/O error occurred.");

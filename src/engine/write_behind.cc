@@ -16,8 +16,9 @@ WriteBehind::~WriteBehind() {
 
 namespace {
 // How far behind the last write the cache is dropped, and in what steps: far enough that
-// the writing out started then is mostly done, near enough that little memory is held.
-constexpr uint64_t kDropLag = 8u << 20, kDropStep = 8u << 20;
+// the writing out started then is done on a disk of ordinary speed (what is still being
+// written stays cached; nothing waits for it), near enough that little memory is held.
+constexpr uint64_t kDropLag = 32u << 20, kDropStep = 8u << 20;
 }  // namespace
 
 bool WriteBehind::WriteNow(std::string& message) {

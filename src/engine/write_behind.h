@@ -2,10 +2,10 @@
 // next one, so that moving the bytes into the system's file cache overlaps the work of a
 // long append run instead of following it. One write is in flight at a time. A write that
 // fails is kept and retried by the next Wait or Submit, so nothing handed over is lost
-// while the table is open. Behind a run of contiguous writes it waits for what was written
-// a few windows back to reach the disk and lets the system drop it from its cache, so a
-// long run recycles a little memory rather than filling the cache (and the final sync
-// finds little left). Owned by the Table whose file it writes.
+// while the table is open. Behind a run of contiguous writes it lets the system drop from
+// its cache what was written well back (and is on disk by then), so a long run recycles a
+// little memory rather than filling the cache with the whole table. Owned by the Table
+// whose file it writes.
 #pragma once
 
 #include <condition_variable>

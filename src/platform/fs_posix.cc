@@ -168,15 +168,13 @@ class PosixFile : public File {
 
   bool DropWritten(uint64_t offset, uint64_t n, std::string& message) override {
 #ifdef __linux__
-    // Waiting takes the file's write error, if any, so it must be reported from here.
-    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-      return PosixError(errno, message);
+    // Without waiting: pages still being written out stay (and a write error stays for
+    // the next Sync to report).
     ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_DONTNEED);
 #else
-    (void)offset, (void)n, (void)message;
+    (void)offset, (void)n;
 #endif
+    (void)message;
     return true;
   }
 

@@ -209,9 +209,10 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
   return r;
 }
 
-// What the pass's recovery protocol adds to a table step, measured on its own: the three
-// durable writes of the intent record, its removal, and the opening of the table under its
-// own name before it is moved. Seconds per pass.
+// What the pass's recovery protocol adds to a table step, measured on its own: the two
+// durable writes of the intent record ("copy", "swap"), its removal (not synced, as the
+// pass does it), and the opening of the table under its own name before it is moved.
+// Seconds per pass.
 double IntentCost(FileSystem& fs, const std::string& dir) {
   std::string msg;
   PassIntent in;
@@ -222,11 +223,11 @@ double IntentCost(FileSystem& fs, const std::string& dir) {
     KW_DbServer probe(KW_FullPath(dir, "ActualTs.adt"), false, fs);
     if (!probe.IsOpen()) Die("cannot open the table");
   }
-  for (PassPhase phase : {PassPhase::kCreate, PassPhase::kCopy, PassPhase::kSwap}) {
+  for (PassPhase phase : {PassPhase::kCopy, PassPhase::kSwap}) {
     in.phase = phase;
     if (!WriteIntentRecord(fs, dir, in, msg)) Die(msg);
   }
-  if (!RemoveIntentRecord(fs, dir, msg)) Die(msg);
+  if (!RemoveIntentRecord(fs, dir, msg, false)) Die(msg);
   return Now() - t0;
 }
 

@@ -3,6 +3,10 @@
 // address step with its numbering and the scheme's own address.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "convert_fake.h"
 #include "shared/numbers.h"
 #include "update/convert/conversion_pass.h"
@@ -114,11 +118,13 @@ TEST_F(ConvertPassTest, IntentRecordFollowsThePhases) {
     const char* rename_fails;
     V intents;
   } cases[] = {
-      {"success", 0, nullptr, {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
-      {"refused append", 1, nullptr, {"create Family.adt", "copy Family.adt", "removed"}},
+      // The new table is made under the "copy" record: recovery treats both phases alike
+      // while nothing has moved.
+      {"success", 0, nullptr, {"copy Family.adt", "swap Family.adt", "removed"}},
+      {"refused append", 1, nullptr, {"copy Family.adt", "removed"}},
       {"new table cannot take the name", 0, "/ZzTmpNew.adt",
-       {"create Family.adt", "copy Family.adt", "swap Family.adt", "removed"}},
-      {"old table cannot go back", 1, "/ZzTmpOld.adt", {"create Family.adt", "copy Family.adt"}},
+       {"copy Family.adt", "swap Family.adt", "removed"}},
+      {"old table cannot go back", 1, "/ZzTmpOld.adt", {"copy Family.adt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -154,6 +160,38 @@ TEST_F(ConvertPassTest, CreationStepMakesMissingTablesOnly) {
   EXPECT_EQ(16u, store_.FieldNames("/d/Email.adt").size());
   EXPECT_EQ(6u, store_.FieldNames("/d/EmailAddress.adt").size());
   EXPECT_TRUE(store_.Read("/d/Email.adt").empty());
+}
+
+// The durable close of a big table and the removal of the old one take a good part of a
+// second on a real disk: the window's events must keep coming meanwhile.
+TEST(ConvertPassPumpTest, TheWindowIsPumpedWhileTheNewTableIsClosedAndTheOldRemoved) {
+  static std::atomic<int> slow_call{0};  // 1 during the close, 2 during the removal
+  struct SlowStore : fake::Store {
+    bool CloseDurably(std::unique_ptr<ConvertTable>& table, std::string& message) override {
+      Slow(1);
+      return fake::Store::CloseDurably(table, message);
+    }
+    bool DeleteFileAndMemo(const std::string& path, std::string& message) override {
+      Slow(2);
+      return fake::Store::DeleteFileAndMemo(path, message);
+    }
+    static void Slow(int which) {
+      slow_call = which;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      slow_call = 0;
+    }
+  } store;
+  struct Pumps : NullProgress {
+    void Pump() override { ++during[slow_call]; }
+    int during[3] = {0, 0, 0};
+  } progress;
+  store.Add("/d/Family.adt", PreviousStructureFamily(), Families(3));
+  ConvertContext ctx{store, progress};
+  std::string message;
+  ASSERT_TRUE(UpdateFamilyFile(ctx, "/d", message)) << message;
+  EXPECT_EQ(3u, store.Read("/d/Family.adt").size());
+  EXPECT_GE(progress.during[1], 3) << "pumped while the new table was closed";
+  EXPECT_GE(progress.during[2], 3) << "pumped while the old table was removed";
 }
 
 TEST(StepFailureTest, Wording) {

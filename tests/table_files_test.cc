@@ -232,6 +232,44 @@ TEST(MoveTable, EveryCrashPointLeavesAUnitThatTheSameCallFinishes) {
   SweepMove(true, true);
 }
 
+// Together: one folder sync for both files; before it nothing has moved, after it both,
+// and the call returns true only once both are durable.
+TEST(MoveTable, TogetherSyncsTheFolderOnceAndIsDurableWhenItReturns) {
+  const std::vector<std::string> files = {"/d/T.adt", "/d/T.adm"};
+  MemFileSystem image;
+  image.AddDir("/d");
+  MakeTable(image, "/d/T.adt", "t", 4);
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "remove" : "move");
+    auto run = [&](MemFileSystem& fs, std::string& m) {
+      ErrorKind kind;
+      return remove ? RemoveTable(fs, "/d/T.adt", m, kind, UnitSync::kTogether)
+                    : MoveTable(fs, "/d/T.adt", "/d/O.adt", false, m, kind, UnitSync::kTogether);
+    };
+    uint64_t points = 0;
+    {
+      MemFileSystem fs;
+      Copy(image, fs, files);
+      fs.FailNth(FsOp::kSyncDir, 2);  // a second folder sync would fail the call
+      std::string m;
+      ASSERT_TRUE(run(fs, m)) << m;
+      points = fs.MutatingOps();
+    }
+    for (uint64_t at = 1; at <= points + 1; ++at) {
+      SCOPED_TRACE("crash at " + std::to_string(at) + " of " + std::to_string(points));
+      MemFileSystem fs;
+      Copy(image, fs, files);
+      fs.CrashAtOp(at);
+      std::string m;
+      const bool ok = run(fs, m) && !fs.Crashed();
+      fs.Restart();
+      const bool done = remove ? Names(fs) == "" : Names(fs) == "O.adm O.adt ";
+      if (ok) EXPECT_TRUE(done);
+      if (!done) EXPECT_EQ(Names(fs), "T.adm T.adt ") << "all or nothing under this model";
+    }
+  }
+}
+
 TEST(RemoveTable, EveryCrashPointLeavesNoTableWithoutItsMemo) {
   const std::vector<std::string> files = {"/d/T.adt", "/d/T.adm"};
   MemFileSystem image;

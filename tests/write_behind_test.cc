@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
@@ -64,6 +68,79 @@ TEST(WriteBehindTest, AFailedWriteIsKeptUntilItCanBeMade) {
   ASSERT_TRUE(writer.Submit(5, second, 6, message)) << message;
   ASSERT_TRUE(writer.Wait(message)) << message;
   EXPECT_EQ(fs.Contents("/d/f"), "firstsecond");
+}
+
+// A file over a real one whose writing out (DropWritten) can be told to fail; it keeps the
+// ranges whose cache was dropped.
+class DroppingFile : public File {
+ public:
+  explicit DroppingFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+  bool Read(uint64_t o, size_t n, char* b, size_t& got, std::string& m) override {
+    return inner_->Read(o, n, b, got, m);
+  }
+  bool Write(uint64_t o, const char* d, size_t n, std::string& m) override {
+    return inner_->Write(o, d, n, m);
+  }
+  bool Size(uint64_t& size, std::string& m) override { return inner_->Size(size, m); }
+  bool Truncate(uint64_t size, std::string& m) override { return inner_->Truncate(size, m); }
+  bool Sync(std::string& m) override { return inner_->Sync(m); }
+  bool Close(std::string& m) override { return inner_->Close(m); }
+  bool DropWritten(uint64_t o, uint64_t n, std::string& m) override {
+    std::lock_guard<std::mutex> lock(mu);
+    if (fail) return (m = "An I/O error occurred.", SetLastErrorKind(ErrorKind::kIo), false);
+    dropped.push_back({o, n});
+    return true;
+  }
+  std::mutex mu;
+  bool fail = false;
+  std::vector<std::pair<uint64_t, uint64_t>> dropped;
+
+ private:
+  std::unique_ptr<File> inner_;
+};
+
+TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  DroppingFile file(OpenFile(fs, "/d/f"));
+  std::string message;
+  constexpr size_t kWindow = 1u << 20;
+  std::vector<char> buffer;
+  // The buffer handed back is the writer's spare, empty at first.
+  auto next = [&]() -> std::vector<char>& { return buffer.resize(kWindow, 'x'), buffer; };
+  {
+    WriteBehind writer(file);
+    for (uint64_t i = 0; i < 64; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
+    ASSERT_TRUE(writer.Wait(message)) << message;
+    // In order from the start, contiguous, and never within 32 MB of the last write.
+    std::lock_guard<std::mutex> lock(file.mu);
+    ASSERT_FALSE(file.dropped.empty());
+    uint64_t next = 0;
+    for (const auto& r : file.dropped) {
+      EXPECT_EQ(r.first, next);
+      next = r.first + r.second;
+    }
+    EXPECT_LE(next, 64 * kWindow - (32u << 20));
+    EXPECT_GE(next, 64 * kWindow - (40u << 20));
+  }
+  // A writing out that fails cannot be retried (the bytes are no longer held): every later
+  // Wait and Submit reports it, with its kind.
+  WriteBehind writer(file);
+  for (uint64_t i = 0; i < 16; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
+  ASSERT_TRUE(writer.Wait(message)) << message;
+  {
+    std::lock_guard<std::mutex> lock(file.mu);
+    file.fail = true;
+  }
+  bool refused = false;
+  for (uint64_t i = 16; i < 80 && !refused; ++i) refused = !writer.Submit(i * kWindow, next(), kWindow, message);
+  if (!refused) refused = !writer.Wait(message);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(message, "An I/O error occurred.");
+  EXPECT_EQ(LastErrorKind(), ErrorKind::kIo);
+  message.clear();
+  EXPECT_FALSE(writer.Wait(message));
+  EXPECT_FALSE(message.empty());
 }
 
 // A table of wide records: 17 fill a window, so an append run goes through the writer
@@ -136,6 +213,35 @@ TEST(WriteBehindTest, ACommitReportsAWriteThatCannotBeMade) {
   std::unique_ptr<Table> again;
   ASSERT_TRUE(Table::Open(fs, "/d/W.adt", false, again, e)) << e.text;
   EXPECT_EQ(again->LastRec(), uint32_t(kPerWindow + 1));
+}
+
+TEST(WriteBehindTest, NothingWrittenSinceTheLastSyncIsNotSyncedAgain) {
+  // With the next sync arranged to fail, a commit or close that syncs nothing succeeds;
+  // one that has something to sync does not.
+  MemFileSystem fs;
+  auto t = WideTable(fs);
+  Error e;
+  fs.FailNth(FsOp::kSync, 1);
+  ASSERT_TRUE(t->Commit(e)) << "nothing written: " << e.text;
+  ASSERT_TRUE(t->Close(e)) << "nothing written: " << e.text;
+  fs.FailNth(FsOp::kSync, 0);  // still armed: nothing was synced
+
+  ASSERT_TRUE(Table::Open(fs, "/d/W.adt", true, t, e)) << e.text;
+  for (int i = 0; i < 2 * kPerWindow + 3; ++i) ASSERT_TRUE(t->Append());
+  ASSERT_TRUE(t->Commit(e)) << e.text;
+  fs.FailNth(FsOp::kSync, 1);
+  ASSERT_TRUE(t->Commit(e)) << "committed already: " << e.text;
+  ASSERT_TRUE(t->Close(e)) << "committed already: " << e.text;
+  fs.FailNth(FsOp::kSync, 0);
+
+  ASSERT_TRUE(Table::Open(fs, "/d/W.adt", true, t, e)) << e.text;
+  EXPECT_EQ(t->LastRec(), uint32_t(2 * kPerWindow + 3));
+  FieldValue v;
+  v.SetText("changed");
+  t->GoTo(1);
+  ASSERT_TRUE(t->FieldPut(1, v));
+  fs.FailNth(FsOp::kSync, 1);
+  EXPECT_FALSE(t->Close(e)) << "a rewritten record must be synced";
 }
 
 }  // namespace

@@ -448,8 +448,10 @@ bool Table::MarkAppending() {
   std::string message;
   if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
   Put16(head_ + 10, kFlagAppending);
+  file_unsynced_ = true;
   if (!file_->Write(10, head_ + 10, 2, message) || !file_->Sync(message))
     return Fail(kErrIo, message);
+  file_unsynced_ = false;
   appending_ = true;
   return true;
 }
@@ -465,6 +467,7 @@ bool Table::FlushWindow() {
   if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
   uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
   size_t n = size_t(window_count_) * record_length_;
+  file_unsynced_ = true;
   if (!file_->Write(at, window_.data(), n, message)) return Fail(kErrIo, message);
   // Written out while the caller goes on, so a commit after a long copy does not wait long.
   file_->StartWriteback(at, n);
@@ -479,6 +482,7 @@ bool Table::HandOverWindow() {
   if (!writer_) writer_.reset(new WriteBehind(*file_));
   std::string message;
   const uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
+  file_unsynced_ = true;
   if (!writer_->Submit(at, window_, size_t(window_count_) * record_length_, message))
     return Fail(kErrIo, message);
   window_dirty_ = false;
@@ -702,6 +706,7 @@ bool Table::WriteMemo(const std::string& text, char* slot) {
 bool Table::FlushMemo() {
   if (memo_pending_.empty()) return true;
   std::string message;
+  memo_unsynced_ = true;
   if (!memo_->Write(memo_size_, memo_pending_.data(), memo_pending_.size(), message))
     return Fail(kErrIo, message);
   memo_size_ += memo_pending_.size();
@@ -718,7 +723,11 @@ bool Table::Commit(Error& error) {
   // Records and memos reach the disk before the count that makes them part of the table,
   // so a crash between the two leaves an uncommitted tail that the next open drops (the
   // header still says an append run is under way).
-  bool ok = FlushWindow() && (!memo_ || memo_->Sync(message)) && file_->Sync(message);
+  // A file written to since its last sync is synced; one that was not needs nothing (a
+  // table opened only to be read, or a second commit with nothing new).
+  bool ok = FlushWindow() && (!memo_ || !memo_unsynced_ || memo_->Sync(message)) &&
+            (!file_unsynced_ || file_->Sync(message));
+  if (ok) memo_unsynced_ = file_unsynced_ = false;
   const uint64_t want = header_length_ + uint64_t(count_) * record_length_;
   uint64_t size = 0;
   if (ok && !file_->Size(size, message)) ok = false;
@@ -729,16 +738,22 @@ bool Table::Commit(Error& error) {
   }
   const uint64_t memo_bytes = memo_ ? memo_size_ : 0;
   // Nothing beyond the counted records may stay: the size must agree with the header.
-  if (ok && size > want) ok = file_->Truncate(want, message) && file_->Sync(message);
+  if (ok && size > want) {
+    file_unsynced_ = true;
+    ok = file_->Truncate(want, message) && file_->Sync(message);
+    if (ok) file_unsynced_ = false;
+  }
   if (ok && (count_ != stored_count_ || appending_ || memo_bytes != memo_committed_)) {
     // One write of the fixed header's middle: the count, the cleared append flag and the
     // committed memo size change together (within one sector).
     Put16(head_ + 10, 0);
     Put32(head_ + 16, count_);
     Put64(head_ + 32, memo_bytes);
+    file_unsynced_ = true;
     ok = ok && file_->Write(kHeadFrom, head_ + kHeadFrom, kHeadTo - kHeadFrom, message) &&
          file_->Sync(message);
     if (ok) {
+      file_unsynced_ = false;
       stored_count_ = count_;
       appending_ = false;
       memo_committed_ = memo_bytes;
@@ -758,8 +773,13 @@ bool Table::Close(Error& error) {
   bool ok = Commit(error);
   writer_.reset();  // idle after the commit; it must not outlive the file
   std::string message;
-  if (memo_ && !memo_->Close(message) && ok) ok = (error = {kErrIo, message}, false);
-  if (!file_->Close(message) && ok) ok = (error = {kErrIo, message}, false);
+  // After a commit that succeeded both files are synced and closing them quietly loses
+  // nothing (a file's own Close would sync it once more). After a failed commit the files
+  // are closed as before, and the commit's error is the one returned.
+  if (!ok) {
+    if (memo_) memo_->Close(message);
+    file_->Close(message);
+  }
   memo_.reset();
   file_.reset();
   count_ = 0;

@@ -223,6 +223,9 @@ class Table {
   uint32_t header_length_ = 0, record_length_ = 0;
   uint32_t count_ = 0, stored_count_ = 0;
   bool appending_ = false;     // the header's append flag as on disk
+  // Written since their last sync: a commit syncs only these, and a close after a commit
+  // has nothing left to sync.
+  bool file_unsynced_ = false, memo_unsynced_ = false;
   uint64_t memo_committed_ = 0;  // memo bytes as of the last Commit
   char head_[64] = {};           // the fixed header as read or last written
   uint32_t recno_ = 0;

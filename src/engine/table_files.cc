@@ -65,7 +65,8 @@ std::string MemoPathOf(const std::string& table_path) {
 }
 
 bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
-               std::string& message, ErrorKind& kind) {
+               std::string& message, ErrorKind& kind, UnitSync sync) {
+  const bool each = sync == UnitSync::kEachStep;
   const std::string memo_from = MemoPathOf(from), memo_to = MemoPathOf(to);
   std::string reason;
   if (!fs.FileExists(from)) {
@@ -82,7 +83,7 @@ bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, b
   if (memo_here) {
     bool ok = replace ? fs.Replace(memo_from, memo_to, reason) : fs.Rename(memo_from, memo_to, reason);
     if (!ok) return Failed("Unable to move " + memo_from + " to " + memo_to + ".", reason, message, kind);
-    if (!SyncFolders(fs, memo_to, memo_from, message, kind)) return false;
+    if (each && !SyncFolders(fs, memo_to, memo_from, message, kind)) return false;
   }
   // A replaced table's memo must not stay beside a table file that has no memo of its own;
   // decided before the move, while the replaced table can still be read.
@@ -90,21 +91,21 @@ bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, b
                                fs.FileExists(to) && DeclaresNoMemo(fs, from);
   bool ok = replace ? fs.Replace(from, to, reason) : fs.Rename(from, to, reason);
   if (!ok) return Failed("Unable to move " + from + " to " + to + ".", reason, message, kind);
-  if (!SyncFolders(fs, to, from, message, kind)) return false;
+  if (each && !SyncFolders(fs, to, from, message, kind)) return false;
   if (drop_stale_memo) {
     if (!fs.Erase(memo_to, reason))
       return Failed("Unable to remove " + memo_to + ".", reason, message, kind);
-    if (!SyncFolders(fs, memo_to, memo_to, message, kind)) return false;
+    if (each && !SyncFolders(fs, memo_to, memo_to, message, kind)) return false;
   }
-  return true;
+  return each || SyncFolders(fs, to, memo_from, message, kind);
 }
 
 bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
-                 ErrorKind& kind) {
+                 ErrorKind& kind, UnitSync sync) {
   std::string reason;
   if (fs.FileExists(path) && !fs.Erase(path, reason))
     return Failed("Unable to remove " + path + ".", reason, message, kind);
-  if (!SyncFolders(fs, path, path, message, kind)) return false;
+  if (sync == UnitSync::kEachStep && !SyncFolders(fs, path, path, message, kind)) return false;
   const std::string memo = MemoPathOf(path);
   if (fs.FileExists(memo) && !fs.Erase(memo, reason))
     return Failed("Unable to remove " + memo + ".", reason, message, kind);

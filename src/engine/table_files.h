@@ -25,6 +25,14 @@ namespace engine {
 // "d/My.Data/T" -> "d/My.Data/T.adm". The one definition the engine uses.
 std::string MemoPathOf(const std::string& table_path);
 
+// How a move or removal of a unit reaches the disk. kEachStep: as described at the top,
+// each file's step durable before the next. kTogether: both files renamed (or removed),
+// then their folder synced once; the call still returns only once both steps are on disk,
+// but a crash before that may find either of the two done without the other. Only for a
+// caller whose own durable record lets a recovery finish or undo the move whichever file
+// it finds moved (the update's table pass under its intent record).
+enum class UnitSync { kEachStep, kTogether };
+
 // Moves the table at from (its table file and, when present, its memo file) to to, durably.
 // replace false: fails with kind kExists, and nothing moves, when to's table file exists or
 // from's memo file would land on an existing one. replace true: an existing table at to is replaced in one step per file
@@ -39,14 +47,14 @@ std::string MemoPathOf(const std::string& table_path);
 // false, message names the file and the reason, kind says what it was (kMissing when from
 // has no table file); the step that failed and those after it did not happen.
 bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
-               std::string& message, ErrorKind& kind);
+               std::string& message, ErrorKind& kind, UnitSync sync = UnitSync::kEachStep);
 
 // Removes the table at path durably: the table file first (folder synced), then its memo
 // file (folder synced). Either may be missing already (a crash may have taken one): success
 // means neither exists afterwards and that is on disk. A file that cannot be removed (a
 // read-only one: kDenied) fails the call, and nothing after it is removed.
 bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
-                 ErrorKind& kind);
+                 ErrorKind& kind, UnitSync sync = UnitSync::kEachStep);
 
 // Makes the table at path durable as it stands: its table file, its memo file when there is
 // one, and their folder's entries are synced. Works while the table is open through another

@@ -14,10 +14,27 @@ WriteBehind::~WriteBehind() {
   if (thread_.joinable()) thread_.join();
 }
 
+namespace {
+// How far behind the last write the cache is dropped, and in what steps: far enough that
+// the writing out started then is done on a disk of ordinary speed (what is still being
+// written stays cached; nothing waits for it), near enough that little memory is held.
+constexpr uint64_t kDropLag = 32u << 20, kDropStep = 8u << 20;
+}  // namespace
+
 bool WriteBehind::WriteNow(std::string& message) {
   if (!file_.Write(offset_, buffer_.data(), n_, message)) return false;
   // Written out while the table goes on, so a commit after a long run does not wait long.
   file_.StartWriteback(offset_, n_);
+  if (offset_ != written_to_) cached_from_ = offset_;  // a new run begins here
+  written_to_ = offset_ + n_;
+  return true;
+}
+
+bool WriteBehind::DropBehind(std::string& message) {
+  if (written_to_ < cached_from_ + kDropLag + kDropStep) return true;
+  const uint64_t to = written_to_ - kDropLag;
+  if (!file_.DropWritten(cached_from_, to - cached_from_, message)) return false;
+  cached_from_ = to;
   return true;
 }
 
@@ -29,11 +46,18 @@ void WriteBehind::Run() {
     queued_ = false;
     // The owner leaves buffer_ alone while busy_, so the write needs no lock.
     lock.unlock();
-    std::string message;
+    std::string message, drop_message;
     const bool ok = WriteNow(message);
+    const bool dropped = !ok || DropBehind(drop_message);
+    const ErrorKind kind = LastErrorKind();  // this thread's, carried to the owner's
     lock.lock();
     failed_ = !ok;
     error_ = ok ? std::string() : message;
+    if (!dropped) {
+      broken_ = true;
+      broken_kind_ = kind;
+      error_ = drop_message;
+    }
     busy_ = false;
     cv_.notify_all();
   }
@@ -42,6 +66,11 @@ void WriteBehind::Run() {
 bool WriteBehind::Wait(std::string& message) {
   std::unique_lock<std::mutex> lock(mu_);
   cv_.wait(lock, [this] { return !busy_; });
+  if (broken_) {
+    SetLastErrorKind(broken_kind_);
+    message = error_;
+    return false;
+  }
   if (!failed_) return true;
   // The thread is idle and takes nothing until the next Submit: the retry is ours.
   std::string retry;

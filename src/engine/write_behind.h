@@ -2,7 +2,10 @@
 // next one, so that moving the bytes into the system's file cache overlaps the work of a
 // long append run instead of following it. One write is in flight at a time. A write that
 // fails is kept and retried by the next Wait or Submit, so nothing handed over is lost
-// while the table is open. Owned by the Table whose file it writes.
+// while the table is open. Behind a run of contiguous writes it lets the system drop from
+// its cache what was written well back (and is on disk by then), so a long run recycles a
+// little memory rather than filling the cache with the whole table. Owned by the Table
+// whose file it writes.
 #pragma once
 
 #include <condition_variable>
@@ -38,6 +41,7 @@ class WriteBehind {
  private:
   void Run();
   bool WriteNow(std::string& message);  // the held bytes, then their writeback started
+  bool DropBehind(std::string& message);  // the written bytes well behind the last write
 
   File& file_;
   std::mutex mu_;
@@ -52,6 +56,13 @@ class WriteBehind {
   bool failed_ = false;  // the bytes in buffer_ could not be written
   bool stop_ = false;
   std::string error_;
+  // A failed writing out of bytes already written: they cannot be handed over again, so
+  // every later Wait and Submit fails with it. Guarded by mu_.
+  bool broken_ = false;
+  ErrorKind broken_kind_ = ErrorKind::kIo;
+  // The writer thread's own (or the owner's while nothing is in flight): the contiguous
+  // written range whose cache has not been dropped yet.
+  uint64_t cached_from_ = 0, written_to_ = 0;
 };
 
 }  // namespace engine

@@ -94,6 +94,15 @@ class File {
   // Starts writing [offset, offset + n) out to disk and returns at once, so that a later
   // Sync finds little left to do. A hint only: durability still takes Sync.
   virtual void StartWriteback(uint64_t offset, uint64_t n) { (void)offset, (void)n; }
+  // Lets the system drop from its file cache what of [offset, offset + n) is already
+  // written out, without waiting for the rest: for a writer that will not read it again, so
+  // that a long run recycles a little memory instead of filling the cache. Durability
+  // still takes Sync. False when the file's writing out failed and that failure would not
+  // be reported by a later Sync (not so on POSIX, which never waits here).
+  virtual bool DropWritten(uint64_t offset, uint64_t n, std::string& message) {
+    (void)offset, (void)n, (void)message;
+    return true;
+  }
   // Syncs and closes; a failure of either is reported. The destructor closes quietly.
   virtual bool Close(std::string& message) = 0;
 };

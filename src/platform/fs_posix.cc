@@ -166,6 +166,18 @@ class PosixFile : public File {
 #endif
   }
 
+  bool DropWritten(uint64_t offset, uint64_t n, std::string& message) override {
+#ifdef __linux__
+    // Without waiting: pages still being written out stay (and a write error stays for
+    // the next Sync to report).
+    ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_DONTNEED);
+#else
+    (void)offset, (void)n;
+#endif
+    (void)message;
+    return true;
+  }
+
   bool Close(std::string& message) override {
     if (fd_ < 0) return true;
     int sync_error = ::fsync(fd_) == 0 ? 0 : errno;

@@ -4,7 +4,11 @@
 #include "update/convert/conversion_pass.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "shared/paths.h"
@@ -61,14 +65,30 @@ bool TemporariesFree(TableStore& store, const std::string& new_path, const std::
   return true;
 }
 
+// Runs work (a durable close, the swap) on a thread of its own and keeps the window's
+// events coming meanwhile: syncing a table of a gigabyte or removing one takes a good part
+// of a second, and a click must be answered sooner. The pass touches nothing work uses
+// until it returns. Without a thread to be had, work runs here.
+bool WhilePumping(FileProgress& progress, const std::function<bool()>& work) {
+  std::future<bool> done;
+  try {
+    done = std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return work();
+  }
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    progress.Pump();
+  return done.get();
+}
+
 }  // namespace
 
 // The pass in its phases. The intent record (update/tables/intent.h) changes at each phase
 // boundary, before the work of the phase begins, so that recovery always knows which table
 // "ZzTmpOld.adt" is and whether the new table may take the name:
 //   prepare   the table opens under its own name (its real name in any message);
-//   create    intent "create": "ZzTmpNew.adt" made with the release's structure;
-//   copy      intent "copy": the table moved to "ZzTmpOld.adt", every record copied;
+//   create    intent "copy": "ZzTmpNew.adt" made with the release's structure;
+//   copy      (the same record) the table moved to "ZzTmpOld.adt", every record copied;
 //   complete  the new table closed durably and holding every record of the old one;
 //   swap      intent "swap": the new table takes the name, the old one is removed;
 //   done      the intent record removed.
@@ -101,20 +121,18 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     }
   }
 
-  // create
+  // create and copy, under one record: what recovery does for "copy" (whatever is under
+  // "ZzTmpOld" back to the name, then "ZzTmpNew.adt" removed) is what it does for "create"
+  // while nothing has moved yet, so the new table is made under the "copy" record too and
+  // the pass writes one record fewer.
   std::unique_ptr<ConvertTable> old_table, new_table;
   bool begun = false;  // the intent record exists: the pass must end it
+  intent.phase = PassPhase::kCopy;
   if (ok) ok = begun = store.WriteIntent(p.folder, intent, message);
   if (ok) {
     ok = store.UpdCreateOpenFile(new_path, p.structure, new_table, message);
     if (!ok && new_table) message = OpenFailure(new_path, new_table->ErrorText());
     else if (!ok) message += " (the new " + p.table_file + ")";
-  }
-
-  // copy
-  if (ok) {
-    intent.phase = PassPhase::kCopy;
-    ok = store.WriteIntent(p.folder, intent, message);
   }
   if (ok) {
     ok = store.UpdRenameOpenFile(table_path, old_path, old_table, message);
@@ -141,10 +159,14 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
       } else {
         ++counter;
       }
-      const int now = progress.SecondsOfDay();
-      if (now > next_estimate) {
-        next_estimate = now + 1;
-        progress.SetFileRemainingTime(now, old_table->RecNo(), last);
+      // The estimate changes once a second at most: the clock is read every 64th record,
+      // not for each of a million.
+      if ((old_table->RecNo() & 63) == 1) {
+        const int now = progress.SecondsOfDay();
+        if (now > next_estimate) {
+          next_estimate = now + 1;
+          progress.SetFileRemainingTime(now, old_table->RecNo(), last);
+        }
       }
       if (new_table->Append()) {
         ++copied;
@@ -179,29 +201,36 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
 
   // complete: the new table is closed durably (table, memo, folder entry on disk) before it
   // may take the table's name; a table that cannot be made durable counts as a failure.
-  Close(old_table);
+  // The writer's last windows and the sync of the whole table take long: the window keeps
+  // answering meanwhile.
   uint32_t new_records = 0;
-  if (new_table) {
+  std::string sync_message;
+  const bool closed = WhilePumping(progress, [&] {
+    Close(old_table);
+    if (!new_table) return true;
     new_records = new_table->IsOpen() ? new_table->LastRec() : 0;
-    std::string sync_message;
-    if (!store.CloseDurably(new_table, sync_message) && ok) {
-      ok = false;
-      message = "Unable to write the new " + p.table_file + " to disk: " + sync_message;
-    }
+    return store.CloseDurably(new_table, sync_message);
+  });
+  if (!closed && ok) {
+    ok = false;
+    message = "Unable to write the new " + p.table_file + " to disk: " + sync_message;
   }
   progress.Pump();
 
-  // swap
+  // swap: the record first, then the move, then the old table's removal (of a gigabyte,
+  // maybe), while the window keeps answering.
+  bool swapped = false;
   if (ok) {
     intent.phase = PassPhase::kSwap;
     intent.records = new_records;
-    ok = store.WriteIntent(p.folder, intent, message);
+    ok = WhilePumping(progress, [&] {
+      if (!store.WriteIntent(p.folder, intent, message)) return false;
+      if (!(swapped = store.RenameFileAndMemo(new_path, table_path, message))) return false;
+      // After the swap the intent record stays until the old table is gone, so that an
+      // interruption or a failed delete is finished by recovery rather than guessed at.
+      return store.DeleteFileAndMemo(old_path, message);
+    });
   }
-  bool swapped = false;
-  if (ok) ok = swapped = store.RenameFileAndMemo(new_path, table_path, message);
-  // After the swap the intent record stays until the old table is gone, so that an
-  // interruption or a failed delete is finished by recovery rather than guessed at.
-  if (ok) ok = store.DeleteFileAndMemo(old_path, message);
 
   // On failure before the swap, undo: the old table back under its name (a move that
   // stopped half way included), this pass's new table removed, the record removed. The

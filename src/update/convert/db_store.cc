@@ -56,11 +56,13 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
 
 bool DbStoreBase::RenameFileAndMemo(const std::string& from, const std::string& to,
                                     std::string& message) {
-  return MoveTableDurably(fs_, from, to, message);
+  // Only the pass calls these, under its intent record: recovery finishes or undoes a
+  // move or removal whichever of the two files it finds done, so each takes one folder sync.
+  return MoveTableDurably(fs_, from, to, message, engine::UnitSync::kTogether);
 }
 
 bool DbStoreBase::DeleteFileAndMemo(const std::string& path, std::string& message) {
-  return RemoveTableDurably(fs_, path, message);
+  return RemoveTableDurably(fs_, path, message, engine::UnitSync::kTogether);
 }
 
 bool DbStoreBase::WriteIntent(const std::string& folder, const PassIntent& intent,
@@ -69,7 +71,9 @@ bool DbStoreBase::WriteIntent(const std::string& folder, const PassIntent& inten
 }
 
 bool DbStoreBase::RemoveIntent(const std::string& folder, std::string& message) {
-  return RemoveIntentRecord(fs_, folder, message);
+  // Called once the folder is consistent: a record that a power cut brings back finds its
+  // work done (recovery.h), so the erase needs no sync of its own.
+  return RemoveIntentRecord(fs_, folder, message, false);
 }
 
 bool DbStoreBase::UndoPass(const std::string& folder, const PassIntent&,

@@ -19,8 +19,9 @@ constexpr const char kTmpOldTable[] = "ZzTmpOld.adt";
 
 // Where a pass stands. Each value is written before the work it names begins.
 enum class PassPhase {
-  kCreate,  // the new table is being made as "ZzTmpNew.adt"; the table is untouched
-  kCopy,    // the table moves to "ZzTmpOld.adt" (table and memo) and is copied into the new
+  kCreate,  // a creation step's new table is being made as "ZzTmpNew.adt"
+  kCopy,    // a rebuild: "ZzTmpNew.adt" is made, the table moves to "ZzTmpOld.adt" (table
+            // and memo) and is copied into the new one
   kSwap,    // the new table is complete and durable; it takes the name, the old one goes
 };
 

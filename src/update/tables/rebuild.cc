@@ -123,7 +123,10 @@ bool TableEngine::UpdCreateOpenFile(const std::string& path, const StructureArra
 bool TableEngine::UpdRenameOpenFile(const std::string& from, const std::string& to,
                                     std::unique_ptr<KW_DbServer>& table, std::string& message) {
   table.reset();
-  if (!KW_RenameFileAndMemo1(nullptr, from, to, message, fs_)) return false;
+  // The pass's move of its table to "ZzTmpOld.adt", under its intent record ("copy"):
+  // recovery puts back whichever of the two files it finds moved, so one folder sync
+  // after both renames is enough.
+  if (!MoveTableDurably(fs_, from, to, message, engine::UnitSync::kTogether)) return false;
   table = OpenTable(to);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + to;

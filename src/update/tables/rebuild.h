@@ -43,6 +43,8 @@ class TableEngine {
                       std::string& message);
   bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                          std::unique_ptr<KW_DbServer>& table, std::string& message);
+  // The table pass's move aside under its intent record: both files renamed, then one
+  // folder sync (engine::UnitSync::kTogether); durable when it returns true.
   bool UpdRenameOpenFile(const std::string& from, const std::string& to,
                          std::unique_ptr<KW_DbServer>& table, std::string& message);
   bool AdsAppendEmptyRecord(KW_DbServer& table, std::string& message);

@@ -131,7 +131,9 @@ class Recovery {
 
   bool RemoveNew(const std::string& why) {
     if (!UnitExists(fs_, folder_, kTmpNewTable)) return true;
-    if (!RemoveTableDurably(fs_, Path(kTmpNewTable), message_)) return false;
+    // It holds copies only: its two files may go in either order.
+    if (!RemoveTableDurably(fs_, Path(kTmpNewTable), message_, engine::UnitSync::kTogether))
+      return false;
     notes_.push_back("Removed " + Quote(kTmpNewTable) + ", " + why);
     return true;
   }
@@ -195,7 +197,8 @@ class Recovery {
       notes_.push_back("Finished " + what + ": the converted table (" +
                        std::to_string(in.records) + " records) took its name.");
     if (!in.creation && UnitExists(fs_, folder_, kTmpOldTable)) {
-      if (!RemoveTableDurably(fs_, Path(kTmpOldTable), message_)) return false;
+      if (!RemoveTableDurably(fs_, Path(kTmpOldTable), message_, engine::UnitSync::kTogether))
+        return false;
       notes_.push_back("Removed " + Quote(kTmpOldTable) + ", the old copy of " + Quote(table) +
                        " (its records are in the converted table).");
     }
@@ -309,18 +312,19 @@ bool WriteIntentRecord(FileSystem& fs, const std::string& folder, const PassInte
   return false;
 }
 
-bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& message) {
+bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& message,
+                        bool durable) {
   const std::string path = KW_FullPath(folder, kIntentFile);
   std::string reason;
   if (fs.FileExists(path) && !fs.Erase(path, reason)) {
     message = "Unable to erase the file: " + path;
     return false;
   }
-  return SyncFolder(fs, folder, message);
+  return !durable || SyncFolder(fs, folder, message);
 }
 
 bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string& to,
-                      std::string& message) {
+                      std::string& message, engine::UnitSync sync) {
   // The checks and texts of KW_RenameFileAndMemo; the move itself is the engine's, which
   // moves the memo before its table and syncs the folder after each, so that nothing moves
   // when the memo cannot follow.
@@ -330,7 +334,7 @@ bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string
   if (fs.Exists(to)) return message = "The file to rename to already exists.", false;
   std::string reason;
   ErrorKind kind = ErrorKind::kNone;
-  if (engine::MoveTable(fs, from, to, false, reason, kind)) return true;
+  if (engine::MoveTable(fs, from, to, false, reason, kind, sync)) return true;
   const bool memo = fs.Exists(engine::MemoPathOf(from)) && fs.Exists(engine::MemoPathOf(to)) &&
                     fs.Exists(from);
   message = std::string(memo ? "Unable to rename the associated memo file."
@@ -339,10 +343,11 @@ bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string
   return false;
 }
 
-bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message) {
+bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message,
+                        engine::UnitSync sync) {
   std::string reason;
   ErrorKind kind = ErrorKind::kNone;
-  if (engine::RemoveTable(fs, path, reason, kind)) return true;
+  if (engine::RemoveTable(fs, path, reason, kind, sync)) return true;
   message = "Unable to erase the file: " + path + " " + reason;
   return false;
 }

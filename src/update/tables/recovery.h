@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/table_files.h"
 #include "platform/fs.h"
 #include "update/tables/intent.h"
 
@@ -29,13 +30,21 @@ bool RecoverTableFolder(FileSystem& fs, const std::string& folder,
 // The intent record of folder: written atomically and durably, or removed durably.
 bool WriteIntentRecord(FileSystem& fs, const std::string& folder, const PassIntent& intent,
                        std::string& message);
-bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& message);
+// durable false: the record is erased without a sync of its folder. Only for a pass that
+// ends consistently: a record that comes back after a power cut then finds its work done
+// and recovery removes it again, and a later pass writes its own record durably before
+// any work of its own.
+bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& message,
+                        bool durable = true);
 
 // The table files of a pass moved as one unit (table and memo), each step made durable in
 // the folder before it returns; the messages are those of KW_RenameFileAndMemo and
 // KW_DeleteFileAndMemo, plus the system's reason when the folder cannot be synced.
+// sync: engine/table_files.h; kTogether only under the pass's intent record.
 bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string& to,
-                      std::string& message);
-bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message);
+                      std::string& message,
+                      engine::UnitSync sync = engine::UnitSync::kEachStep);
+bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message,
+                        engine::UnitSync sync = engine::UnitSync::kEachStep);
 
 }  // namespace tovin

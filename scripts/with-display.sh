@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: a private Xvfb server on a display number the server
 # chooses itself (so two runs started at once never share one), stopped again when the
-# command ends. The X11 tests always run, in CI too.
+# command ends. The X11 tests always run, in CI too. -noreset: a server left without
+# clients otherwise resets, and refuses the connections that arrive meanwhile.
 set -eu
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
 xpid=$!
 trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null || true; rm -f "$numfile"' EXIT
 disp=

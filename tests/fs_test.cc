@@ -316,7 +316,7 @@ TEST(ErrorKindTest, ErrnoValuesAndNames) {
 
 TEST(NameCaseTest, SameNameAndPick) {
   EXPECT_TRUE(SameNameNoCase("Family.adt", "FAMILY.ADT"));
-  EXPECT_TRUE(SameNameNoCase("Donn\xc3\xa9es", "DONN\xc3\x89ES"));  // é and É in UTF-8
+  EXPECT_TRUE(SameNameNoCase("Donn\xc3\xa9" "es", "DONN\xc3\x89" "ES"));  // é and É in UTF-8
   EXPECT_FALSE(SameNameNoCase("a\xc3\x97", "a\xc3\xb7"));          // × is not ÷
   EXPECT_FALSE(SameNameNoCase("Family.adt", "Family.adt "));
   EXPECT_FALSE(SameNameNoCase("[", "{"));  // only letters fold
@@ -682,7 +682,9 @@ TEST(MemCrashTest, WriteFileAtomicAtEveryCrashPoint) {
     fs.Restart();
     const std::string got = fs.Contents("/etc/r.reg");
     EXPECT_TRUE(got == "old" || got == "new") << "crash at " << at << ": " << got;
-    if (at > points) EXPECT_EQ("new", got);
+    if (at > points) {
+      EXPECT_EQ("new", got);
+    }
   }
 }
 

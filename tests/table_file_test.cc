@@ -667,7 +667,9 @@ TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) ASSERT_EQ(0, WEXITSTATUS(status)) << "round " << round;
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(0, WEXITSTATUS(status)) << "round " << round;
+    }
     if (WIFSIGNALED(status)) ++killed;
     for (bool exclusive : {false, true}) {
       std::unique_ptr<Table> t;

@@ -210,12 +210,18 @@ void SweepMove(bool replace, bool target_exists) {
     const Layout l = LayoutOf(fs, "/d/T.adt", "/d/O.adt");
     if (!target_exists) {
       ASSERT_NE(l.table_from, l.table_to);
-      if (l.table_to) EXPECT_TRUE(l.memo_to && !l.memo_from);
-      if (l.table_from) EXPECT_NE(l.memo_from, l.memo_to);
+      if (l.table_to) {
+        EXPECT_TRUE(l.memo_to && !l.memo_from);
+      }
+      if (l.table_from) {
+        EXPECT_NE(l.memo_from, l.memo_to);
+      }
     } else {
       // The replaced table stays until the moved table file takes its name in one step.
       EXPECT_TRUE(l.table_to);
-      if (!l.table_from) EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4)) << "the moved table is whole";
+      if (!l.table_from) {
+        EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4)) << "the moved table is whole";
+      }
     }
     // The same call again finishes what the crash interrupted.
     if (l.table_from) {
@@ -264,8 +270,12 @@ TEST(MoveTable, TogetherSyncsTheFolderOnceAndIsDurableWhenItReturns) {
       const bool ok = run(fs, m) && !fs.Crashed();
       fs.Restart();
       const bool done = remove ? Names(fs) == "" : Names(fs) == "O.adm O.adt ";
-      if (ok) EXPECT_TRUE(done);
-      if (!done) EXPECT_EQ(Names(fs), "T.adm T.adt ") << "all or nothing under this model";
+      if (ok) {
+        EXPECT_TRUE(done);
+      }
+      if (!done) {
+        EXPECT_EQ(Names(fs), "T.adm T.adt ") << "all or nothing under this model";
+      }
     }
   }
 }

@@ -96,8 +96,10 @@ double CpuSeconds() {
 
 // The step over a fresh copy of the table in work, with view drawing its progress. Returns
 // the step's seconds; cpu gets its processor seconds (this process only).
+// stepping (may be null) is true while the step itself runs, not the copy and settling
+// before it: the clicks measure the step's answer to a click.
 double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const std::string& work,
-               uint64_t bytes, double& cpu) {
+               uint64_t bytes, double& cpu, std::atomic<bool>* stepping = nullptr) {
   std::string msg;
   for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
     if (!bench::PlainCopy(KW_FullPath(dir, name), KW_FullPath(work, name), msg)) Die(msg);
@@ -113,7 +115,9 @@ double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const s
   bench::Settle(bytes + bytes / 3);
   const double c0 = CpuSeconds();
   const double t0 = Now();
+  if (stepping) *stepping = true;
   const bool ok = ActualTimesheetStep(env.steps)(dialog, work, msg);
+  if (stepping) *stepping = false;
   const double s = Now() - t0;
   cpu = CpuSeconds() - c0;
   engine->AdsDisconnectConnection();
@@ -210,15 +214,16 @@ class Clicker {
 // From another thread while the pass runs: clicks on Cancel, times until the question box
 // is on the display, answers No with Enter, again until the step ends.
 // Each click gives (click to box, handler to box).
-std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass) {
+std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass,
+                                                   const std::atomic<bool>& stepping) {
   std::vector<std::pair<double, double>> times;
   std::string msg;
   std::unique_ptr<WindowSystem> ws = OpenX11WindowSystem(nullptr, msg);
   Clicker clicker;
   if (!ws) return times;
-  while (!pass.running) usleep(1000);
+  for (const double start = Now(); !stepping && Now() - start < 120;) usleep(1000);
   usleep(200000);
-  while (pass.running && times.size() < 8) {
+  while (stepping && times.size() < 8) {
     const double t0 = Now();
     if (!clicker.Click(pass.cancel_x, pass.cancel_y)) break;
     while (CaptionWindows(*ws) < 2 && Now() - t0 < 5) usleep(500);
@@ -299,9 +304,12 @@ int main(int argc, char** argv) {
   std::vector<double> clicks, face_part;
   for (int round = 0; round < 3; ++round) {
     double cpu = 0;
-    WindowPass pass(*face, [&] { return RunStep(face->View(), fs, dir, work, size + memo, cpu); });
+    std::atomic<bool> stepping{false};
+    WindowPass pass(*face, [&] {
+      return RunStep(face->View(), fs, dir, work, size + memo, cpu, &stepping);
+    });
     std::vector<std::pair<double, double>> some;
-    std::thread clicker([&] { some = ClickCancel(pass); });
+    std::thread clicker([&] { some = ClickCancel(pass, stepping); });
     pass.Run();
     clicker.join();
     for (const auto& c : some) {
@@ -339,8 +347,8 @@ int main(int argc, char** argv) {
                 "%.1f ms slowest\n",
                 bench::Median(face_part) * 1000,
                 *std::max_element(face_part.begin(), face_part.end()) * 1000);
-    std::printf("    (a click that lands while the step does not pump, as while it closes its "
-                "table, waits for its next pump)\n");
+    std::printf("    (clicks land only while the step runs, not while the benchmark copies "
+                "the table)\n");
   }
   std::system(("rm -rf '" + dir + "'").c_str());
   face.reset();

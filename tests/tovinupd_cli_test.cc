@@ -300,49 +300,59 @@ TEST(TovinUpdCli, SigtermStopsAfterTheCurrentFolder) {
       ADD_FAILURE() << f << "/" << e.name << " left behind";
 }
 
-// A look during a real run, stopped (SIGSTOP) while a table is moved aside: --info says an
+// A run of TovinUpd, stopped (SIGSTOP) while a pass in folder has its table moved aside as
+// "ZzTmpOld.adt"; never left behind by a failed assertion.
+struct CaughtRun {
+  pid_t pid = -1;
+  bool stopped = false;
+  CaughtRun(const std::string& registry, const std::string& args, const std::string& folder) {
+    const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + registry + "' " +
+                                TOVIN_UPD + " " + args + " < /dev/null > /dev/null 2>&1";
+    pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    FileSystem& fs = *FileSystem::Default();
+    auto moved_aside = [&] {
+      return fs.FileExists(folder + "/ZzTmpOld.adt") && fs.FileExists(folder + "/ZzTmpIntent");
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid > 0 && !stopped && std::chrono::steady_clock::now() < deadline) {
+      if (moved_aside()) {
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stopped = moved_aside();
+        if (!stopped) ::kill(pid, SIGCONT);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  // Lets the run go on (or kills it) and returns its wait status.
+  int End(bool kill) {
+    ::kill(pid, kill ? SIGKILL : SIGCONT);
+    if (kill) ::kill(pid, SIGCONT);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+  ~CaughtRun() {
+    if (pid > 0) End(true);
+  }
+};
+
+// --info and --check during a real run caught with a table moved aside: --info says an
 // update is running and shows its files as work in progress with every table counted,
-// --check refuses, neither waits, and the run then ends as usual. The installation lies
-// deep enough that its paths must be folded to 80 columns.
+// --check refuses, neither waits nor disturbs the run, which then ends as usual. Killed
+// there instead, the same files are an interrupted run's leftovers, which the next run puts
+// right. The installation lies deep enough that its paths must be folded to 80 columns.
 TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
   Install inst(2, 60000, "a-rather-long-folder-name-for-the-kelvora-tovin-installation/data");
   const std::string reg = inst.Registry();
-  const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + reg + "' " + TOVIN_UPD +
-                              " --console AUTO < /dev/null > /dev/null 2>&1";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  struct Reap {  // the run never outlives a failed assertion
-    pid_t pid;
-    int status = -1;
-    ~Reap() {
-      if (status != -1) return;
-      ::kill(pid, SIGKILL);
-      ::kill(pid, SIGCONT);
-      waitpid(pid, nullptr, 0);
-    }
-  } reap{pid};
-  FileSystem& fs = *FileSystem::Default();
   const std::string folder = inst.dir + "/Dat/Scheme01";
-  auto moved_aside = [&] {
-    return fs.FileExists(folder + "/ZzTmpOld.adt") && fs.FileExists(folder + "/ZzTmpIntent");
-  };
-  // Stop the run while a pass of the first data folder has its table moved aside.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool stopped = false;
-  while (!stopped && std::chrono::steady_clock::now() < deadline) {
-    if (moved_aside()) {
-      ::kill(pid, SIGSTOP);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      stopped = moved_aside();
-      if (!stopped) ::kill(pid, SIGCONT);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  ASSERT_TRUE(stopped) << "the run was never caught with a table moved aside";
+  CaughtRun run(reg, "--console AUTO", folder);
+  ASSERT_TRUE(run.stopped) << "the run was never caught with a table moved aside";
 
   const Result info = Upd(reg, "--info");
   EXPECT_EQ(0, info.code) << info.err;
@@ -369,13 +379,34 @@ TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
       << check.out;
   EXPECT_EQ("", WideLine(check.out + check.err));
 
-  ::kill(pid, SIGCONT);
-  ASSERT_EQ(pid, waitpid(pid, &reap.status, 0));
-  EXPECT_TRUE(WIFEXITED(reap.status) && WEXITSTATUS(reap.status) == 0) << reap.status;
-  const Result after = Upd(reg, "--info");
+  int status = run.End(/*kill=*/false);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Result after = Upd(reg, "--info");
   EXPECT_FALSE(Has(after.out, "Update running")) << after.out;
   EXPECT_FALSE(Has(after.out, "ZzTmp")) << after.out;
   EXPECT_EQ("", WideLine(after.out));
+
+  // Killed with a table moved aside: leftovers of an interrupted run, the table still counted.
+  CaughtRun killed(reg, "--console --yes AUTO", folder);
+  ASSERT_TRUE(killed.stopped) << "the second run was never caught with a table moved aside";
+  killed.End(/*kill=*/true);
+  after = Upd(reg, "--info");
+  EXPECT_FALSE(Has(after.out, "Update running")) << after.out;
+  EXPECT_TRUE(Has(after.out, "  leftovers of an interrupted run: ZzTmpIntent")) << after.out;
+  EXPECT_TRUE(Has(after.out, " (counted in ZzTmpOld.adt): moved aside by an interrupted run;"))
+      << after.out;
+  j = nlohmann::json::parse(Upd(reg, "--info --json").out);
+  EXPECT_FALSE(j["update_running"].get<bool>());
+  EXPECT_EQ(nlohmann::json::array(), j["folders"][0]["in_progress"]);
+  for (auto& [table, records] : j["folders"][0]["records"].items())
+    EXPECT_TRUE(records.is_number()) << table << " not counted: " << j.dump(2);
+  const Result recheck = Upd(reg, "--check");
+  EXPECT_EQ(0, recheck.code) << recheck.out << recheck.err;
+  EXPECT_TRUE(Has(recheck.out, "  note    left by an interrupted run (a run recovers them first):"))
+      << recheck.out;
+  EXPECT_EQ("", WideLine(recheck.out));
+  EXPECT_EQ(0, Upd(reg, "--console --yes AUTO").code);
+  EXPECT_FALSE(Has(Upd(reg, "--info").out, "ZzTmp"));
 }
 
 }  // namespace

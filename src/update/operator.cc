@@ -149,9 +149,10 @@ void PutServerType(Json& j, const ServerTypeFound& f) {
   j["server_type_note"] = U8(f.note);
 }
 
-// Text folded to width columns for a terminal. A long line breaks at its last blank (else
-// after a "/", else anywhere); the continuation lines line up under the value of a
-// "Label:  value" line, under the text of an indented paragraph, or two columns further in.
+// Text folded to width columns for a terminal. A long line breaks where it fills the most:
+// at a blank, or after a "/" or "-" (paths), else anywhere. The continuation lines line up
+// under the value of a "Label: value" line, under the text of an indented paragraph, or two
+// columns further in.
 std::string Fold(const std::string& text, size_t width = 80) {
   std::string out;
   size_t pos = 0;
@@ -160,30 +161,31 @@ std::string Fold(const std::string& text, size_t width = 80) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
-    const size_t lead = line.find_first_not_of(' ') == std::string::npos
-                            ? 0 : line.find_first_not_of(' ');
+    const size_t first_text = line.find_first_not_of(' ');
+    const size_t lead = first_text == std::string::npos ? 0 : first_text;
     size_t hang = lead >= 8 ? lead : lead + 2;
     const size_t colon = line.find(": ");
-    if (lead == 0 && colon != std::string::npos && colon < 20)
-      hang = line.find_first_not_of(' ', colon + 1);
+    const bool label = lead == 0 && colon != std::string::npos && colon < 20;
+    if (label) hang = line.find_first_not_of(' ', colon + 1);
     if (hang == std::string::npos || hang > width / 2) hang = 2;
-    bool first = true;
+    size_t from = label ? hang + 1 : lead + 1;  // no break inside a label or an indent
     while (line.size() > width) {
-      const size_t from = first ? lead + 1 : hang + 1;
-      size_t cut = line.rfind(' ', width);
-      size_t next;
-      if (cut != std::string::npos && cut >= from) {
-        next = line.find_first_not_of(' ', cut);
-      } else {
-        cut = line.rfind('/', width - 1);
-        if (cut != std::string::npos && cut >= from) ++cut;
-        else cut = width;
-        next = cut;
+      const size_t blank = line.rfind(' ', width);
+      const size_t mark = line.find_last_of("/-", width - 1);
+      size_t cut = width, next = width;
+      if (blank != std::string::npos && blank >= from &&
+          (mark == std::string::npos || mark < from || blank > mark)) {
+        cut = blank;
+        next = line.find_first_not_of(' ', blank);
+      } else if (mark != std::string::npos && mark >= from) {
+        cut = next = mark + 1;
       }
       if (next == std::string::npos) break;  // only blanks follow
-      out += line.substr(0, cut) + "\n";
+      std::string piece = line.substr(0, cut);
+      piece.erase(piece.find_last_not_of(' ') + 1);
+      out += piece + "\n";
       line = std::string(hang, ' ') + line.substr(next);
-      first = false;
+      from = hang + 1;
     }
     out += line;
     if (end < text.size()) out += "\n";

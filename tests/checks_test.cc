@@ -45,14 +45,17 @@ TEST(Checks, ServerTypeFromTheSystemIni) {
     const char* ini;  // nullptr: no file
     const char* code;
     const char* name;
+    const char* default_reason;  // why the code is the default ("" : read from the key)
   } cases[] = {
-      {nullptr, "L", "Local Database Server"},
-      {"[Advantage]\n", "L", "Local Database Server"},
-      {"[Other]\nServerType=Remote\n", "L", "Local Database Server"},
-      {"[advantage]\r\n servertype =  remote \r\n", "R", "Remote Database Server"},
-      {"[Advantage]\nServerType=Internet\n", "I", "Internet Database Server"},
-      {"[Advantage]\nServerType=\n", "U", "Not Specified"},
-      {"[Advantage]\nServerType=Lokal\n", "U", "Not Specified"},
+      {nullptr, "L", "Local Database Server", "no file /inst/Dat/System/KT-System.ini"},
+      {"[Advantage]\n", "L", "Local Database Server",
+       "no ServerType in section [Advantage] of /inst/Dat/System/KT-System.ini"},
+      {"[Other]\nServerType=Remote\n", "L", "Local Database Server",
+       "no ServerType in section [Advantage] of /inst/Dat/System/KT-System.ini"},
+      {"[advantage]\r\n servertype =  remote \r\n", "R", "Remote Database Server", ""},
+      {"[Advantage]\nServerType=Internet\n", "I", "Internet Database Server", ""},
+      {"[Advantage]\nServerType=\n", "U", "Not Specified", ""},
+      {"[Advantage]\nServerType=Lokal\n", "U", "Not Specified", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ini ? c.ini : "(none)");
@@ -63,10 +66,47 @@ TEST(Checks, ServerTypeFromTheSystemIni) {
     UpdateDialog& d = w.Open();
     EXPECT_EQ(c.code, d.ServerTypeCode());
     EXPECT_EQ(c.name, d.ServerTypeName());
+    EXPECT_EQ(c.default_reason,
+              ServerTypeDefaultReason(w.inst.fs, w.inst.System() + "/KT-System.ini"));
     std::string message;
     bool known = std::string(c.code) != "U";
     EXPECT_EQ(known, d.SetServerType(message));
     EXPECT_EQ(known ? "" : "The Advantage Database Server type has not been specified.", message);
+  }
+}
+
+// Only the exclusive hold of a running update counts as a running update; the probe leaves
+// the file as it was.
+TEST(Checks, AccessFileHeldByUpdate) {
+  static const struct {
+    bool exists;
+    Share held;  // kAny: not held
+    bool running;
+  } cases[] = {
+      {false, Share::kAny, false},
+      {true, Share::kAny, false},
+      {true, Share::kShared, false},
+      {true, Share::kExclusive, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.held) * 2 + c.exists);
+    Installation inst;
+    const std::string access = inst.System() + "/Access.Dat";
+    if (c.exists) inst.fs.AddFile(access, "x");
+    std::unique_ptr<File> held;
+    std::string m;
+    if (c.held != Share::kAny) {
+      ASSERT_TRUE(inst.fs.Open(access, OpenMode::kRead, c.held, held, m));
+    }
+    UpdateInstallation ui;
+    ui.data_path = inst.data_path;
+    EXPECT_EQ(c.running, AccessFileHeldByUpdate(inst.fs, ui));
+    EXPECT_EQ(c.exists, inst.fs.FileExists(access));
+    held.reset();
+    // Released: the probe kept no lock behind.
+    if (c.exists) {
+      EXPECT_TRUE(inst.fs.Open(access, OpenMode::kRead, Share::kExclusive, held, m));
+    }
   }
 }
 

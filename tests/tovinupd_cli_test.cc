@@ -31,6 +31,14 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The first line of text wider than 80 columns ("" when none).
+std::string WideLine(const std::string& text) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 80) return line;
+  return "";
+}
+
 struct Result {
   int code = -1;
   std::string out, err;
@@ -58,19 +66,25 @@ Result Upd(const std::string& registry, const std::string& args, const std::stri
   return r;
 }
 
-// A previous-release installation made by tovin-mkinstall, removed at the end.
+// A previous-release installation made by tovin-mkinstall (in a folder named suffix below
+// the temporary folder, when given), removed at the end.
 struct Install {
-  std::string dir;
-  Install(int folders, int records) {
+  std::string dir, top;
+  Install(int folders, int records, const std::string& suffix = "") {
     static int n = 0;
-    dir = ::testing::TempDir() + "tovinupd_cli_inst_" + std::to_string(::getpid()) + "_" +
-          std::to_string(++n);
+    top = dir = ::testing::TempDir() + "tovinupd_cli_inst_" + std::to_string(::getpid()) + "_" +
+                std::to_string(++n);
+    if (!suffix.empty()) {
+      dir = top + "/" + suffix;
+      const std::string parent = dir.substr(0, dir.rfind('/'));
+      EXPECT_EQ(0, std::system(("mkdir -p '" + parent + "'").c_str()));
+    }
     const std::string command = std::string(TOVIN_MKINSTALL) + " " + dir + " --folders " +
                                 std::to_string(folders) + " --records " +
                                 std::to_string(records) + " --seed 7 > /dev/null";
     EXPECT_EQ(0, std::system(command.c_str()));
   }
-  ~Install() { std::system(("rm -rf '" + dir + "'").c_str()); }
+  ~Install() { std::system(("rm -rf '" + top + "'").c_str()); }
   std::string Registry() const { return dir + "/registry.reg"; }
   std::string Log() const { return dir + "/TovinUpd.log"; }
 };
@@ -95,12 +109,24 @@ TEST(TovinUpdCli, CommandLines) {
       {"--info AUTO", 2, "", "takes no other option"},
       {"--gui AUTO", 1, "", "TovinUpd: cannot open the window: "},
       {"--info", 1, "", "The Kelvora Tovin data path has not been set up in Registry"},
+      {"--info --json", 1, "\"server_type\": null", ""},
+      {"--check", 1,
+       "Data path:     (not set up in the registry)\n"
+       "Registry file: ",
+       "The Kelvora Tovin data path has not been set up in Registry."},
+      {"--check", 1, "Server type:   unknown (not read: the registry names no data path)\n",
+       "TovinUpd --check: "},
+      {"--check --json", 1, "\"server_type\": null", ""},
       {"--console AUTO", 1, "Press Enter", "| Update cancelled!\n|\n| The Kelvora Tovin data path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     Result r = Upd("", c.args, "q\n");
     EXPECT_EQ(c.code, r.code) << r.out << r.err;
+    const std::string args = c.args;
+    if (args == "--info" || args == "--check") {
+      EXPECT_EQ("", WideLine(r.out + r.err));
+    }
     EXPECT_TRUE(Has(r.out, c.out)) << r.out;
     if (*c.err)
       EXPECT_TRUE(Has(r.err, c.err)) << r.err;
@@ -119,22 +145,45 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_TRUE(Has(info.out, "Data path:      " + inst.dir + "\n")) << info.out;
   EXPECT_TRUE(Has(info.out, "Registry file:  " + reg)) << info.out;
   EXPECT_TRUE(Has(info.out, "System version: 6.50")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Server type:    Local Database Server\n")) << info.out;
   EXPECT_TRUE(Has(info.out, "records: System=1 Address=")) << info.out;
+  // Counted as the run walks the folder table: the deleted record apart.
+  EXPECT_TRUE(Has(info.out, "Folders:        2 data folders to update (of 3 records: 1 deleted)\n"))
+      << info.out;
+  EXPECT_TRUE(Has(info.out, "\nDeleted from the folder table (a run skips them):\n"
+                            "  Closed Scheme  " + inst.dir + "/Dat/Closed\n")) << info.out;
+  EXPECT_FALSE(Has(info.out, "Update running")) << info.out;
   Result check = Upd(reg, "--check");
   EXPECT_EQ(0, check.code) << check.out << check.err;
   EXPECT_TRUE(Has(check.out, "A run would go ahead.")) << check.out;
+  EXPECT_TRUE(Has(check.out, "Folders: 2 data folders to update (records skipped: 1 deleted)"))
+      << check.out;
+  // Each table once, though the address table is rebuilt twice.
+  const size_t at = check.out.find("tables to convert:");
+  ASSERT_NE(std::string::npos, at) << check.out;
+  const std::string listed = check.out.substr(at, check.out.find("Folder ", at) - at);
+  EXPECT_EQ(listed.find("Address="), listed.rfind("Address=")) << listed;
+  EXPECT_TRUE(Has(listed, "CldBoTs=")) << listed;
+  EXPECT_EQ("", WideLine(info.out + check.out));
   EXPECT_TRUE(Has(check.out, "Estimated time of the update: ")) << check.out;
   FileSystem& fs = *FileSystem::Default();
   EXPECT_FALSE(fs.Exists(inst.Log()));
   EXPECT_FALSE(fs.Exists(inst.dir + "/Dat/System/Access.Dat"));
 
   auto json = nlohmann::json::parse(Upd(reg, "--info --json").out);
-  ASSERT_EQ(3u, json["folders"].size());  // two data folders and a deleted record
+  ASSERT_EQ(2u, json["folders"].size());  // two data folders; the deleted record apart
+  ASSERT_EQ(1u, json["deleted_folders"].size());
+  EXPECT_EQ("Closed Scheme", json["deleted_folders"][0]["name"]);
+  EXPECT_EQ(2, json["data_folders"].get<int>());
+  EXPECT_FALSE(json["update_running"].get<bool>());
+  EXPECT_EQ("Local Database Server", json["server_type"]);
   EXPECT_EQ("6.50", json["system_version"]);
   EXPECT_TRUE(json["folders"][0]["data_folder"].get<bool>());
   EXPECT_EQ(300, json["folders"][0]["records"]["ActualTs.adt"].get<int>());
   auto cj = nlohmann::json::parse(Upd(reg, "--check --json").out);
   EXPECT_TRUE(cj["would_run"].get<bool>());
+  EXPECT_FALSE(cj["needs_yes"].get<bool>());
+  EXPECT_EQ(7u, cj["folders"][0]["tables"].size());
   EXPECT_GT(cj["folders"][0]["disk_space"]["required"].get<double>(), 100000);
   EXPECT_GT(cj["estimated_seconds"].get<double>(), 0);
 
@@ -159,6 +208,9 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   check = Upd(reg, "--check");
   EXPECT_EQ(0, check.code);
   EXPECT_TRUE(Has(check.out, "A run would ask:\n  Version 7.04 has already been installed.")) << check.out;
+  EXPECT_TRUE(Has(check.out, "A run would go ahead once its question is answered Yes (unattended: "
+                             "give --yes,\n  or the run ends with exit code 1).\n")) << check.out;
+  EXPECT_TRUE(nlohmann::json::parse(Upd(reg, "--check --json").out)["needs_yes"].get<bool>());
   Result no = Upd(reg, "--console --result-json " + result + " AUTO");
   EXPECT_EQ(1, no.code);
   EXPECT_TRUE(Has(no.err, "Version 7.04 has already been installed.")) << no.err;
@@ -183,6 +235,11 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   check = Upd(reg, "--check");
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.err, "The update program cannot gain exclusive access")) << check.err;
+  // An exclusive hold is what a running update does: both commands say so.
+  EXPECT_TRUE(Has(check.out, "An update is running now: another TovinUpd holds Access.Dat."))
+      << check.out;
+  EXPECT_TRUE(Has(Upd(reg, "--info").out, "Update running: yes, now: another TovinUpd holds "
+                                          "Access.Dat.")) << check.out;
   EXPECT_EQ(0, Upd(reg, "--info").code);  // a look beside a holder still works
   // Tables held the way a running update holds them: the look reads them all the same.
   const Result unheld = Upd(reg, "--info --json");
@@ -198,11 +255,12 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_EQ(unheld.out, while_held.out);
   EXPECT_TRUE(Has(while_held.out, "\"ActualTs.adt\": 300")) << while_held.out;
   tables.clear();
+  held.reset();
 
   // What an interrupted pass left is shown per folder.
   { std::ofstream(inst.dir + "/Dat/Scheme02/ZzTmpNew.adt") << "partial"; }
   Result left = Upd(reg, "--info");
-  EXPECT_TRUE(Has(left.out, "  leftover of an interrupted run: ZzTmpNew.adt\n")) << left.out;
+  EXPECT_TRUE(Has(left.out, "  leftovers of an interrupted run: ZzTmpNew.adt\n")) << left.out;
   auto lj = nlohmann::json::parse(Upd(reg, "--info --json").out);
   EXPECT_EQ(nlohmann::json::array({"ZzTmpNew.adt"}), lj["folders"][1]["leftovers"]);
   EXPECT_EQ(nlohmann::json::array(), lj["folders"][0]["leftovers"]);
@@ -240,6 +298,115 @@ TEST(TovinUpdCli, SigtermStopsAfterTheCurrentFolder) {
     for (const DirEntry& e :
          FileSystem::Default()->List(inst.dir + "/Dat/" + f, "ZzTmp*", ListOptions()))
       ADD_FAILURE() << f << "/" << e.name << " left behind";
+}
+
+// A run of TovinUpd, stopped (SIGSTOP) while a pass in folder has its table moved aside as
+// "ZzTmpOld.adt"; never left behind by a failed assertion.
+struct CaughtRun {
+  pid_t pid = -1;
+  bool stopped = false;
+  CaughtRun(const std::string& registry, const std::string& args, const std::string& folder) {
+    const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + registry + "' " +
+                                TOVIN_UPD + " " + args + " < /dev/null > /dev/null 2>&1";
+    pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    FileSystem& fs = *FileSystem::Default();
+    auto moved_aside = [&] {
+      return fs.FileExists(folder + "/ZzTmpOld.adt") && fs.FileExists(folder + "/ZzTmpIntent");
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid > 0 && !stopped && std::chrono::steady_clock::now() < deadline) {
+      if (moved_aside()) {
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stopped = moved_aside();
+        if (!stopped) ::kill(pid, SIGCONT);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  // Lets the run go on (or kills it) and returns its wait status.
+  int End(bool kill) {
+    ::kill(pid, kill ? SIGKILL : SIGCONT);
+    if (kill) ::kill(pid, SIGCONT);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+  ~CaughtRun() {
+    if (pid > 0) End(true);
+  }
+};
+
+// --info and --check during a real run caught with a table moved aside: --info says an
+// update is running and shows its files as work in progress with every table counted,
+// --check refuses, neither waits nor disturbs the run, which then ends as usual. Killed
+// there instead, the same files are an interrupted run's leftovers, which the next run puts
+// right. The installation lies deep enough that its paths must be folded to 80 columns.
+TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
+  Install inst(2, 60000, "a-rather-long-folder-name-for-the-kelvora-tovin-installation/data");
+  const std::string reg = inst.Registry();
+  const std::string folder = inst.dir + "/Dat/Scheme01";
+  CaughtRun run(reg, "--console AUTO", folder);
+  ASSERT_TRUE(run.stopped) << "the run was never caught with a table moved aside";
+
+  const Result info = Upd(reg, "--info");
+  EXPECT_EQ(0, info.code) << info.err;
+  EXPECT_TRUE(Has(info.out, "Update running: yes, now: another TovinUpd holds Access.Dat."))
+      << info.out;
+  EXPECT_TRUE(Has(info.out, "  work in progress of the running update: ZzTmpIntent")) << info.out;
+  EXPECT_TRUE(Has(info.out, " (counted in ZzTmpOld.adt): moved aside by the running update"))
+      << info.out;
+  EXPECT_FALSE(Has(info.out, "interrupted")) << info.out;
+  EXPECT_EQ("", WideLine(info.out));
+  auto j = nlohmann::json::parse(Upd(reg, "--info --json").out);
+  EXPECT_TRUE(j["update_running"].get<bool>());
+  EXPECT_EQ(inst.dir + "/Dat/Scheme01", j["folders"][0]["path"]);  // JSON keeps paths whole
+  EXPECT_EQ(nlohmann::json::array(), j["folders"][0]["leftovers"]);
+  EXPECT_TRUE(Has(j["folders"][0]["in_progress"].dump(), "\"ZzTmpOld.adt\"")) << j.dump(2);
+  EXPECT_TRUE(j["folders"][0]["data_folder"].get<bool>());
+  ASSERT_TRUE(j["folders"][0]["moved_aside"].is_string()) << j.dump(2);
+  for (auto& [table, records] : j["folders"][0]["records"].items())
+    EXPECT_TRUE(records.is_number()) << table << " not counted: " << j.dump(2);
+  EXPECT_EQ(60000, j["folders"][0]["records"]["ActualTs.adt"].get<int>());
+  const Result check = Upd(reg, "--check");
+  EXPECT_EQ(1, check.code);
+  EXPECT_TRUE(Has(check.out, "An update is running now: another TovinUpd holds Access.Dat."))
+      << check.out;
+  EXPECT_EQ("", WideLine(check.out + check.err));
+
+  int status = run.End(/*kill=*/false);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Result after = Upd(reg, "--info");
+  EXPECT_FALSE(Has(after.out, "Update running")) << after.out;
+  EXPECT_FALSE(Has(after.out, "ZzTmp")) << after.out;
+  EXPECT_EQ("", WideLine(after.out));
+
+  // Killed with a table moved aside: leftovers of an interrupted run, the table still counted.
+  CaughtRun killed(reg, "--console --yes AUTO", folder);
+  ASSERT_TRUE(killed.stopped) << "the second run was never caught with a table moved aside";
+  killed.End(/*kill=*/true);
+  after = Upd(reg, "--info");
+  EXPECT_FALSE(Has(after.out, "Update running")) << after.out;
+  EXPECT_TRUE(Has(after.out, "  leftovers of an interrupted run: ZzTmpIntent")) << after.out;
+  EXPECT_TRUE(Has(after.out, " (counted in ZzTmpOld.adt): moved aside by an interrupted run;"))
+      << after.out;
+  j = nlohmann::json::parse(Upd(reg, "--info --json").out);
+  EXPECT_FALSE(j["update_running"].get<bool>());
+  EXPECT_EQ(nlohmann::json::array(), j["folders"][0]["in_progress"]);
+  for (auto& [table, records] : j["folders"][0]["records"].items())
+    EXPECT_TRUE(records.is_number()) << table << " not counted: " << j.dump(2);
+  const Result recheck = Upd(reg, "--check");
+  EXPECT_EQ(0, recheck.code) << recheck.out << recheck.err;
+  EXPECT_TRUE(Has(recheck.out, "  note    left by an interrupted run (a run recovers them first):"))
+      << recheck.out;
+  EXPECT_EQ("", WideLine(recheck.out));
+  EXPECT_EQ(0, Upd(reg, "--console --yes AUTO").code);
+  EXPECT_FALSE(Has(Upd(reg, "--info").out, "ZzTmp"));
 }
 
 }  // namespace

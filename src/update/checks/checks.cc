@@ -115,6 +115,16 @@ bool AccessFileFree(FileSystem& fs, const UpdateInstallation& inst, std::string&
   return true;
 }
 
+bool AccessFileHeldByUpdate(FileSystem& fs, const UpdateInstallation& inst) {
+  const std::string path = KW_FullPath(inst.FolderDatSystem(), "Access.Dat");
+  if (inst.data_path.empty() || !fs.FileExists(path)) return false;
+  std::unique_ptr<File> probe;
+  std::string reason;
+  if (!fs.Open(path, OpenMode::kRead, Share::kShared, probe, reason)) return true;
+  probe->Close(reason);
+  return false;
+}
+
 const std::vector<std::string>& DiskCheckTables() {
   static const std::vector<std::string> tables = {"ActualTs.adt", "Address.adt", "CldBoTs.adt",
                                                   "Family.adt",   "FeeLevy.adt", "System.adt",

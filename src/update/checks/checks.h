@@ -29,6 +29,10 @@ std::string ServerTypeRefusal(const std::string& code);
 // Whether "Access.Dat" could be taken now: opened with no sharing and closed at once. Creates
 // nothing (a missing file passes: a run creates it). For "--check".
 bool AccessFileFree(FileSystem& fs, const UpdateInstallation& inst, std::string& message);
+// Whether a running update holds "Access.Dat": the file exists and even a shared open is
+// refused, which only the exclusive hold of a run causes. The probe takes a shared lock for
+// an instant and creates nothing; it never waits.
+bool AccessFileHeldByUpdate(FileSystem& fs, const UpdateInstallation& inst);
 // The failure text of the access file, in the system's words around the reason.
 std::string AccessRefusal(const std::string& reason);
 

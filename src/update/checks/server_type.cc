@@ -13,6 +13,16 @@ std::string ReadServerTypeCode(FileSystem& fs, const std::string& path) {
   return "U";
 }
 
+std::string ServerTypeDefaultReason(FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path)) return "no file " + path;
+  IniFile ini;
+  std::string message, value;
+  if (!ini.Load(fs, path, message)) return path + " cannot be read: " + message;
+  if (!ini.Find("Advantage", "ServerType", value))
+    return "no ServerType in section [Advantage] of " + path;
+  return "";
+}
+
 std::string ServerTypeNameOf(const std::string& code) {
   if (code == "L") return "Local Database Server";
   if (code == "I") return "Internet Database Server";

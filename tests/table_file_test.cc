@@ -37,8 +37,8 @@ std::unique_ptr<Table> OpenOk(FileSystem& fs, const std::string& path, bool excl
 }
 
 // Writes n records: Name "R<i>", Amt i/4, Cnt -i, Small i, Note a text growing with i.
-void Fill(Table& t, int n) {
-  for (int i = 1; i <= n; ++i) {
+void Fill(Table& t, int n, int from = 1) {
+  for (int i = from; i <= n; ++i) {
     ASSERT_TRUE(t.Append());
     ASSERT_TRUE(t.FieldPut(1, Text("R" + std::to_string(i))));
     ASSERT_TRUE(t.FieldPut(2, Num(i / 4.0)));
@@ -123,6 +123,21 @@ TEST_P(TableFsTest, RoundTripAcrossReopen) {
   EXPECT_EQ(v.text.substr(0, 6), "R40000");
   EXPECT_FALSE(t->FieldPut(1, Text("x"))) << "a shared handle only reads";
   EXPECT_FALSE(t->Append());
+}
+
+// A reopened table holds only a few records in its window: appends after them must still
+// find room, within that window and past it.
+TEST_P(TableFsTest, AppendsAfterReopeningASmallTable) {
+  const std::string path = dir_ + "/T.adt";
+  Error e;
+  ASSERT_TRUE(Table::Create(*fs_, path, Fields(kDefs), e)) << e.text;
+  for (const int upto : {3, 5, 9000}) {
+    auto t = OpenOk(*fs_, path);
+    Fill(*t, upto, upto == 3 ? 1 : int(t->LastRec()) + 1);
+    ASSERT_TRUE(t->Close(e)) << e.text;
+    t = OpenOk(*fs_, path, false);
+    Check(*t, upto);
+  }
 }
 
 // Memos read back from the file in both directions, small ones next to ones too long to

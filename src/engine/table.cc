@@ -492,7 +492,9 @@ bool Table::HandOverWindow() {
 bool Table::LoadWindow(uint32_t recno) {
   if (!FlushWindow()) return false;
   uint32_t n = std::min(window_capacity_, count_ - recno + 1);
-  window_.resize(size_t(window_capacity_) * record_length_);
+  // Room for what is read: a table of a few records zeroes no whole window (Append makes
+  // the rest of the room when it needs it).
+  if (window_.size() < size_t(n) * record_length_) window_.resize(size_t(n) * record_length_);
   window_first_ = recno;
   window_count_ = n;
   std::string message;
@@ -545,6 +547,8 @@ bool Table::Append() {
     window_first_ = recno;
     window_count_ = 0;
   }
+  if (window_.size() < size_t(window_count_ + 1) * record_length_)
+    window_.resize(size_t(window_capacity_) * record_length_);
   memcpy(&window_[size_t(window_count_) * record_length_], blank_.data(), record_length_);
   ++window_count_;
   window_dirty_ = true;

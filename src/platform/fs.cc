@@ -179,10 +179,24 @@ std::string ResolveNameCase(const std::string& path, NameLookup& lookup) {
   }
   std::string out = !path.empty() && path[0] == '/' ? "/" : "";
   std::vector<std::string> names;
-  for (size_t k = 0; k < parts.size(); ++k) {
+  size_t k = 0;
+  // Most misses are a name that is missing in its folder, and the folder is there as spelt:
+  // one look at the folder saves a look at each of its ancestors, and the listing answers
+  // for the name itself (the exact spelling wins there too).
+  bool listing_answers = false;
+  if (parts.size() >= 2) {
+    std::string parent = out;
+    for (size_t p = 0; p + 1 < parts.size(); ++p) parent = Join(parent, parts[p]);
+    if (lookup.EntryExists(parent)) {
+      out = parent;
+      k = parts.size() - 1;
+      listing_answers = true;
+    }
+  }
+  for (; k < parts.size(); ++k) {
     const std::string& part = parts[k];
     const std::string exact = Join(out, part);
-    if (part == "." || part == ".." || lookup.EntryExists(exact)) {
+    if (part == "." || part == ".." || (!listing_answers && lookup.EntryExists(exact))) {
       out = exact;
       continue;
     }

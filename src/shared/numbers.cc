@@ -34,13 +34,19 @@ struct PowersOfTen {
   }
 };
 
-inline double PowerOfTen(int32_t places) {
+const PowersOfTen& Powers() {
   static const PowersOfTen powers;
-  if (places < -kPowerSpan || places > kPowerSpan) return std::pow(10.0, places);
-  return powers.of[places + kPowerSpan];
+  return powers;
 }
 
-double Round(double number, int32_t places) {
+inline double PowerOfTen(int32_t places) {
+  if (places < -kPowerSpan || places > kPowerSpan) return std::pow(10.0, places);
+  return Powers().of[places + kPowerSpan];
+}
+
+// The steps for a rounding unit beyond the table (kept apart so that the common path needs
+// no room for the pow calls).
+__attribute__((noinline)) double RoundFar(double number, int32_t places) {
   if (!std::isfinite(number)) return number;
   bool negative = number < 0;
   if (negative) number = -number;
@@ -62,6 +68,28 @@ double Round(double number, int32_t places) {
     whole += 1;
   }
   double result = whole * back;
+  return negative ? -result : result;
+}
+
+// The same steps for the places a conversion uses, with both powers from the table (every
+// power in it is finite and non-zero).
+inline double Round(double number, int32_t places) {
+  if (places < -kPowerSpan || places > kPowerSpan) return RoundFar(number, places);
+  if (!std::isfinite(number)) return number;
+  const PowersOfTen& powers = Powers();
+  bool negative = number < 0;
+  if (negative) number = -number;
+  const double scaled = number * powers.of[places + kPowerSpan];
+  if (!std::isfinite(scaled) || scaled >= 4503599627370496.0) return negative ? -number : number;
+  double frac = scaled - std::trunc(scaled);
+  double whole = scaled - frac;
+  double d = frac - 0.5;
+  if (d > 0) {
+    whole += 1;
+  } else if (std::fabs(d) < 1E-10) {
+    whole += 1;
+  }
+  double result = whole * powers.of[kPowerSpan - places];
   return negative ? -result : result;
 }
 

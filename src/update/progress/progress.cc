@@ -14,12 +14,19 @@ double R4(double v) { return KW_RoundFloat(v, 4); }
 
 // 1234567 -> "1,234,567" (the picture "999,999,999" without its leading blanks).
 std::string Count(int n) {
-  std::string digits = std::to_string(n < 0 ? -static_cast<long long>(n) : n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return n < 0 ? "-" + out : out;
+  // By hand: the file group asks for two counts with every record it reports.
+  char buf[16];
+  char* p = buf + sizeof buf;
+  unsigned long long v = n < 0 ? -static_cast<long long>(n) : n;
+  int digits = 0;
+  do {
+    if (digits && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+    ++digits;
+  } while (v);
+  if (n < 0) *--p = '-';
+  return std::string(p, buf + sizeof buf - p);
 }
 
 }  // namespace
@@ -67,8 +74,11 @@ void UpdateDialog::SetFileBarRange(int minimum, int maximum) {
 void UpdateDialog::IncrementFileTask(const std::string& label, int& counter) {
   const int maximum = BarMaximum(kIdFileBar);
   if (counter < maximum) ++counter;
-  SetControlText(kIdFileText,
-                 label + "  (Processing: " + Count(counter) + "  of  " + Count(maximum) + ")");
+  std::string text;
+  text.reserve(label.size() + 48);
+  text.append(label).append("  (Processing: ").append(Count(counter));
+  text.append("  of  ").append(Count(maximum)).append(")");
+  SetControlText(kIdFileText, text);
   SetBarPosition(kIdFileBar, counter);
   SetElapsedTime(folder_start_time_, kIdFolderElapsed);
   SetElapsedTime(file_start_time_, kIdFileElapsed);
@@ -82,7 +92,15 @@ void UpdateDialog::SetElapsedTime(const std::string& start_time, int text_id) {
     SetControlText(text_id, "");
     return;
   }
-  SetControlText(text_id, "Elapsed: " + FormatElapsedTime(HhMmSs(ElapsedSeconds(start_time, TimeOfDay()))));
+  const int now = SecondsOfDay();
+  ElapsedText* e = &elapsed_texts_[text_id == kIdFileElapsed ? 1 : 0];
+  if (e->id != text_id || e->now != now || e->start != start_time) {
+    e->id = text_id;
+    e->now = now;
+    e->start = start_time;
+    e->text = "Elapsed: " + FormatElapsedTime(HhMmSs(ElapsedSeconds(start_time, HhMmSs(now))));
+  }
+  SetControlText(text_id, e->text);
 }
 
 void UpdateDialog::SetFileRemainingTime(RemainingEstimate& e, double now, int current_record,

@@ -230,6 +230,14 @@ class UpdateDialog : public UpdateEvents {
   bool connected_ = false;
   std::string folder_start_time_;
   std::string file_start_time_;
+  // The last elapsed text of each elapsed control: the progress asks many times a second,
+  // the text changes once a second.
+  struct ElapsedText {
+    int id = 0;
+    int now = -1;
+    std::string start, text;
+  };
+  ElapsedText elapsed_texts_[2];
   bool file_range_set_ = false;  // the running step set the file bar's range
   bool auto_mode_ = false;
   bool auto_start_pending_ = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/old_timesheets.h"
 #include "engine/table.h"
 #include "platform/fs.h"
 #include "platform/winsys.h"
@@ -42,45 +43,6 @@ using bench::Now;
 [[noreturn]] void Die(const std::string& what) { bench::Die("window_bench", what); }
 
 const char kCaption[] = "Kelvora Tovin (CCMS) Data Update";
-
-bool MakeOldTable(FileSystem& fs, const std::string& path, uint32_t records) {
-  std::vector<engine::FieldDesc> fields;
-  std::string msg;
-  engine::Error e;
-  if (!engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureActualTs()), fields,
-                                     msg))
-    return false;
-  std::unique_ptr<engine::Table> t;
-  if (!engine::Table::Create(fs, path, fields, e) || !engine::Table::Open(fs, path, true, t, e))
-    return false;
-  const int std_mon = t->FieldPos("Ts_StdHrsMon"), week = t->FieldPos("Ts_WeekEnd"),
-            fa = t->FieldPos("Ts_FaCode"), ccb = t->FieldPos("Ts_CcbStdAmt"),
-            conf = t->FieldPos("Ts_SubsidyConfirmed"), note = t->FieldPos("Ts_Note");
-  FieldValue v;
-  char buf[16];
-  for (uint32_t i = 0; i < records; ++i) {
-    t->Append();
-    for (int d = 0; d < 5; ++d) {
-      v.SetNumber((i + d) % 3 ? 8.0 + (i % 5) * 0.25 : 0);
-      t->FieldPut(std_mon + d, v);
-    }
-    std::snprintf(buf, sizeof buf, "2014%02u%02u", 1 + i % 12, 1 + i % 28);
-    v.SetText(buf);
-    t->FieldPut(week, v);
-    std::snprintf(buf, sizeof buf, "%05u", i % 99999);
-    v.SetText(buf);
-    t->FieldPut(fa, v);
-    v.SetNumber(31.2 + i % 7);
-    t->FieldPut(ccb, v);
-    v.SetText(i % 3 ? "Y" : "N");
-    t->FieldPut(conf, v);
-    if (i % 50 == 0) {
-      v.SetText("Collect from school at 3:15.");
-      t->FieldPut(note, v);
-    }
-  }
-  return t->Close(e);
-}
 
 FolderStep ActualTimesheetStep(const UpdateSteps& steps) {
   for (const NamedFolderStep& s : steps.folder_steps)
@@ -273,7 +235,7 @@ int main(int argc, char** argv) {
   if (!fs.MakeDir(dir, err, msg) || !fs.MakeDir(work, err, msg)) Die(msg);
   std::printf("window_bench: %u actual timesheets in the previous layout, in %s\n", records,
               dir.c_str());
-  if (!MakeOldTable(fs, KW_FullPath(dir, "ActualTs.adt"), records)) Die("cannot make the table");
+  if (!bench::MakeOldActualTimesheets(fs, KW_FullPath(dir, "ActualTs.adt"), records)) Die("cannot make the table");
   uint64_t size = 0, memo = 0;
   fs.FileSize(KW_FullPath(dir, "ActualTs.adt"), size);
   fs.FileSize(KW_FullPath(dir, "ActualTs.adm"), memo);

@@ -44,17 +44,9 @@ inline double PowerOfTen(int32_t places) {
   return Powers().of[places + kPowerSpan];
 }
 
-// The steps for a rounding unit beyond the table (kept apart so that the common path needs
-// no room for the pow calls).
-__attribute__((noinline)) double RoundFar(double number, int32_t places) {
-  if (!std::isfinite(number)) return number;
-  bool negative = number < 0;
-  if (negative) number = -number;
-  double factor = PowerOfTen(places);
-  double scaled = number * factor;
-  double back = places == INT32_MIN ? std::pow(10.0, -static_cast<double>(places))
-                                    : PowerOfTen(-places);
-  if (factor == 0 || !std::isfinite(back)) return 0;  // a unit beyond every double
+// The rounding from the scaled magnitude on: number is the magnitude, scaled it times the
+// factor, back the negative power that undoes the factor.
+inline double RoundScaled(double number, double scaled, double back, bool negative) {
   // Beyond 2^52 a double has no fraction left at this scale; the multiplication back could
   // only move it by a unit in the last place.
   if (!std::isfinite(scaled) || scaled >= 4503599627370496.0) return negative ? -number : number;
@@ -71,6 +63,20 @@ __attribute__((noinline)) double RoundFar(double number, int32_t places) {
   return negative ? -result : result;
 }
 
+// The steps for a rounding unit beyond the table (kept apart so that the common path needs
+// no room for the pow calls).
+__attribute__((noinline)) double RoundFar(double number, int32_t places) {
+  if (!std::isfinite(number)) return number;
+  bool negative = number < 0;
+  if (negative) number = -number;
+  double factor = PowerOfTen(places);
+  double scaled = number * factor;
+  double back = places == INT32_MIN ? std::pow(10.0, -static_cast<double>(places))
+                                    : PowerOfTen(-places);
+  if (factor == 0 || !std::isfinite(back)) return 0;  // a unit beyond every double
+  return RoundScaled(number, scaled, back, negative);
+}
+
 // The same steps for the places a conversion uses, with both powers from the table (every
 // power in it is finite and non-zero).
 inline double Round(double number, int32_t places) {
@@ -80,17 +86,7 @@ inline double Round(double number, int32_t places) {
   bool negative = number < 0;
   if (negative) number = -number;
   const double scaled = number * powers.of[places + kPowerSpan];
-  if (!std::isfinite(scaled) || scaled >= 4503599627370496.0) return negative ? -number : number;
-  double frac = scaled - std::trunc(scaled);
-  double whole = scaled - frac;
-  double d = frac - 0.5;
-  if (d > 0) {
-    whole += 1;
-  } else if (std::fabs(d) < 1E-10) {
-    whole += 1;
-  }
-  double result = whole * powers.of[kPowerSpan - places];
-  return negative ? -result : result;
+  return RoundScaled(number, scaled, powers.of[kPowerSpan - places], negative);
 }
 
 }  // namespace

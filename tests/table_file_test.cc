@@ -11,6 +11,7 @@
 
 #include "engine/errors.h"
 #include "platform/memfs.h"
+#include "both_fs_fixture.h"
 
 namespace tovin {
 namespace engine {
@@ -70,27 +71,7 @@ void Check(Table& t, int n) {
   EXPECT_EQ(i, n);
 }
 
-class TableFsTest : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (GetParam()) {
-      fs_ = &mem_;
-      dir_ = "/d";
-      mem_.AddDir(dir_);
-    } else {
-      fs_ = FileSystem::Default();
-      char tmpl[] = "/tmp/table_file_test.XXXXXX";
-      ASSERT_TRUE(mkdtemp(tmpl));
-      dir_ = tmpl;
-    }
-  }
-  void TearDown() override {
-    if (!GetParam()) system(("rm -rf " + dir_).c_str());
-  }
-  MemFileSystem mem_;
-  FileSystem* fs_ = nullptr;
-  std::string dir_;
-};
+class TableFsTest : public BothFsTest {};
 
 // Enough records to cross several record windows and a memo flush.
 TEST_P(TableFsTest, RoundTripAcrossReopen) {

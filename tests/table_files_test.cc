@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
+#include "both_fs_fixture.h"
 
 namespace tovin {
 namespace engine {
@@ -121,27 +122,9 @@ TEST(MoveTable, RefusalsNameTheKind) {
 }
 
 // On the real file system and the fake alike.
-class MoveTableFs : public ::testing::TestWithParam<bool> {
+class MoveTableFs : public BothFsTest {
  protected:
-  void SetUp() override {
-    if (GetParam()) {
-      fs_ = &mem_;
-      dir_ = "/d";
-      mem_.AddDir(dir_);
-    } else {
-      fs_ = FileSystem::Default();
-      char tmpl[] = "/tmp/table_files_test.XXXXXX";
-      ASSERT_TRUE(mkdtemp(tmpl));
-      dir_ = tmpl;
-    }
-  }
-  void TearDown() override {
-    if (!GetParam()) (void)!system(("rm -rf " + dir_).c_str());
-  }
   std::string P(const std::string& name) { return dir_ + "/" + name; }
-  MemFileSystem mem_;
-  FileSystem* fs_ = nullptr;
-  std::string dir_;
 };
 
 TEST_P(MoveTableFs, ReplacesWithoutRemovingTheTargetFirst) {

@@ -12,6 +12,7 @@
 
 #include "engine/errors.h"
 #include "platform/memfs.h"
+#include "both_fs_fixture.h"
 
 namespace tovin {
 namespace engine {
@@ -64,27 +65,7 @@ std::string Slurp(FileSystem& fs, const std::string& path) {
   return out;
 }
 
-class PeekFsTest : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    if (GetParam()) {
-      fs_ = &mem_;
-      dir_ = "/d";
-      mem_.AddDir(dir_);
-    } else {
-      fs_ = FileSystem::Default();
-      char tmpl[] = "/tmp/table_peek_test.XXXXXX";
-      ASSERT_TRUE(mkdtemp(tmpl));
-      dir_ = tmpl;
-    }
-  }
-  void TearDown() override {
-    if (!GetParam()) system(("rm -rf " + dir_).c_str());
-  }
-  MemFileSystem mem_;
-  FileSystem* fs_ = nullptr;
-  std::string dir_;
-};
+class PeekFsTest : public BothFsTest {};
 
 // Held the way a running update holds a table: the look neither waits nor fails, reports
 // what the header counts and the files' sizes, and leaves every byte as it was.

@@ -1,0 +1,38 @@
+// A test run twice: on the in-memory file system (GetParam() true) and on the real one in a
+// fresh temporary folder, so a case that passes on the fake is known to hold on disk too.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fs.h"
+#include "platform/memfs.h"
+
+namespace tovin {
+
+class BothFsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      fs_ = &mem_;
+      dir_ = "/d";
+      mem_.AddDir(dir_);
+    } else {
+      fs_ = FileSystem::Default();
+      char tmpl[] = "/tmp/tovin_test.XXXXXX";
+      ASSERT_TRUE(mkdtemp(tmpl));
+      dir_ = tmpl;
+    }
+  }
+  void TearDown() override {
+    if (!GetParam()) (void)!std::system(("rm -rf " + dir_).c_str());
+  }
+  MemFileSystem mem_;
+  FileSystem* fs_ = nullptr;
+  std::string dir_;
+};
+
+}  // namespace tovin

@@ -2,8 +2,11 @@
 // in-memory fake, plus the fake's faults and the locks between processes.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <cerrno>
 #include <string>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "platform/late_close.h"
 #include "platform/memfs.h"
 
 namespace tovin {
@@ -725,6 +729,48 @@ TEST(PosixFileSystemTest, ExclusiveOpenIsRefusedInAnotherProcess) {
   EXPECT_EQ(kSharing, child_says(Share::kShared));
   held.reset();
   EXPECT_EQ("opened", child_says(Share::kExclusive));
+}
+
+// ---- removing large files -------------------------------------------------------------
+
+// Whether this process still has a handle on a file whose name was path.
+bool StillHeld(const std::string& path) {
+  bool held = false;
+  DIR* d = opendir("/proc/self/fd");
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, size_t(n)).rfind(path, 0) == 0) held = true;
+  }
+  if (d) closedir(d);
+  return held;
+}
+
+TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndItsSpaceFreeBeforeFreeSpaceAnswers) {
+  PosixEnv env;
+  FileSystem& fs = *env.fs;
+  std::string m;
+  const std::string small = env.root + "/Small.adt", large = env.root + "/Large.adt";
+  ASSERT_TRUE(fs.WriteFileAtomic(small, "x", m)) << m;
+  ASSERT_TRUE(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'), m)) << m;
+
+  ASSERT_TRUE(fs.Erase(small, m)) << m;
+  EXPECT_FALSE(StillHeld(small));  // small files are simply unlinked
+
+  ASSERT_TRUE(fs.Erase(large, m)) << m;
+  EXPECT_FALSE(fs.Exists(large));
+  uint64_t bytes = 0;
+  ASSERT_TRUE(fs.FreeSpace(env.root, bytes, m)) << m;
+  EXPECT_FALSE(StillHeld(large));  // FreeSpace waited for the close that frees it
+  EXPECT_FALSE(WaitLateCloses());  // nothing left to wait for
+
+  // A removal that fails hands nothing over and holds nothing.
+  ASSERT_TRUE(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'), m)) << m;
+  ASSERT_EQ(0, chmod(large.c_str(), 0444));
+  EXPECT_FALSE(fs.Erase(large, m));
+  EXPECT_TRUE(fs.Exists(large));
+  EXPECT_FALSE(StillHeld(large));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/late_close.h"
 
 namespace tovin {
 
@@ -104,6 +105,9 @@ std::string BaseName(const std::string& path) {
                      end - (slash == std::string::npos ? 0 : slash + 1) + 1);
 }
 
+// From this size on a removed file is let go of on the closing thread (late_close.h).
+constexpr off_t kCloseLaterFrom = 4 << 20;
+
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 class PosixFile : public File {
@@ -134,6 +138,8 @@ class PosixFile : public File {
       ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
+        // Space held by removed files still being closed comes back once they are.
+        if (errno == ENOSPC && WaitLateCloses()) continue;
         return PosixError(errno, message);
       }
       done += static_cast<size_t>(r);
@@ -308,7 +314,17 @@ class PosixFileSystem : public FileSystem {
     if (::lstat(p.c_str(), &st) != 0) return PosixError(errno, message);
     if (S_ISDIR(st.st_mode)) return PosixError(EACCES, message);
     if (S_ISREG(st.st_mode) && IsReadOnly(st)) return PosixError(EACCES, message);
-    if (::unlink(p.c_str()) != 0) return PosixError(errno, message);
+    // A large file is freed by the close of a handle held across the unlink, on the
+    // closing thread, so the caller does not wait for its pages and blocks to be let go.
+    const int held = S_ISREG(st.st_mode) && st.st_size >= kCloseLaterFrom
+                         ? ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                         : -1;
+    if (::unlink(p.c_str()) != 0) {
+      const int error = errno;
+      if (held >= 0) ::close(held);
+      return PosixError(error, message);
+    }
+    if (held >= 0) CloseLater(held);
     return true;
   }
 
@@ -331,6 +347,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) override {
+    WaitLateCloses();  // what removed files still hold is free space
     struct statvfs vfs;
     if (::statvfs(path.c_str(), &vfs) != 0 &&
         (!NotFound(errno) || ::statvfs(Resolve(path).c_str(), &vfs) != 0))

@@ -339,6 +339,41 @@ TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
   }
 }
 
+// A table made without durability is its caller's to make durable: a crash before its
+// first commit may leave anything of it, and that commit (even of no records) makes both
+// files whole, since the table was counted as unsynced when opened.
+TEST(Create, WithoutDurabilityTheFirstCommitMakesBothFilesWhole) {
+  for (const int records : {0, 2}) {
+    SCOPED_TRACE(records);
+    MemFileSystem fs;
+    fs.AddDir("/d");
+    std::string m;
+    ASSERT_TRUE(fs.SyncDir("/d", m));
+    Error e;
+    ASSERT_TRUE(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"), e,
+                              false)) << e.text;
+    std::unique_ptr<MemFileSystem> crashed = fs.DurableClone();
+    EXPECT_EQ("", Names(*crashed));  // nothing of it was synced
+
+    std::unique_ptr<Table> t;
+    ASSERT_TRUE(Table::Open(fs, "/d/N.adt", true, t, e)) << e.text;
+    t->AssumeUnsynced();
+    for (int i = 1; i <= records; ++i) {
+      ASSERT_TRUE(t->Append());
+      FieldValue v;
+      v.SetText("n" + std::to_string(i));
+      ASSERT_TRUE(t->FieldPut(1, v));
+    }
+    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(fs.SyncDir("/d", m));  // the folder is the caller's
+    fs.Crash();
+    fs.Restart();
+    std::unique_ptr<Table> back;
+    ASSERT_TRUE(Table::Open(fs, "/d/N.adt", true, back, e)) << e.text;
+    EXPECT_EQ(uint32_t(records), back->LastRec());
+  }
+}
+
 }  // namespace
 }  // namespace engine
 }  // namespace tovin

@@ -105,7 +105,7 @@ bool ConnectionOptions(uint32_t handle, uint16_t& server_type, uint32_t& options
 uint32_t CreateTable(uint32_t connection, const std::string& path, const std::string& alias,
                      uint16_t table_type, uint16_t char_type, uint16_t lock_type,
                      uint16_t check_rights, uint16_t memo_size, const std::string& fields,
-                     uint32_t& table_handle) {
+                     uint32_t& table_handle, bool durable) {
   (void)alias;  // tables are reached by path only
   table_handle = 0;
   FileSystem* fs = nullptr;
@@ -117,7 +117,7 @@ uint32_t CreateTable(uint32_t connection, const std::string& path, const std::st
   if (!ParseFieldDefinitions(fields, descs, why))
     return Record(kErrFieldDefinition, ErrorText(kErrFieldDefinition) + " " + why);
   Error error;
-  if (!Table::Create(*fs, path, descs, error)) return Record(error.code, error.text, error.kind);
+  if (!Table::Create(*fs, path, descs, error, durable)) return Record(error.code, error.text, error.kind);
   table_handle = S().next_table++;
   return Record(kOk);
 }

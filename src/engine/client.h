@@ -32,11 +32,12 @@ bool ConnectionOptions(uint32_t handle, uint16_t& server_type, uint32_t& options
 
 // Creates a table. table_type 3 (ADT), char_type 1 (ANSI), lock_type 1, check_rights 2
 // and memo_size 8 are what the engine supports; table_handle is set to a non-zero value
-// that CloseTable releases (the table itself is left closed on disk).
+// that CloseTable releases (the table itself is left closed on disk). durable as for
+// Table::Create.
 uint32_t CreateTable(uint32_t connection, const std::string& path, const std::string& alias,
                      uint16_t table_type, uint16_t char_type, uint16_t lock_type,
                      uint16_t check_rights, uint16_t memo_size, const std::string& fields,
-                     uint32_t& table_handle);
+                     uint32_t& table_handle, bool durable = true);
 uint32_t CloseTable(uint32_t table_handle);
 
 // The last call's code and text ("" text for 0).

@@ -180,7 +180,7 @@ bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fiel
 // ---- Create -------------------------------------------------------------------------
 
 bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<FieldDesc>& in,
-                   Error& error) {
+                   Error& error, bool durable) {
   std::vector<FieldDesc> fields = in;
   std::string why;
   if (!Layout(fields, why)) {
@@ -229,14 +229,15 @@ bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<Fi
     std::unique_ptr<File> memo;
     ok = fs.Open(memo_path, OpenMode::kCreateTruncate, Share::kExclusive, memo, message) &&
          memo->Write(0, memo_header.data(), memo_header.size(), message) &&
-         memo->Close(message) && fs.SyncDir(folder, message);
+         (!durable || (memo->Close(message) && fs.SyncDir(folder, message)));
   }
   if (ok) {
     std::unique_ptr<File> file;
     ok = made_table = fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, file, message);
-    ok = ok && file->Write(0, header.data(), header.size(), message) && file->Close(message);
+    ok = ok && file->Write(0, header.data(), header.size(), message) &&
+         (!durable || file->Close(message));
   }
-  ok = ok && fs.SyncDir(folder, message);
+  ok = ok && (!durable || fs.SyncDir(folder, message));
   if (!ok) {
     const ErrorKind kind = LastErrorKind();
     std::string ignored;
@@ -449,9 +450,11 @@ bool Table::MarkAppending() {
   if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
   Put16(head_ + 10, kFlagAppending);
   file_unsynced_ = true;
-  if (!file_->Write(10, head_ + 10, 2, message) || !file_->Sync(message))
-    return Fail(kErrIo, message);
-  file_unsynced_ = false;
+  if (!file_->Write(10, head_ + 10, 2, message)) return Fail(kErrIo, message);
+  if (!never_synced_) {
+    if (!file_->Sync(message)) return Fail(kErrIo, message);
+    file_unsynced_ = false;
+  }
   appending_ = true;
   return true;
 }
@@ -763,6 +766,7 @@ bool Table::Commit(Error& error) {
       memo_committed_ = memo_bytes;
     }
   }
+  if (ok) never_synced_ = false;
   if (!ok) {
     if (!message.empty()) Fail(kErrIo, message);
     error = last_error_;

@@ -56,8 +56,11 @@ class Table {
 
   // Creates the table (and memo file when a field is MEMO) and makes both durable,
   // directory entries included. Fails when the table file exists.
+  // durable false: nothing is synced. Only for a caller whose own durable record has a
+  // table left by a crash removed, and that makes the table durable itself before it
+  // counts on it (the first Commit or Close syncs both files; the folder is the caller's).
   static bool Create(FileSystem& fs, const std::string& path,
-                     const std::vector<FieldDesc>& fields, Error& error);
+                     const std::vector<FieldDesc>& fields, Error& error, bool durable = true);
   // Opens an existing table. Exclusive opens write; shared opens only read, so two
   // programs can look at one table without either tearing it. Never waits for a lock.
   // Refuses a table it cannot trust (docs/table-format.md, "Checks on open"): error.code
@@ -156,6 +159,10 @@ class Table {
   // commit. False with the reason (kind kNoSpace for a full disk) when anything failed.
   bool Commit(Error& error);
   bool Close(Error& error);  // Commit, then releases the files (also when Commit failed)
+  // For a table made by Create without durability and opened here: both files count as
+  // written since their last sync, so that the next Commit syncs them, and until then an
+  // append run is not marked durably either (a crash leaves the table to its creator).
+  void AssumeUnsynced() { file_unsynced_ = memo_unsynced_ = never_synced_ = true; }
 
   const Error& LastError() const { return last_error_; }
 
@@ -226,6 +233,7 @@ class Table {
   // Written since their last sync: a commit syncs only these, and a close after a commit
   // has nothing left to sync.
   bool file_unsynced_ = false, memo_unsynced_ = false;
+  bool never_synced_ = false;  // AssumeUnsynced, until the first Commit
   uint64_t memo_committed_ = 0;  // memo bytes as of the last Commit
   char head_[64] = {};           // the fixed header as read or last written
   uint32_t recno_ = 0;

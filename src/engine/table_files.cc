@@ -97,7 +97,7 @@ bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, b
       return Failed("Unable to remove " + memo_to + ".", reason, message, kind);
     if (each && !SyncFolders(fs, memo_to, memo_to, message, kind)) return false;
   }
-  return each || SyncFolders(fs, to, memo_from, message, kind);
+  return each || sync == UnitSync::kLater || SyncFolders(fs, to, memo_from, message, kind);
 }
 
 bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
@@ -109,7 +109,7 @@ bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
   const std::string memo = MemoPathOf(path);
   if (fs.FileExists(memo) && !fs.Erase(memo, reason))
     return Failed("Unable to remove " + memo + ".", reason, message, kind);
-  return SyncFolders(fs, memo, memo, message, kind);
+  return sync == UnitSync::kLater || SyncFolders(fs, memo, memo, message, kind);
 }
 
 bool SyncTable(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {

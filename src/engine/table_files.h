@@ -30,8 +30,10 @@ std::string MemoPathOf(const std::string& table_path);
 // then their folder synced once; the call still returns only once both steps are on disk,
 // but a crash before that may find either of the two done without the other. Only for a
 // caller whose own durable record lets a recovery finish or undo the move whichever file
-// it finds moved (the update's table pass under its intent record).
-enum class UnitSync { kEachStep, kTogether };
+// it finds moved (the update's table pass under its intent record). kLater: both files
+// renamed (or removed) and nothing synced; only for such a caller whose next durable step
+// syncs the same folder, and which counts on the move only from then on.
+enum class UnitSync { kEachStep, kTogether, kLater };
 
 // Moves the table at from (its table file and, when present, its memo file) to to, durably.
 // replace false: fails with kind kExists, and nothing moves, when to's table file exists or

@@ -225,7 +225,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     intent.records = new_records;
     ok = WhilePumping(progress, [&] {
       if (!store.WriteIntent(p.folder, intent, message)) return false;
-      if (!(swapped = store.RenameFileAndMemo(new_path, table_path, message))) return false;
+      if (!(swapped = store.SwapIn(new_path, table_path, message))) return false;
       // After the swap the intent record stays until the old table is gone, so that an
       // interruption or a failed delete is finished by recovery rather than guessed at.
       return store.DeleteFileAndMemo(old_path, message);

@@ -46,12 +46,20 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
   bool ok = true;
   auto* db = static_cast<DbTable*>(table.get());
   if (db->IsOpen()) {
-    // Closing commits once: the table and memo files synced. The engine made their folder
-    // entries durable when it created them; every move since syncs its folder.
-    ok = db->Db()->CloseChecked(message);
+    // Closing commits once: the table and memo files synced. The pass's new table was
+    // created without a sync (UpdCreateOpenFile), so its folder entries are synced here.
+    const std::string folder = FolderOfPath(db->Db()->EngineTable()->Path());
+    ok = db->Db()->CloseChecked(message) && fs_.SyncDir(folder, message);
   }
   table.reset();
   return ok;
+}
+
+bool DbStoreBase::SwapIn(const std::string& new_path, const std::string& table_path,
+                         std::string& message) {
+  // The removal of the old table that follows syncs the same folder; until then recovery
+  // finishes the swap from the record, whichever of the moves reached the disk.
+  return MoveTableDurably(fs_, new_path, table_path, message, engine::UnitSync::kLater);
 }
 
 bool DbStoreBase::RenameFileAndMemo(const std::string& from, const std::string& to,

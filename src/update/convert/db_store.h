@@ -66,6 +66,8 @@ class DbStoreBase : public TableStore {
   explicit DbStoreBase(FileSystem& fs) : fs_(fs) {}
   bool FileExists(const std::string& path) override { return fs_.FileExists(path); }
   bool CloseDurably(std::unique_ptr<ConvertTable>& table, std::string& message) override;
+  bool SwapIn(const std::string& new_path, const std::string& table_path,
+              std::string& message) override;
   bool RenameFileAndMemo(const std::string& from, const std::string& to,
                          std::string& message) override;
   bool DeleteFileAndMemo(const std::string& path, std::string& message) override;

@@ -89,6 +89,13 @@ class TableStore {
   virtual bool RenameFileAndMemo(const std::string& from, const std::string& to,
                                  std::string& message) = 0;
   virtual bool DeleteFileAndMemo(const std::string& path, std::string& message) = 0;
+  // The pass's swap under its "swap" record: the new table takes the table's name. It may
+  // leave the folder unsynced when the removal of the old table (DeleteFileAndMemo), which
+  // follows at once, syncs it.
+  virtual bool SwapIn(const std::string& new_path, const std::string& table_path,
+                      std::string& message) {
+    return RenameFileAndMemo(new_path, table_path, message);
+  }
   // The pass's intent record in folder (update/tables/intent.h), written durably before
   // each phase and removed once the folder is consistent again. Stores that cannot be
   // interrupted (the tests' in-memory one) keep none.

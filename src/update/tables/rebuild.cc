@@ -91,6 +91,11 @@ void TableEngine::AdsApplicationExit() {
 
 bool TableEngine::AdsCreateTable(const StructureArray& structure, const std::string& path,
                                  std::string& message) {
+  return CreateTable(structure, path, true, message);
+}
+
+bool TableEngine::CreateTable(const StructureArray& structure, const std::string& path,
+                              bool durable, std::string& message) {
   message.clear();
   std::string fields = FieldDefinitionText(structure);
   if (fs_.Exists(path)) {
@@ -98,7 +103,7 @@ bool TableEngine::AdsCreateTable(const StructureArray& structure, const std::str
     return false;
   }
   uint32_t table = 0;
-  uint32_t code = engine::CreateTable(handle_, path, "", 3, 1, 1, 2, 8, fields, table);
+  uint32_t code = engine::CreateTable(handle_, path, "", 3, 1, 1, 2, 8, fields, table, durable);
   if (code != 0) {
     message = "File creation error: " + std::to_string(code) + " - " +
               engine::GetErrorString(code) + " Creating " + path;
@@ -111,12 +116,16 @@ bool TableEngine::AdsCreateTable(const StructureArray& structure, const std::str
 bool TableEngine::UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                                     std::unique_ptr<KW_DbServer>& table, std::string& message) {
   table.reset();
-  if (!AdsCreateTable(structure, path, message)) return false;
+  // The pass's new table, under its intent record: recovery removes whatever a crash left
+  // of it, so it is made without a sync, and its first commit (the pass's durable close)
+  // syncs both files.
+  if (!CreateTable(structure, path, false, message)) return false;
   table = OpenTable(path);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + path;
     return false;
   }
+  table->EngineTable()->AssumeUnsynced();
   return true;
 }
 
@@ -124,9 +133,9 @@ bool TableEngine::UpdRenameOpenFile(const std::string& from, const std::string& 
                                     std::unique_ptr<KW_DbServer>& table, std::string& message) {
   table.reset();
   // The pass's move of its table to "ZzTmpOld.adt", under its intent record ("copy"):
-  // recovery puts back whichever of the two files it finds moved, so one folder sync
-  // after both renames is enough.
-  if (!MoveTableDurably(fs_, from, to, message, engine::UnitSync::kTogether)) return false;
+  // recovery puts back whichever of the two files it finds moved, whether the move reached
+  // the disk or not, and the record of the next phase syncs the folder.
+  if (!MoveTableDurably(fs_, from, to, message, engine::UnitSync::kLater)) return false;
   table = OpenTable(to);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + to;

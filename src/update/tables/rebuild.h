@@ -41,10 +41,12 @@ class TableEngine {
 
   bool AdsCreateTable(const StructureArray& structure, const std::string& path,
                       std::string& message);
+  // Creates and opens the table pass's new table, under the pass's intent record: nothing
+  // is synced until the table's first commit, which syncs both files.
   bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                          std::unique_ptr<KW_DbServer>& table, std::string& message);
-  // The table pass's move aside under its intent record: both files renamed, then one
-  // folder sync (engine::UnitSync::kTogether); durable when it returns true.
+  // The table pass's move aside under its intent record: both files renamed, the folder
+  // left to the next record's sync (engine::UnitSync::kLater).
   bool UpdRenameOpenFile(const std::string& from, const std::string& to,
                          std::unique_ptr<KW_DbServer>& table, std::string& message);
   bool AdsAppendEmptyRecord(KW_DbServer& table, std::string& message);
@@ -55,6 +57,8 @@ class TableEngine {
   FileSystem& Fs() { return fs_; }
 
  private:
+  bool CreateTable(const StructureArray& structure, const std::string& path, bool durable,
+                   std::string& message);
   FileSystem& fs_;
   uint32_t handle_ = 0;
 };

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   std::string command_line;
   for (const std::string& word : args.operands)
     command_line += (command_line.empty() ? "" : " ") + word;
+
   // Ctrl-C is the console's close box; where nobody answers in the terminal (none, or the
   // window is the face) it is a stop request, never an end in the middle of a table.
   InstallStopSignals(face || !isatty(STDIN_FILENO));

@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix: the programs and the tools in bin, the
-# report library in lib, its header in include, and the documentation. A target this
-# build does not have is skipped. tovin-rpt finds the library from bin through the same
-# relative path (tools/rpt.cmake).
+# update's window program in libexec/tovin, the report library in lib, its header in
+# include, and the documentation. A target this build does not have is skipped. tovin-rpt
+# and TovinUpd find theirs from bin through the same relative paths (tools/rpt.cmake,
+# src/update/run.cmake).
 include(GNUInstallDirs)
 
 foreach(program TovinUpd Tovin7Start tovin-table tovin-rpt tovin-mkinstall)
@@ -9,6 +10,10 @@ foreach(program TovinUpd Tovin7Start tovin-table tovin-rpt tovin-mkinstall)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+
+if(TARGET TovinUpdWindow)
+  install(TARGETS TovinUpdWindow RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tovin)
+endif()
 
 if(TARGET Tovin7RP)
   install(TARGETS Tovin7RP LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

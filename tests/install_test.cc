@@ -1,6 +1,7 @@
 // `cmake --install` of the build tree into a temporary prefix: the programs, the tools, the
-// report library with its header and the documentation land where GNUInstallDirs says, and
-// the installed tools work from there (tovin-rpt finds the installed library).
+// update's window program, the report library with its header and the documentation land
+// where GNUInstallDirs says, and the installed programs work from there (tovin-rpt finds the
+// installed library, TovinUpd its window program).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,17 @@ TEST(InstallTest, PutsEverythingUnderThePrefix) {
   const Ran help = Shell("'" + prefix + "/" INSTALL_BINDIR "/tovin-table' --help");
   EXPECT_EQ(help.code, 0) << help.out;
   EXPECT_EQ(help.out.rfind("Usage: tovin-table", 0), 0u) << help.out;
+
+  // "--gui" without a display: the window program, found and started, is the one to say so.
+  const std::string window = HELPER_PROGRAMS;
+  if (!window.empty()) {
+    EXPECT_TRUE(IsFile(prefix + "/" INSTALL_LIBEXECDIR "/tovin/" + window, true));
+    const Ran gui = Shell("env -u DISPLAY TOVIN_REGISTRY=/nonexistent.reg '" + prefix +
+                          "/" INSTALL_BINDIR "/TovinUpd' --gui");
+    EXPECT_EQ(gui.code, 1) << gui.out;
+    EXPECT_EQ(gui.out.rfind("TovinUpd: cannot open the window: ", 0), 0u) << gui.out;
+    EXPECT_EQ(gui.out.find("window program"), std::string::npos) << gui.out;
+  }
 
   EXPECT_EQ(std::system(("rm -rf '" + prefix + "'").c_str()), 0);
 }

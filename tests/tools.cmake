@@ -15,10 +15,15 @@ foreach(program TovinUpd Tovin7Start tovin-table tovin-rpt tovin-mkinstall)
   endif()
 endforeach()
 list(JOIN _tovin_installed_programs "," _tovin_program_list)
+set(_tovin_helper_programs "")
+if(TARGET TovinUpdWindow)
+  set(_tovin_helper_programs TovinUpdWindow)
+endif()
 tovin_test(NAME install_test SOURCES install_test.cc)
 target_compile_definitions(install_test PRIVATE
   CMAKE_COMMAND_PATH="${CMAKE_COMMAND}"
   INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}" INSTALL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"
   INSTALL_INCLUDEDIR="${CMAKE_INSTALL_INCLUDEDIR}" INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}"
-  INSTALLED_PROGRAMS="${_tovin_program_list}")
-add_dependencies(install_test ${_tovin_installed_programs} Tovin7RP)
+  INSTALL_LIBEXECDIR="${CMAKE_INSTALL_LIBEXECDIR}"
+  INSTALLED_PROGRAMS="${_tovin_program_list}" HELPER_PROGRAMS="${_tovin_helper_programs}")
+add_dependencies(install_test ${_tovin_installed_programs} ${_tovin_helper_programs} Tovin7RP)

@@ -44,17 +44,18 @@ struct Result {
   std::string out, err;
 };
 
-// Runs TovinUpd with args under registry (a registry file, "" for one that is not there) and
-// input on standard input, without a display.
-Result Upd(const std::string& registry, const std::string& args, const std::string& input = "") {
+// Runs TovinUpd (or program) with args under registry (a registry file, "" for one that is not
+// there) and input on standard input, without a display unless display names one.
+Result Upd(const std::string& registry, const std::string& args, const std::string& input = "",
+           const std::string& program = TOVIN_UPD, const std::string& display = "") {
   static int n = 0;
   const std::string base = ::testing::TempDir() + "tovinupd_cli_" + std::to_string(::getpid()) +
                            "_" + std::to_string(++n);
   { std::ofstream(base + ".in") << input; }
   const std::string command =
-      "env -u DISPLAY TOVIN_REGISTRY='" +
+      "env " + (display.empty() ? "-u DISPLAY" : "DISPLAY=" + display) + " TOVIN_REGISTRY='" +
       (registry.empty() ? ::testing::TempDir() + "no-such-registry.reg" : registry) + "' " +
-      TOVIN_UPD + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
+      program + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
   Result r;
   const int status = std::system(command.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -133,6 +134,67 @@ TEST(TovinUpdCli, CommandLines) {
     else
       EXPECT_EQ("", r.err);
   }
+}
+
+// TovinUpd loads no window toolkit; with a display named it becomes its window program,
+// which falls back to the console when the display cannot be opened. Without that program
+// the console is the face, and "--gui" names what is missing.
+TEST(TovinUpdCli, TheWindowIsASeparateProgram) {
+  FILE* ldd = popen("ldd " TOVIN_UPD " 2>&1", "r");
+  ASSERT_TRUE(ldd);
+  std::string libraries;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, ldd)) > 0;) libraries.append(buffer, n);
+  ASSERT_EQ(0, pclose(ldd)) << libraries;
+  for (const char* toolkit : {"libwx_", "libgtk", "libgdk", "libX11"})
+    EXPECT_FALSE(Has(libraries, toolkit)) << toolkit << " in\n" << libraries;
+
+  // A display that cannot be opened: the window program runs the update in the console,
+  // once (one start in the log), with its result.
+  const char kNoDisplay[] = ":9876";
+  {
+    Install inst(1, 300);
+    const std::string result = inst.dir + "/result.json";
+    const Result run = Upd(inst.Registry(), "--result-json " + result + " AUTO", "", TOVIN_UPD,
+                           kNoDisplay);
+    EXPECT_EQ(0, run.code) << run.out << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(Has(run.out, "Kelvora Tovin (CCMS) Data Update\n")) << run.out;
+    const std::string log = Slurp(inst.Log());
+    EXPECT_EQ(log.find(" started. "), log.rfind(" started. ")) << log;
+    EXPECT_EQ(0, nlohmann::json::parse(Slurp(result))["exit_code"].get<int>());
+  }
+
+  // TovinUpd alone in a folder.
+  const std::string alone = ::testing::TempDir() + "tovinupd_alone_" + std::to_string(::getpid());
+  ASSERT_EQ(0, std::system(("mkdir -p '" + alone + "' && cp " TOVIN_UPD " '" + alone + "/'").c_str()));
+  const std::string program = alone + "/TovinUpd";
+  const std::string missing = "the window program is missing (looked for " + alone +
+                              "/TovinUpdWindow and " + alone + "/";
+  static const struct {
+    const char* args;
+    const char* display;  // "" : unset
+    const char* out;      // in standard output
+    const char* err;      // before missing in standard error ("" : no word of a window)
+  } cases[] = {
+      {"--gui AUTO", ":9876", "", "TovinUpd: cannot open the window: "},
+      {"--gui AUTO", "", "", "TovinUpd: cannot open the window: "},
+      {"AUTO", ":9876", "Kelvora Tovin (CCMS) Data Update\n", "TovinUpd: no window: "},
+      {"AUTO", "", "Kelvora Tovin (CCMS) Data Update\n", ""},
+      {"--console AUTO", ":9876", "Kelvora Tovin (CCMS) Data Update\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " DISPLAY=" + c.display);
+    const Result r = Upd("", c.args, "q\n", program, c.display);
+    EXPECT_EQ(1, r.code);  // no installation: the console cancels
+    EXPECT_TRUE(Has(r.out, c.out)) << r.out;
+    if (*c.err) {
+      EXPECT_EQ(0u, r.err.find(c.err + missing)) << r.err;
+    } else {
+      EXPECT_FALSE(Has(r.err, "window")) << r.err;
+    }
+  }
+  std::system(("rm -rf '" + alone + "'").c_str());
 }
 
 TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {

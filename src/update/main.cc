@@ -1,18 +1,21 @@
 // TovinUpd: the data update program. Opens the window when a display can be opened and the
 // console otherwise ("--console" / "--gui" choose); "AUTO" as the last operand starts the
 // run by itself. Around the run: "--info", "--check", "--result-json", "--yes" and the log
-// "TovinUpd.log" in the data path.
+// "TovinUpd.log" in the data path. Both TovinUpd and its window program TovinUpdWindow are
+// built from this file; face_launch.h says how the one reaches the other.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 #include "shared/cli_options.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "update/face_launch.h"
 #include "update/operator.h"
 #include "update/run_log.h"
 #include "update/stop_signals.h"
@@ -64,6 +67,8 @@ int Refuse(const std::string& text) {
 
 int main(int argc, char** argv) {
   using namespace tovin;
+  // The command line as given, for the window program (the parser reorders argv).
+  const std::vector<char*> given(argv, argv + argc + 1);
   CliArgs args;
   const int parsed = ParseCommandLine(argc, argv, kUsage, kOptions, args);
   if (parsed >= 0) return parsed;
@@ -92,23 +97,28 @@ int main(int argc, char** argv) {
       return Refuse("--result-json: the folder of '" + result_json + "' does not exist");
   }
 
-  OperatorEnv operator_env;
-  if (info) return RunInfo(operator_env, args.Has("json"), stdout, stderr);
-  if (check) return RunCheck(operator_env, args.Has("json"), stdout, stderr);
+  if (info) return RunInfo(OperatorEnv(), args.Has("json"), stdout, stderr);
+  if (check) return RunCheck(OperatorEnv(), args.Has("json"), stdout, stderr);
+
+  // First, before the run has a log, signals or a lock: TovinUpd may become its window
+  // program here, which does all of that once itself.
+  std::unique_ptr<WxFace> face;
+  if (!args.Has("console")) {
+    std::string why;
+    face = OpenWindowFace(given.data(), args.Has("gui"), why);
+    if (!face && args.Has("gui")) {
+      std::fprintf(stderr, "TovinUpd: cannot open the window: %s\n", why.c_str());
+      return 1;
+    }
+    if (!face && !why.empty())
+      std::fprintf(stderr, "TovinUpd: no window: %s; the update runs in this terminal.\n",
+                   why.c_str());
+  }
 
   std::string command_line;
   for (const std::string& word : args.operands)
     command_line += (command_line.empty() ? "" : " ") + word;
 
-  std::unique_ptr<WxFace> face;
-  if (!args.Has("console")) {
-    std::string why;
-    face = WxFace::Open(why);
-    if (!face && args.Has("gui")) {
-      std::fprintf(stderr, "TovinUpd: cannot open the window: %s\n", why.c_str());
-      return 1;
-    }
-  }
   // Ctrl-C is the console's close box; where nobody answers in the terminal (none, or the
   // window is the face) it is a stop request, never an end in the middle of a table.
   InstallStopSignals(face || !isatty(STDIN_FILENO));

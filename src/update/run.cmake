@@ -32,5 +32,15 @@ target_include_directories(tovin_update_run PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_update_run PUBLIC tovin_update_convert_core tovin_update_tables
                       tovin_update_schema tovin_registry tovin_shared tovin_platform)
 
-add_executable(TovinUpd ${_run}/main.cc)
-target_link_libraries(TovinUpd PRIVATE tovin_update_run tovin_update_wx)
+# The program in two builds of one main: TovinUpd links no window toolkit and, when a window
+# is wanted, becomes TovinUpdWindow (wx.cmake), found beside it or in the helper programs'
+# folder of an installation (by the path from the program folder, whatever the prefix).
+add_library(tovin_update_main OBJECT ${_run}/main.cc)
+target_link_libraries(tovin_update_main PUBLIC tovin_update_run)
+add_executable(TovinUpd ${_run}/face_launch.cc)
+target_link_libraries(TovinUpd PRIVATE tovin_update_main tovin_update_run)
+include(GNUInstallDirs)
+file(RELATIVE_PATH _tovin_upd_helpers "/prefix/${CMAKE_INSTALL_BINDIR}"
+     "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/tovin")
+target_compile_definitions(TovinUpd PRIVATE
+  TOVIN_UPD_HELPERS_FROM_BINDIR="${_tovin_upd_helpers}")

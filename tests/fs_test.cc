@@ -747,22 +747,27 @@ bool StillHeld(const std::string& path) {
   return held;
 }
 
-TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndItsSpaceFreeBeforeFreeSpaceAnswers) {
+TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
   PosixEnv env;
   FileSystem& fs = *env.fs;
   std::string m;
   const std::string small = env.root + "/Small.adt", large = env.root + "/Large.adt";
   ASSERT_TRUE(fs.WriteFileAtomic(small, "x", m)) << m;
   ASSERT_TRUE(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'), m)) << m;
+  struct stat st;
+  ASSERT_EQ(0, stat(env.root.c_str(), &st));
 
   ASSERT_TRUE(fs.Erase(small, m)) << m;
   EXPECT_FALSE(StillHeld(small));  // small files are simply unlinked
 
   ASSERT_TRUE(fs.Erase(large, m)) << m;
   EXPECT_FALSE(fs.Exists(large));
-  uint64_t bytes = 0;
-  ASSERT_TRUE(fs.FreeSpace(env.root, bytes, m)) << m;
-  EXPECT_FALSE(StillHeld(large));  // FreeSpace waited for the close that frees it
+  // Until the close, the space it holds counts (at most the file's size) ...
+  EXPECT_LE(LateCloseBytes(uint64_t(st.st_dev)), uint64_t(9u << 20));
+  EXPECT_EQ(0u, LateCloseBytes(uint64_t(st.st_dev) + 1));  // ... on its own device only
+  WaitLateCloses();
+  EXPECT_FALSE(StillHeld(large));
+  EXPECT_EQ(0u, LateCloseBytes(uint64_t(st.st_dev)));
   EXPECT_FALSE(WaitLateCloses());  // nothing left to wait for
 
   // A removal that fails hands nothing over and holds nothing.

@@ -324,7 +324,8 @@ class PosixFileSystem : public FileSystem {
       if (held >= 0) ::close(held);
       return PosixError(error, message);
     }
-    if (held >= 0) CloseLater(held);
+    if (held >= 0)
+      CloseLater(held, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_blocks) * 512);
     return true;
   }
 
@@ -347,12 +348,16 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) override {
-    WaitLateCloses();  // what removed files still hold is free space
+    std::string p = path;
     struct statvfs vfs;
-    if (::statvfs(path.c_str(), &vfs) != 0 &&
-        (!NotFound(errno) || ::statvfs(Resolve(path).c_str(), &vfs) != 0))
+    if (::statvfs(p.c_str(), &vfs) != 0 &&
+        (!NotFound(errno) || ::statvfs((p = Resolve(path)).c_str(), &vfs) != 0))
       return PosixError(errno, message);
     bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+    // What removed files still hold is as good as free (a write that needs it waits for
+    // it). Read after the figure, so a close in between is counted at most once.
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0) bytes += LateCloseBytes(static_cast<uint64_t>(st.st_dev));
     return true;
   }
 

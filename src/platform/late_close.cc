@@ -14,7 +14,7 @@ namespace {
 
 class Closer {
  public:
-  void Add(int fd) {
+  void Add(int fd, uint64_t device, uint64_t bytes) {
     std::unique_lock<std::mutex> lock(mu_);
     if (!started_) {
       try {
@@ -29,9 +29,18 @@ class Closer {
         return;
       }
     }
-    queue_.push_back(fd);
+    queue_.push_back({fd, device, bytes});
     ++pending_;
     work_.notify_one();
+  }
+
+  uint64_t Bytes(uint64_t device) {
+    std::lock_guard<std::mutex> lock(mu_);
+    uint64_t bytes = 0;
+    for (const Held& h : queue_)
+      if (h.device == device) bytes += h.bytes;
+    if (closing_.fd >= 0 && closing_.device == device) bytes += closing_.bytes;
+    return bytes;
   }
 
   bool Wait() {
@@ -46,18 +55,24 @@ class Closer {
     std::unique_lock<std::mutex> lock(mu_);
     while (true) {
       work_.wait(lock, [this] { return !queue_.empty(); });
-      const int fd = queue_.front();
+      closing_ = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      ::close(fd);
+      ::close(closing_.fd);
       lock.lock();
+      closing_ = Held();
       if (--pending_ == 0) idle_.notify_all();
     }
   }
 
   std::mutex mu_;
   std::condition_variable work_, idle_;
-  std::deque<int> queue_;
+  struct Held {
+    int fd = -1;
+    uint64_t device = 0, bytes = 0;
+  };
+  std::deque<Held> queue_;
+  Held closing_;     // the one being closed (fd -1: none); written under mu_
   int pending_ = 0;  // queued or being closed
   bool started_ = false;
 };
@@ -70,7 +85,11 @@ Closer& TheCloser() {
 
 }  // namespace
 
-void CloseLater(int fd) { TheCloser().Add(fd); }
+void CloseLater(int fd, uint64_t device, uint64_t bytes) {
+  TheCloser().Add(fd, device, bytes);
+}
+
+uint64_t LateCloseBytes(uint64_t device) { return TheCloser().Bytes(device); }
 
 bool WaitLateCloses() { return TheCloser().Wait(); }
 

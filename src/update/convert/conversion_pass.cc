@@ -217,8 +217,9 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   }
   progress.Pump();
 
-  // swap: the record first, then the move, then the old table's removal (of a gigabyte,
-  // maybe), while the window keeps answering.
+  // swap: the record first (its folder sync makes the new table's entries durable too),
+  // then the move, then the old table's removal (of a gigabyte, maybe), while the window
+  // keeps answering.
   bool swapped = false;
   if (ok) {
     intent.phase = PassPhase::kSwap;
@@ -272,7 +273,16 @@ bool RunTableCreation(const std::string& folder, const std::string& label,
     intent.creation = true;
     ok = TemporariesFree(store, new_path, KW_FullPath(folder, kTmpOldTable), message);
     const bool begun = ok && store.WriteIntent(folder, intent, message);
-    ok = begun && store.AdsCreateTable(structure, new_path, message);
+    // Made as a pass makes its new table: unsynced, then closed durably, its folder entry
+    // durable with the "swap" record.
+    std::unique_ptr<ConvertTable> table;
+    ok = begun && store.UpdCreateOpenFile(new_path, structure, table, message);
+    if (!ok && begun && table) message = OpenFailure(new_path, table->ErrorText());
+    std::string sync_message;
+    if (!store.CloseDurably(table, sync_message) && ok) {
+      ok = false;
+      message = "Unable to write the new " + table_file + " to disk: " + sync_message;
+    }
     if (ok) {
       intent.phase = PassPhase::kSwap;
       ok = store.WriteIntent(folder, intent, message);

@@ -45,12 +45,10 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
   if (!table) return true;
   bool ok = true;
   auto* db = static_cast<DbTable*>(table.get());
-  if (db->IsOpen()) {
-    // Closing commits once: the table and memo files synced. The pass's new table was
-    // created without a sync (UpdCreateOpenFile), so its folder entries are synced here.
-    const std::string folder = FolderOfPath(db->Db()->EngineTable()->Path());
-    ok = db->Db()->CloseChecked(message) && fs_.SyncDir(folder, message);
-  }
+  // Closing commits once: the table and memo files synced. Their folder entries (the new
+  // table was created without a sync) reach the disk with the pass's next record, which
+  // syncs the same folder before anything counts on them.
+  if (db->IsOpen()) ok = db->Db()->CloseChecked(message);
   table.reset();
   return ok;
 }

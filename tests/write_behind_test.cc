@@ -112,7 +112,7 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
     WriteBehind writer(file);
     for (uint64_t i = 0; i < 64; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
     ASSERT_TRUE(writer.Wait(message)) << message;
-    // In order from the start, contiguous, and never within 32 MB of the last write.
+    // In order from the start, contiguous, and never within 4 MB of the last write.
     std::lock_guard<std::mutex> lock(file.mu);
     ASSERT_FALSE(file.dropped.empty());
     uint64_t next = 0;
@@ -120,8 +120,8 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
       EXPECT_EQ(r.first, next);
       next = r.first + r.second;
     }
-    EXPECT_LE(next, 64 * kWindow - (32u << 20));
-    EXPECT_GE(next, 64 * kWindow - (40u << 20));
+    EXPECT_LE(next, 64 * kWindow - (4u << 20));
+    EXPECT_GE(next, 64 * kWindow - (5u << 20));
   }
   // A writing out that fails cannot be retried (the bytes are no longer held): every later
   // Wait and Submit reports it, with its kind.

@@ -16,9 +16,12 @@ WriteBehind::~WriteBehind() {
 
 namespace {
 // How far behind the last write the cache is dropped, and in what steps: far enough that
-// the writing out started then is done on a disk of ordinary speed (what is still being
-// written stays cached; nothing waits for it), near enough that little memory is held.
-constexpr uint64_t kDropLag = 32u << 20, kDropStep = 8u << 20;
+// the writing out started then is mostly done (what is still being written stays cached;
+// nothing waits for it), near enough that the run keeps reusing the same few megabytes of
+// memory. Memory the system has not handed out for a while can cost far more to touch
+// than to reuse (measured on virtual machines: the run's system time fell by a third
+// from a lag of 32 MB to one of 4 MB).
+constexpr uint64_t kDropLag = 4u << 20, kDropStep = 1u << 20;
 }  // namespace
 
 bool WriteBehind::WriteNow(std::string& message) {

@@ -732,9 +732,15 @@ bool Table::Commit(Error& error) {
   // header still says an append run is under way).
   // A file written to since its last sync is synced; one that was not needs nothing (a
   // table opened only to be read, or a second commit with nothing new).
-  bool ok = FlushWindow() && (!memo_ || !memo_unsynced_ || memo_->Sync(message)) &&
-            (!file_unsynced_ || file_->Sync(message));
-  if (ok) memo_unsynced_ = file_unsynced_ = false;
+  // A table that was never synced (AssumeUnsynced) has no committed state to protect: its
+  // creator removes it after a crash, so both files are synced once, after the count.
+  const bool ordered = !never_synced_;
+  bool ok = FlushWindow();
+  if (ordered) {
+    ok = ok && (!memo_ || !memo_unsynced_ || memo_->Sync(message)) &&
+         (!file_unsynced_ || file_->Sync(message));
+    if (ok) memo_unsynced_ = file_unsynced_ = false;
+  }
   const uint64_t want = header_length_ + uint64_t(count_) * record_length_;
   uint64_t size = 0;
   if (ok && !file_->Size(size, message)) ok = false;
@@ -747,8 +753,8 @@ bool Table::Commit(Error& error) {
   // Nothing beyond the counted records may stay: the size must agree with the header.
   if (ok && size > want) {
     file_unsynced_ = true;
-    ok = file_->Truncate(want, message) && file_->Sync(message);
-    if (ok) file_unsynced_ = false;
+    ok = file_->Truncate(want, message) && (!ordered || file_->Sync(message));
+    if (ok && ordered) file_unsynced_ = false;
   }
   if (ok && (count_ != stored_count_ || appending_ || memo_bytes != memo_committed_)) {
     // One write of the fixed header's middle: the count, the cleared append flag and the
@@ -765,6 +771,11 @@ bool Table::Commit(Error& error) {
       appending_ = false;
       memo_committed_ = memo_bytes;
     }
+  }
+  if (ok && !ordered) {
+    ok = (!memo_ || !memo_unsynced_ || memo_->Sync(message)) &&
+         (!file_unsynced_ || file_->Sync(message));
+    if (ok) memo_unsynced_ = file_unsynced_ = false;
   }
   if (ok) never_synced_ = false;
   if (!ok) {

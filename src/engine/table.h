@@ -160,8 +160,9 @@ class Table {
   bool Commit(Error& error);
   bool Close(Error& error);  // Commit, then releases the files (also when Commit failed)
   // For a table made by Create without durability and opened here: both files count as
-  // written since their last sync, so that the next Commit syncs them, and until then an
-  // append run is not marked durably either (a crash leaves the table to its creator).
+  // written since their last sync, so that the next Commit syncs them (once each, after the
+  // count), and until then an append run is not marked durably either (a crash leaves the
+  // table to its creator).
   void AssumeUnsynced() { file_unsynced_ = memo_unsynced_ = never_synced_ = true; }
 
   const Error& LastError() const { return last_error_; }

@@ -139,7 +139,8 @@ TEST_F(ConvertPassTest, IntentRecordFollowsThePhases) {
   store_ = fake::Store();
   std::string message;
   ASSERT_TRUE(CreateEmailFile(ctx_, "/d", message)) << message;
-  EXPECT_EQ((V{"create Email.adt", "swap Email.adt", "removed"}), store_.intents);
+  // An empty table needs no "swap" record: recovery of "create" removes what is left.
+  EXPECT_EQ((V{"create Email.adt", "removed"}), store_.intents);
   EXPECT_FALSE(store_.Has("/d/ZzTmpNew.adt"));
   store_.intents.clear();
   store_.Add("/d/ZzTmpNew.adt", ArrayStructureFamily(), {});

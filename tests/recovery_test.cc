@@ -127,6 +127,32 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
   }
 }
 
+// A creation killed between the move of its empty table's memo file and the move of the
+// table file: the memo at the table's name would stop the next run's creation, so recovery
+// removes it with the rest, and the folder is as it was before the step.
+TEST(RecoveryTest, CreationKilledBetweenItsTwoMovesLeavesNothing) {
+  const Files& files = MakeInstallation(kSmall, kRoot);
+  const std::string d = DataFolder(1);
+  MemFileSystem fs;
+  Load(fs, files);
+  const Dump before = DumpFolder(fs, d);
+  ASSERT_EQ(0u, before.count("Email.adt"));
+  std::string m;
+  TableEngine engine(fs);
+  ASSERT_TRUE(engine.AdsConnectToServer(kRoot, "L", 0, m)) << m;
+  ASSERT_TRUE(engine.AdsCreateTable({{"Em_Code", "CHARACTER", 5, 0}, {"Em_Text", "MEMO", 9, 0}},
+                                    d + "/ZzTmpNew.adt", m)) << m;
+  PassIntent in;
+  in.table_file = "Email.adt";
+  in.creation = true;
+  ASSERT_TRUE(WriteIntentRecord(fs, d, in, m)) << m;
+  ASSERT_TRUE(fs.Rename(d + "/ZzTmpNew.adm", d + "/Email.adm", m)) << m;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
+  EXPECT_EQ(2u, notes.size());
+  EXPECT_EQ("", Differences(before, DumpFolder(fs, d)));
+}
+
 // Tables spelt in capitals, as installations copied from Windows often are: the run and
 // recovery find them, and a pass killed half way through the move comes back.
 TEST(RecoveryTest, TablesSpeltInCapitals) {

@@ -283,10 +283,9 @@ bool RunTableCreation(const std::string& folder, const std::string& label,
       ok = false;
       message = "Unable to write the new " + table_file + " to disk: " + sync_message;
     }
-    if (ok) {
-      intent.phase = PassPhase::kSwap;
-      ok = store.WriteIntent(folder, intent, message);
-    }
+    // No "swap" record: the table is empty, so recovery of the "create" record may simply
+    // remove whatever of it a crash left (the next run makes it again), wherever the move
+    // stood; the move itself syncs the folder before the record goes.
     if (ok) ok = store.RenameFileAndMemo(new_path, path, message);
     std::string second;
     if (!ok && begun) {

@@ -144,7 +144,9 @@ class Recovery {
     bool moved = false;
     switch (in.phase) {
       case PassPhase::kCreate:
-        return RemoveNew("the unfinished new table of " + what + " (the table was not yet touched).");
+        if (!RemoveNew("the unfinished new table of " + what + " (the table was not yet touched)."))
+          return false;
+        return !in.creation || RemoveMemoAhead(table, what);
       case PassPhase::kCopy:
         if (!MoveUnit(fs_, folder_, kTmpOldTable, table, moved, message_)) return false;
         if (!in.creation && !fs_.FileExists(Path(table))) {
@@ -157,6 +159,22 @@ class Recovery {
       case PassPhase::kSwap:
         return FinishSwap(in, what);
     }
+    return true;
+  }
+
+  // A creation moves its empty table's memo file to the name first: one found there without
+  // its table file went ahead of a table that never followed (or belongs to nothing), and
+  // would stop the next run's creation of the table. It holds no text.
+  bool RemoveMemoAhead(const std::string& table, const std::string& what) {
+    const std::string memo = engine::MemoPathOf(Path(table));
+    if (fs_.FileExists(Path(table)) || !fs_.FileExists(memo)) return true;
+    std::string reason;
+    if (!fs_.Erase(memo, reason) || !fs_.SyncDir(folder_, reason)) {
+      message_ = "Unable to remove " + memo + ": " + reason;
+      return false;
+    }
+    notes_.push_back("Removed " + Quote(memo.substr(memo.rfind('/') + 1)) + ", the memo file of " +
+                     what + " without its table.");
     return true;
   }
 

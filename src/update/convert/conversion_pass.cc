@@ -273,8 +273,8 @@ bool RunTableCreation(const std::string& folder, const std::string& label,
     intent.creation = true;
     ok = TemporariesFree(store, new_path, KW_FullPath(folder, kTmpOldTable), message);
     const bool begun = ok && store.WriteIntent(folder, intent, message);
-    // Made as a pass makes its new table: unsynced, then closed durably, its folder entry
-    // durable with the "swap" record.
+    // Made as a pass makes its new table: unsynced, then closed durably; the move's folder
+    // sync makes its entries durable.
     std::unique_ptr<ConvertTable> table;
     ok = begun && store.UpdCreateOpenFile(new_path, structure, table, message);
     if (!ok && begun && table) message = OpenFailure(new_path, table->ErrorText());

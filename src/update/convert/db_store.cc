@@ -46,8 +46,8 @@ bool DbStoreBase::CloseDurably(std::unique_ptr<ConvertTable>& table, std::string
   bool ok = true;
   auto* db = static_cast<DbTable*>(table.get());
   // Closing commits once: the table and memo files synced. Their folder entries (the new
-  // table was created without a sync) reach the disk with the pass's next record, which
-  // syncs the same folder before anything counts on them.
+  // table was created without a sync) reach the disk with the caller's next folder sync
+  // (the pass's "swap" record, a creation's move) before anything counts on them.
   if (db->IsOpen()) ok = db->Db()->CloseChecked(message);
   table.reset();
   return ok;

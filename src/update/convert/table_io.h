@@ -82,8 +82,9 @@ class TableStore {
   virtual bool UpdRenameOpenFile(const std::string& path, const std::string& new_path,
                                  std::unique_ptr<ConvertTable>& table, std::string& message) = 0;
   // Closes the table so that what it holds is durable: table file and memo file are on
-  // disk when this returns true; their folder entries only once the folder is synced (by
-  // the next intent record). table becomes null either way.
+  // disk when this returns true; their folder entries only once the caller syncs the
+  // folder (the next intent record, or the move that follows). table becomes null either
+  // way.
   virtual bool CloseDurably(std::unique_ptr<ConvertTable>& table, std::string& message) = 0;
   // The memo-aware rename and delete of the file helpers; the rename is made durable in
   // the folder before it returns true.

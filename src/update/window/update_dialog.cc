@@ -71,7 +71,12 @@ std::string UpdateDialog::ControlText(int id) const {
 }
 
 void UpdateDialog::SetControlText(int id, const std::string& text) {
-  texts_[id] = text;
+  // Only this sets the view's texts: one it already shows needs no call. The progress sets
+  // the same elapsed times for every record of a table.
+  auto it = texts_.find(id);
+  if (it != texts_.end() && it->second == text) return;
+  if (it == texts_.end()) it = texts_.emplace(id, std::string()).first;
+  it->second = text;
   view_.SetText(id, text);
 }
 

@@ -51,7 +51,7 @@ class Store : public TableStore {
   bool FileExists(const std::string& path) override { return Has(path); }
   std::unique_ptr<ConvertTable> Open(const std::string& path) override;
   bool AdsCreateTable(const StructureArray& structure, const std::string& path,
-                      std::string& message) override;
+                      std::string& message);
   bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                          std::unique_ptr<ConvertTable>& table, std::string& message) override;
   bool UpdRenameOpenFile(const std::string& path, const std::string& new_path,

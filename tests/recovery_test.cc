@@ -77,7 +77,9 @@ TEST(RecoveryTest, CrashAtEveryMutatingOperationThenRerunEndsLikeAnUninterrupted
 
 // A folder whose family table was taken apart by a kill at one of the points of a pass,
 // with or without the pass's intent record: recovery brings every record back under the
-// table's own name, with its memo texts, and leaves no temporary file.
+// table's own name, with its memo texts, and leaves no temporary file. A creation killed
+// between the move of its empty table's memo file and that of the table file leaves the
+// folder as before the step: the memo at the table's name would stop the next creation.
 TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
   const Files& files = MakeInstallation(kSmall, kRoot);
   const std::string d = DataFolder(1);
@@ -88,6 +90,8 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
     // Renames from the untouched folder, in order ("from>to").
     std::vector<std::string> moves;
     bool make_new;  // a partial "ZzTmpNew.adt" (an empty family table) stands in the folder
+    const char* table = "Family.adt";  // the record's table; a creation's when creation
+    bool creation = false;
   };
   const Case kCases[] = {
       {"new table half made", "create", {}, true},
@@ -97,6 +101,8 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
       {"old program: both moved", nullptr,
        {"Family.adt>ZzTmpOld.adt", "Family.adm>ZzTmpOld.adm"}, true},
       {"old program: left only the new table", nullptr, {}, true},
+      {"creation: memo moved ahead, table not", "create", {"ZzTmpNew.adm>Email.adm"}, true,
+       "Email.adt", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +118,8 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
     }
     if (c.intent) {
       PassIntent in;
-      in.table_file = "Family.adt";
+      in.table_file = c.table;
+      in.creation = c.creation;
       in.phase = std::strcmp(c.intent, "create") == 0 ? PassPhase::kCreate : PassPhase::kCopy;
       ASSERT_TRUE(WriteIntentRecord(fs, d, in, m)) << m;
     }
@@ -125,32 +132,6 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
     EXPECT_FALSE(notes.empty());
     EXPECT_EQ("", Differences(before, DumpFolder(fs, d)));
   }
-}
-
-// A creation killed between the move of its empty table's memo file and the move of the
-// table file: the memo at the table's name would stop the next run's creation, so recovery
-// removes it with the rest, and the folder is as it was before the step.
-TEST(RecoveryTest, CreationKilledBetweenItsTwoMovesLeavesNothing) {
-  const Files& files = MakeInstallation(kSmall, kRoot);
-  const std::string d = DataFolder(1);
-  MemFileSystem fs;
-  Load(fs, files);
-  const Dump before = DumpFolder(fs, d);
-  ASSERT_EQ(0u, before.count("Email.adt"));
-  std::string m;
-  TableEngine engine(fs);
-  ASSERT_TRUE(engine.AdsConnectToServer(kRoot, "L", 0, m)) << m;
-  ASSERT_TRUE(engine.AdsCreateTable({{"Em_Code", "CHARACTER", 5, 0}, {"Em_Text", "MEMO", 9, 0}},
-                                    d + "/ZzTmpNew.adt", m)) << m;
-  PassIntent in;
-  in.table_file = "Email.adt";
-  in.creation = true;
-  ASSERT_TRUE(WriteIntentRecord(fs, d, in, m)) << m;
-  ASSERT_TRUE(fs.Rename(d + "/ZzTmpNew.adm", d + "/Email.adm", m)) << m;
-  std::vector<std::string> notes;
-  ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
-  EXPECT_EQ(2u, notes.size());
-  EXPECT_EQ("", Differences(before, DumpFolder(fs, d)));
 }
 
 // Tables spelt in capitals, as installations copied from Windows often are: the run and

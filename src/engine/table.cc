@@ -735,12 +735,14 @@ bool Table::Commit(Error& error) {
   // A table that was never synced (AssumeUnsynced) has no committed state to protect: its
   // creator removes it after a crash, so both files are synced once, after the count.
   const bool ordered = !never_synced_;
-  bool ok = FlushWindow();
-  if (ordered) {
-    ok = ok && (!memo_ || !memo_unsynced_ || memo_->Sync(message)) &&
-         (!file_unsynced_ || file_->Sync(message));
-    if (ok) memo_unsynced_ = file_unsynced_ = false;
-  }
+  auto sync_both = [&] {
+    if (!(!memo_ || !memo_unsynced_ || memo_->Sync(message)) ||
+        !(!file_unsynced_ || file_->Sync(message)))
+      return false;
+    memo_unsynced_ = file_unsynced_ = false;
+    return true;
+  };
+  bool ok = FlushWindow() && (!ordered || sync_both());
   const uint64_t want = header_length_ + uint64_t(count_) * record_length_;
   uint64_t size = 0;
   if (ok && !file_->Size(size, message)) ok = false;
@@ -772,11 +774,7 @@ bool Table::Commit(Error& error) {
       memo_committed_ = memo_bytes;
     }
   }
-  if (ok && !ordered) {
-    ok = (!memo_ || !memo_unsynced_ || memo_->Sync(message)) &&
-         (!file_unsynced_ || file_->Sync(message));
-    if (ok) memo_unsynced_ = file_unsynced_ = false;
-  }
+  if (ok && !ordered) ok = sync_both();
   if (ok) never_synced_ = false;
   if (!ok) {
     if (!message.empty()) Fail(kErrIo, message);

@@ -98,11 +98,6 @@ std::unique_ptr<ConvertTable> EngineStore::Open(const std::string& path) {
   return Wrap(engine_.OpenTable(path));
 }
 
-bool EngineStore::AdsCreateTable(const StructureArray& structure, const std::string& path,
-                                 std::string& message) {
-  return engine_.AdsCreateTable(structure, path, message);
-}
-
 bool EngineStore::UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                                     std::unique_ptr<ConvertTable>& table,
                                     std::string& message) {

@@ -89,8 +89,6 @@ class EngineStore : public DbStoreBase {
  public:
   explicit EngineStore(TableEngine& engine) : DbStoreBase(engine.Fs()), engine_(engine) {}
   std::unique_ptr<ConvertTable> Open(const std::string& path) override;
-  bool AdsCreateTable(const StructureArray& structure, const std::string& path,
-                      std::string& message) override;
   bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                          std::unique_ptr<ConvertTable>& table, std::string& message) override;
   bool UpdRenameOpenFile(const std::string& path, const std::string& new_path,

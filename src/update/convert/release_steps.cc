@@ -15,10 +15,6 @@ class DialogStore : public DbStoreBase {
   std::unique_ptr<ConvertTable> Open(const std::string& path) override {
     return Wrap(d_.OpenTable(path));
   }
-  bool AdsCreateTable(const StructureArray& structure, const std::string& path,
-                      std::string& message) override {
-    return d_.AdsCreateTable(structure, path, message);
-  }
   bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                          std::unique_ptr<ConvertTable>& table, std::string& message) override {
     std::unique_ptr<KW_DbServer> db;

@@ -71,11 +71,8 @@ class TableStore {
   virtual bool FileExists(const std::string& path) = 0;
   // Opens the table exclusively; the result is never null, test IsOpen.
   virtual std::unique_ptr<ConvertTable> Open(const std::string& path) = 0;
-  // Creates the table from the structure and leaves it closed ("The file to create already
-  // exists:" ...). The table's files are on disk for good when this returns true.
-  virtual bool AdsCreateTable(const StructureArray& structure, const std::string& path,
-                              std::string& message) = 0;
-  // Creates the table and opens it exclusively; table may be set even on failure.
+  // Creates the table and opens it exclusively ("The file to create already exists:" ...);
+  // table may be set even on failure. Nothing is durable until CloseDurably.
   virtual bool UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
                                  std::unique_ptr<ConvertTable>& table, std::string& message) = 0;
   // Moves the table (and memo) to new_path and opens it there exclusively.

@@ -778,5 +778,27 @@ TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
   EXPECT_FALSE(StillHeld(large));
 }
 
+// Space set aside ahead of a run of writes is allocated, and the size stays the written one.
+TEST(PosixFileSystemTest, ReserveAllocatesWithoutGrowing) {
+  PosixEnv env;
+  FileSystem& fs = *env.fs;
+  std::string m;
+  const std::string path = env.root + "/T.adt";
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(fs.Open(path, OpenMode::kCreateTruncate, Share::kExclusive, f, m)) << m;
+  ASSERT_TRUE(f->Write(0, "header", 6, m)) << m;
+  f->Reserve(4u << 20);
+  uint64_t size = 0;
+  ASSERT_TRUE(f->Size(size, m)) << m;
+  EXPECT_EQ(6u, size);
+  const int fd = open((path + ".probe").c_str(), O_CREAT | O_RDWR, 0644);
+  const bool can = fd >= 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+  if (fd >= 0) close(fd);
+  if (!can) GTEST_SKIP() << "this file system sets no space aside";
+  struct stat st;
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_GE(uint64_t(st.st_blocks) * 512, uint64_t(4u << 20));
+}
+
 }  // namespace
 }  // namespace tovin

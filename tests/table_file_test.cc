@@ -107,13 +107,15 @@ TEST_P(TableFsTest, RoundTripAcrossReopen) {
 }
 
 // A reopened table holds only a few records in its window: appends after them must still
-// find room, within that window and past it.
+// find room, within that window and past it. Space reserved for more records than come
+// leaves the file's size to the records (the reopen checks it against the header).
 TEST_P(TableFsTest, AppendsAfterReopeningASmallTable) {
   const std::string path = dir_ + "/T.adt";
   Error e;
   ASSERT_TRUE(Table::Create(*fs_, path, Fields(kDefs), e)) << e.text;
   for (const int upto : {3, 5, 9000}) {
     auto t = OpenOk(*fs_, path);
+    t->Reserve(20000);
     Fill(*t, upto, upto == 3 ? 1 : int(t->LastRec()) + 1);
     ASSERT_TRUE(t->Close(e)) << e.text;
     t = OpenOk(*fs_, path, false);

@@ -153,6 +153,11 @@ class Table {
   // Whether FieldPut would take the value (the conversion rules alone).
   bool CanStore(int pos, const FieldValue& value) const;
   bool Append();  // a blank record, made current
+  // A hint before a long run of appends: the file will hold records more records.
+  void Reserve(uint32_t records) {
+    if (exclusive_)
+      file_->Reserve(header_length_ + (uint64_t(count_) + records) * record_length_);
+  }
 
   // Writes everything changed and the record count, and syncs both files; on success the
   // file's size is exactly header + count x record length. A shared handle has nothing to

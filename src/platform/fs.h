@@ -94,6 +94,10 @@ class File {
   // Starts writing [offset, offset + n) out to disk and returns at once, so that a later
   // Sync finds little left to do. A hint only: durability still takes Sync.
   virtual void StartWriteback(uint64_t offset, uint64_t n) { (void)offset, (void)n; }
+  // Sets aside the disk blocks for the file to grow to size bytes without changing its
+  // size, so that a long run of writes finds them allocated. A hint only: a write may still
+  // find the disk full.
+  virtual void Reserve(uint64_t size) { (void)size; }
   // Lets the system drop from its file cache what of [offset, offset + n) is already
   // written out, without waiting for the rest: for a writer that will not read it again, so
   // that a long run recycles a little memory instead of filling the cache. Durability

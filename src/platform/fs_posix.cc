@@ -172,6 +172,15 @@ class PosixFile : public File {
 #endif
   }
 
+  void Reserve(uint64_t size) override {
+#ifdef __linux__
+    // Blocks allocated up front spare the file system a reservation per page written.
+    ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+#else
+    (void)size;
+#endif
+  }
+
   bool DropWritten(uint64_t offset, uint64_t n, std::string& message) override {
 #ifdef __linux__
     // Without waiting: pages still being written out stay (and a write error stays for

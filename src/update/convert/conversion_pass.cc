@@ -150,6 +150,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     for (int i = 1; i <= fields; ++i) map[i] = new_table->FieldPos(old_table->FieldName(i));
     new_table->PrepareCopy(*old_table, map);
     const uint32_t last = old_table->LastRec();
+    new_table->Reserve(last);
     const int threshold = p.refresh_interval - 1;
     old_table->GoTop();
     while (!old_table->EoF()) {

@@ -42,6 +42,9 @@ class DbTable : public ConvertTable {
     return t ? t->PutNumber(pos, n) : ConvertTable::PutNumber(pos, n);
   }
   bool Append() override { return db_->Append(false); }
+  void Reserve(uint32_t records) override {
+    if (engine::Table* t = db_->EngineTable()) t->Reserve(records);
+  }
   bool Commit() override {
     std::string ignored;
     return db_->CommitChecked(ignored);

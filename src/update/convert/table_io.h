@@ -33,6 +33,7 @@ class ConvertTable {
   virtual void FieldGet(int pos, FieldValue& out) = 0;
   virtual bool FieldPut(int pos, const FieldValue& value) = 0;
   virtual bool Append() = 0;  // a blank record, made current
+  virtual void Reserve(uint32_t records) { (void)records; }  // a hint: records appends follow
   virtual bool Commit() = 0;
   // The engine's reason for the last failure (an open that failed, an append refused);
   // empty when the table layer gives none.

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -79,6 +83,7 @@ class DroppingFile : public File {
     return inner_->Read(o, n, b, got, m);
   }
   bool Write(uint64_t o, const char* d, size_t n, std::string& m) override {
+    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return inner_->Write(o, d, n, m);
   }
   bool Size(uint64_t& size, std::string& m) override { return inner_->Size(size, m); }
@@ -89,10 +94,14 @@ class DroppingFile : public File {
     std::lock_guard<std::mutex> lock(mu);
     if (fail) return (m = "An I/O error occurred.", SetLastErrorKind(ErrorKind::kIo), false);
     dropped.push_back({o, n});
+    if (std::this_thread::get_id() == owner) ++by_owner;
     return true;
   }
   std::mutex mu;
   bool fail = false;
+  std::atomic<bool> slow{false};  // writes take long: the owner meets a busy writer
+  std::thread::id owner = std::this_thread::get_id();
+  int by_owner = 0;
   std::vector<std::pair<uint64_t, uint64_t>> dropped;
 
  private:
@@ -108,21 +117,27 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
   std::vector<char> buffer;
   // The buffer handed back is the writer's spare, empty at first.
   auto next = [&]() -> std::vector<char>& { return buffer.resize(kWindow, 'x'), buffer; };
+  file.slow = true;
   {
     WriteBehind writer(file);
     for (uint64_t i = 0; i < 64; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
     ASSERT_TRUE(writer.Wait(message)) << message;
-    // In order from the start, contiguous, and never within 4 MB of the last write.
+    // From the start, contiguous once sorted (the owner and the writer share the dropping),
+    // each range once, and never within 4 MB of the last write.
     std::lock_guard<std::mutex> lock(file.mu);
     ASSERT_FALSE(file.dropped.empty());
+    std::sort(file.dropped.begin(), file.dropped.end());
     uint64_t next = 0;
     for (const auto& r : file.dropped) {
       EXPECT_EQ(r.first, next);
       next = r.first + r.second;
     }
     EXPECT_LE(next, 64 * kWindow - (4u << 20));
-    EXPECT_GE(next, 64 * kWindow - (5u << 20));
+    // The last write's range may be left to a hand-over that never came: one window more.
+    EXPECT_GE(next, 64 * kWindow - (6u << 20));
+    EXPECT_GT(file.by_owner, 0) << "an owner that only waits drops meanwhile";
   }
+  file.slow = false;
   // A writing out that fails cannot be retried (the bytes are no longer held): every later
   // Wait and Submit reports it, with its kind.
   WriteBehind writer(file);

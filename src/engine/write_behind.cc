@@ -28,17 +28,32 @@ bool WriteBehind::WriteNow(std::string& message) {
   if (!file_.Write(offset_, buffer_.data(), n_, message)) return false;
   // Written out while the table goes on, so a commit after a long run does not wait long.
   file_.StartWriteback(offset_, n_);
-  if (offset_ != written_to_) cached_from_ = offset_;  // a new run begins here
-  written_to_ = offset_ + n_;
   return true;
 }
 
-bool WriteBehind::DropBehind(std::string& message) {
-  if (written_to_ < cached_from_ + kDropLag + kDropStep) return true;
-  const uint64_t to = written_to_ - kDropLag;
-  if (!file_.DropWritten(cached_from_, to - cached_from_, message)) return false;
-  cached_from_ = to;
+void WriteBehind::Advance() {
+  if (offset_ != written_to_) cached_from_ = offset_;  // a new run begins here
+  written_to_ = offset_ + n_;
+}
+
+bool WriteBehind::ClaimDrop(uint64_t& from, uint64_t& to) {
+  if (written_to_ < cached_from_ + kDropLag + kDropStep) return false;
+  from = cached_from_;
+  to = cached_from_ = written_to_ - kDropLag;
   return true;
+}
+
+void WriteBehind::Drop(std::unique_lock<std::mutex>& lock, uint64_t from, uint64_t to) {
+  lock.unlock();
+  std::string message;
+  const bool ok = file_.DropWritten(from, to - from, message);
+  const ErrorKind kind = LastErrorKind();  // this thread's, carried to the owner's
+  lock.lock();
+  if (!ok && !broken_) {
+    broken_ = true;
+    broken_kind_ = kind;
+    broken_error_ = message;
+  }
 }
 
 void WriteBehind::Run() {
@@ -49,18 +64,15 @@ void WriteBehind::Run() {
     queued_ = false;
     // The owner leaves buffer_ alone while busy_, so the write needs no lock.
     lock.unlock();
-    std::string message, drop_message;
+    std::string message;
     const bool ok = WriteNow(message);
-    const bool dropped = !ok || DropBehind(drop_message);
-    const ErrorKind kind = LastErrorKind();  // this thread's, carried to the owner's
     lock.lock();
     failed_ = !ok;
     error_ = ok ? std::string() : message;
-    if (!dropped) {
-      broken_ = true;
-      broken_kind_ = kind;
-      error_ = drop_message;
-    }
+    uint64_t from, to;
+    if (ok) Advance();
+    // An owner already waiting would only wait longer: it drops on its next hand-over.
+    if (ok && !owner_waiting_ && ClaimDrop(from, to)) Drop(lock, from, to);
     busy_ = false;
     cv_.notify_all();
   }
@@ -68,16 +80,19 @@ void WriteBehind::Run() {
 
 bool WriteBehind::Wait(std::string& message) {
   std::unique_lock<std::mutex> lock(mu_);
+  owner_waiting_ = busy_;
   cv_.wait(lock, [this] { return !busy_; });
+  owner_waiting_ = false;
   if (broken_) {
     SetLastErrorKind(broken_kind_);
-    message = error_;
+    message = broken_error_;
     return false;
   }
   if (!failed_) return true;
   // The thread is idle and takes nothing until the next Submit: the retry is ours.
   std::string retry;
   if (WriteNow(retry)) {
+    Advance();
     failed_ = false;
     error_.clear();
     return true;
@@ -89,6 +104,13 @@ bool WriteBehind::Wait(std::string& message) {
 
 bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
                          std::string& message) {
+  {
+    // Rather than only wait for a busy writer, the owner lets go of what was written well
+    // back.
+    std::unique_lock<std::mutex> lock(mu_);
+    uint64_t from, to;
+    if (busy_ && ClaimDrop(from, to)) Drop(lock, from, to);
+  }
   if (!Wait(message)) return false;
   std::unique_lock<std::mutex> lock(mu_);
   buffer_.swap(buffer);
@@ -101,7 +123,10 @@ bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
     } catch (const std::system_error&) {
       // No thread to be had: the bytes are written here and now, as without a writer.
       queued_ = busy_ = false;
-      if (WriteNow(message)) return true;
+      if (WriteNow(message)) {
+        Advance();
+        return true;
+      }
       buffer_.swap(buffer);  // back to the owner, who keeps them as unwritten
       return false;
     }

@@ -4,8 +4,9 @@
 // fails is kept and retried by the next Wait or Submit, so nothing handed over is lost
 // while the table is open. Behind a run of contiguous writes it lets the system drop from
 // its cache what was written well back (and is on disk by then), so a long run recycles a
-// little memory rather than filling the cache with the whole table. Owned by the Table
-// whose file it writes.
+// little memory rather than filling the cache with the whole table; an owner that would
+// only wait for the writer does that dropping itself meanwhile. Owned by the Table whose
+// file it writes.
 #pragma once
 
 #include <condition_variable>
@@ -41,7 +42,13 @@ class WriteBehind {
  private:
   void Run();
   bool WriteNow(std::string& message);  // the held bytes, then their writeback started
-  bool DropBehind(std::string& message);  // the written bytes well behind the last write
+  void Advance();  // with mu_ held, after WriteNow: the held bytes count as written
+  // With mu_ held: takes over the written range well behind the last write, to be dropped
+  // by the caller; false when there is not enough of it yet.
+  bool ClaimDrop(uint64_t& from, uint64_t& to);
+  // Drops a claimed range, with mu_ held on entry and exit but not meanwhile; a failure
+  // breaks the writer.
+  void Drop(std::unique_lock<std::mutex>& lock, uint64_t from, uint64_t to);
 
   File& file_;
   std::mutex mu_;
@@ -55,13 +62,15 @@ class WriteBehind {
   bool busy_ = false;    // queued or being written
   bool failed_ = false;  // the bytes in buffer_ could not be written
   bool stop_ = false;
+  bool owner_waiting_ = false;  // the owner is blocked in Wait for the write in flight
   std::string error_;
   // A failed writing out of bytes already written: they cannot be handed over again, so
   // every later Wait and Submit fails with it. Guarded by mu_.
   bool broken_ = false;
   ErrorKind broken_kind_ = ErrorKind::kIo;
-  // The writer thread's own (or the owner's while nothing is in flight): the contiguous
-  // written range whose cache has not been dropped yet.
+  std::string broken_error_;
+  // The contiguous written range whose cache has not been dropped (or claimed) yet.
+  // Guarded by mu_.
   uint64_t cached_from_ = 0, written_to_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/late_close.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -52,6 +54,11 @@ class Closer {
 
  private:
   void Run() {
+#ifdef __linux__
+    // Freeing a removed table's pages and blocks is work nobody waits for: it takes the
+    // processor when the run waits on the disk, not from the run's own threads.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+#endif
     std::unique_lock<std::mutex> lock(mu_);
     while (true) {
       work_.wait(lock, [this] { return !queue_.empty(); });

@@ -286,6 +286,35 @@ TEST(FieldPut, NumberShortcutsAgreeWithTheGeneralCalls) {
   EXPECT_FALSE(a->PutNumber(2, 1)) << "a shared handle does not write";
 }
 
+TEST(FieldPut, TextShortcutsAgreeWithTheGeneralCalls) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  Error e;
+  ASSERT_TRUE(Table::Create(fs, "/d/A.adt", Fields(kDefs), e));
+  ASSERT_TRUE(Table::Create(fs, "/d/B.adt", Fields(kDefs), e));
+  auto a = OpenOk(fs, "/d/A.adt"), b = OpenOk(fs, "/d/B.adt");
+  ASSERT_TRUE(a->Append());
+  ASSERT_TRUE(b->Append());
+  // Longest first: a shorter text after a longer one must not keep the longer one's tail.
+  for (const std::string text : {"ten chars!", "Y", "", "eleven char", "12.5"}) {
+    for (int pos = 0; pos <= 6; ++pos) {
+      EXPECT_EQ(a->PutChars(pos, text.data(), text.size()), b->FieldPut(pos, Text(text)))
+          << "'" << text << "' at " << pos;
+      FieldValue x, y;
+      a->FieldGet(pos, x);
+      b->FieldGet(pos, y);
+      EXPECT_TRUE(x.kind == y.kind && x.text == y.text && x.number == y.number)
+          << "'" << text << "' at " << pos << ": '" << x.text << "' against '" << y.text << "'";
+      const char* chars = nullptr;
+      size_t n = 0;
+      EXPECT_EQ(a->CharsOf(pos, chars, n), pos == 1) << "only a CHARACTER field has its bytes";
+      if (pos == 1) {
+        EXPECT_EQ(std::string(chars, n), y.text);
+      }
+    }
+  }
+}
+
 // A table and memo file with three records, as bytes.
 struct Image {
   std::string table, memo;

@@ -150,6 +150,28 @@ class Table {
     v.SetNumber(n);
     return FieldPut(pos, v);
   }
+  // The same two for CHARACTER fields, for the rules' flags and codes: the bytes of the
+  // field in the current record (false for any other field), and FieldPut of a text.
+  bool CharsOf(int pos, const char*& text, size_t& n) const {
+    const uint32_t i = uint32_t(pos) - 1;
+    if (i >= nslots_ || slots_[i].type != FieldType::kCharacter) return false;
+    text = read_ + slots_[i].offset;
+    n = slots_[i].width;
+    return true;
+  }
+  bool PutChars(int pos, const char* text, size_t n) {
+    const uint32_t i = uint32_t(pos) - 1;
+    if (i < nslots_ && write_ && slots_[i].type == FieldType::kCharacter && n <= slots_[i].width) {
+      char* p = write_ + slots_[i].offset;
+      CopyBytes(p, text, n);
+      SetBlanks(p + n, slots_[i].width - n);
+      window_dirty_ = true;
+      return true;
+    }
+    FieldValue v;
+    v.SetText(std::string(text, n));
+    return FieldPut(pos, v);
+  }
   // Whether FieldPut would take the value (the conversion rules alone).
   bool CanStore(int pos, const FieldValue& value) const;
   bool Append();  // a blank record, made current

@@ -167,11 +167,15 @@ std::string TrimLeft(const std::string& text) {
 
 std::string Trim(const std::string& text) { return TrimLeft(TrimRight(text)); }
 
-bool IsEmptyText(const std::string& text) {
+bool IsEmptyText(const std::string& text) { return IsEmptyText(text.data(), text.size()); }
+
+bool IsEmptyText(const char* text, size_t n) {
   // A loop rather than find_first_not_of: the conversions ask this of short fields in
   // every record, and the library call costs more than the look.
-  for (const char c : text)
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
   return true;
 }
 

@@ -41,6 +41,16 @@ class DbTable : public ConvertTable {
     engine::Table* t = db_->EngineTable();
     return t ? t->PutNumber(pos, n) : ConvertTable::PutNumber(pos, n);
   }
+  bool PutChars(int pos, const char* text, size_t n) override {
+    engine::Table* t = db_->EngineTable();
+    return t ? t->PutChars(pos, text, n) : ConvertTable::PutChars(pos, text, n);
+  }
+  bool IsBlank(int pos) override {
+    engine::Table* t = db_->EngineTable();
+    const char* text;
+    size_t n;
+    return t && t->CharsOf(pos, text, n) ? IsEmptyText(text, n) : ConvertTable::IsBlank(pos);
+  }
   bool Append() override { return db_->Append(false); }
   void Reserve(uint32_t records) override {
     if (engine::Table* t = db_->EngineTable()) t->Reserve(records);

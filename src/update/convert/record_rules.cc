@@ -8,7 +8,7 @@ namespace tovin {
 namespace {
 
 // "Empty (blank)" in the rules: nothing but blanks.
-bool Blank(ConvertTable& t, int pos) { return IsEmptyText(t.Text(pos)); }
+bool Blank(ConvertTable& t, int pos) { return t.IsBlank(pos); }
 
 double R2(double v) { return KW_RoundReal8(v, 2); }
 

@@ -36,8 +36,8 @@ bool ConvertTable::PutNumber(int pos, double n) {
   return FieldPut(pos, scratch_);
 }
 
-bool ConvertTable::PutText(int pos, const std::string& t) {
-  scratch_.SetText(t);
+bool ConvertTable::PutChars(int pos, const char* text, size_t n) {
+  scratch_.SetText(std::string(text, n));
   return FieldPut(pos, scratch_);
 }
 

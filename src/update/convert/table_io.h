@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/field_value.h"
+#include "shared/numbers.h"
 #include "update/structure.h"
 #include "update/tables/intent.h"
 
@@ -54,7 +56,11 @@ class ConvertTable {
   // GetText without the copy: valid until the next call on this table.
   const std::string& Text(int pos);
   virtual bool PutNumber(int pos, double n);
-  bool PutText(int pos, const std::string& t);
+  bool PutText(int pos, const std::string& t) { return PutChars(pos, t.data(), t.size()); }
+  bool PutText(int pos, const char* t) { return PutChars(pos, t, std::strlen(t)); }
+  virtual bool PutChars(int pos, const char* text, size_t n);
+  // IsEmptyText of the field's text (a number or a missing field has none: blank).
+  virtual bool IsBlank(int pos) { return IsEmptyText(Text(pos)); }
 
  protected:
   std::vector<int> copy_map_;

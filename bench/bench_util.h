@@ -102,10 +102,24 @@ inline std::string Ratio(const std::vector<double>& a, const std::vector<double>
 }
 
 // The number of rounds: TOVIN_BENCH_ROUNDS, else 5.
-inline int Rounds() {
+inline int Rounds(int fallback = 5) {
   const char* r = getenv("TOVIN_BENCH_ROUNDS");
-  int n = r ? atoi(r) : 5;
+  int n = r ? atoi(r) : fallback;
   return n < 1 ? 1 : n;
+}
+
+// Processor time the host has taken from this virtual machine so far ("steal" in
+// /proc/stat), in seconds of all its processors together; 0 where nobody reports it. A
+// busy host slows every round unevenly, so the figures say how busy it was.
+inline double StolenSeconds() {
+  FILE* f = fopen("/proc/stat", "r");
+  if (!f) return 0;
+  unsigned long long v[8] = {};
+  const int got = fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2],
+                         &v[3], &v[4], &v[5], &v[6], &v[7]);
+  fclose(f);
+  const long hz = sysconf(_SC_CLK_TCK);
+  return got == 8 && hz > 0 ? double(v[7]) / double(hz) : 0;
 }
 
 }  // namespace bench

@@ -110,8 +110,12 @@ int main(int argc, char** argv) {
     Die("tovin-mkinstall failed");
   const uint64_t bytes = TreeBytes(KW_FullPath(base, "Dat"));
 
+  // Medians of a few more rounds than the other benchmarks take: both sides are short, and
+  // a busy host moves a single round by half its time.
+  const int rounds = bench::Rounds(9);
   std::vector<double> copy_s, run_s, run_user, run_system;
-  for (int round = 0; round < bench::Rounds(); ++round) {
+  const double stolen = bench::StolenSeconds(), began = bench::Now();
+  for (int round = 0; round < rounds; ++round) {
     // The program's own copy, its registry naming it (not timed).
     if (Shell("rm -rf '" + run + "' '" + copy + "' && cp -a '" + base + "' '" + run +
               "' && sed -i 's|" + base + "|" + run + "|' '" + run + "/registry.reg'") != 0)
@@ -129,8 +133,10 @@ int main(int argc, char** argv) {
     run_system.push_back(sy);
   }
 
+  const double steal = (bench::StolenSeconds() - stolen) / (bench::Now() - began);
   std::printf("data folder %.1f MB\n", bytes / 1e6);
-  std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
+  std::printf("  medians of %d rounds, (fastest .. slowest); the host took %.0f%% of a processor"
+              " meanwhile\n", rounds, steal * 100);
   std::printf("  plain copy of \"Dat\", synced          %8.2f s  %s\n", bench::Median(copy_s),
               bench::Spread(copy_s).c_str());
   std::printf("  TovinUpd --console AUTO             %8.2f s  %s\n", bench::Median(run_s),

@@ -22,7 +22,8 @@ namespace tovin {
 namespace engine {
 
 // Thread rule: Submit and Wait belong to the owner's thread; between a Submit and the next
-// Wait the owner must not touch the file (the writer does). The file must outlive this.
+// Wait the owner must not touch the file (the writer does). The file's DropWritten may be
+// called by both threads at once, on different ranges. The file must outlive this.
 class WriteBehind {
  public:
   explicit WriteBehind(File& file) : file_(file) {}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/table.h"
 #include "platform/fs.h"
@@ -58,6 +59,32 @@ bool Dump(const std::string& path, TableDump& out) {
   return true;
 }
 
+// One field of every record, as numbers, and the text of another.
+std::vector<double> Numbers(const std::string& path, const std::string& field) {
+  std::unique_ptr<engine::Table> t;
+  engine::Error e;
+  std::vector<double> out;
+  EXPECT_TRUE(engine::Table::Open(*FileSystem::Default(), path, false, t, e)) << e.text;
+  if (!t) return out;
+  const int pos = t->FieldPos(field);
+  EXPECT_GT(pos, 0) << field;
+  for (t->GoTop(); !t->EoF(); t->Skip(1)) out.push_back(t->GetNumber(pos));
+  return out;
+}
+
+std::vector<std::string> Texts(const std::string& path, const std::string& field) {
+  std::unique_ptr<engine::Table> t;
+  engine::Error e;
+  std::vector<std::string> out;
+  EXPECT_TRUE(engine::Table::Open(*FileSystem::Default(), path, false, t, e)) << e.text;
+  if (!t) return out;
+  const int pos = t->FieldPos(field);
+  EXPECT_GT(pos, 0) << field;
+  FieldValue v;
+  for (t->GoTop(); !t->EoF(); t->Skip(1)) out.push_back((t->FieldGet(pos, v), v.text));
+  return out;
+}
+
 using FolderDump = std::map<std::string, TableDump>;  // file name -> dump
 
 FolderDump DumpFolder(const std::string& folder) {
@@ -87,6 +114,9 @@ TEST(EndToEndTest, UpdatesAPreviousInstallationAndARepeatChangesNothing) {
   const char* const kFolders[] = {"Scheme01", "Scheme02", "Scheme03"};
   std::map<std::string, FolderDump> before;
   for (const char* f : kFolders) before[f] = DumpFolder(KW_FullPath(dat, f));
+  const std::string timesheets = KW_FullPath(dat, "Scheme01/ActualTs.adt");
+  const std::vector<double> old_actual = Numbers(timesheets, "Ts_TotActSubAmt"),
+                            old_estimate = Numbers(timesheets, "Ts_TotEstSubAmt");
 
   const std::string update =
       "TOVIN_REGISTRY=" + KW_FullPath(dir, "registry.reg") + " " + TOVIN_UPD + " --console AUTO";
@@ -120,6 +150,23 @@ TEST(EndToEndTest, UpdatesAPreviousInstallationAndARepeatChangesNothing) {
     }
     EXPECT_NE(std::string::npos, now["Carer.adt"].text.find("|7.04    |"));
     EXPECT_TRUE(FileSystem::Default()->FileExists(KW_FullPath(folder, "KT-Data.ini")));
+  }
+  {
+    // The record rules' values, as the conversion wrote them through the engine's tables.
+    SCOPED_TRACE("Scheme01/ActualTs.adt");
+    EXPECT_EQ(old_actual, Numbers(timesheets, "Ts_ActTotSubAmt"));
+    EXPECT_EQ(old_estimate, Numbers(timesheets, "Ts_EstTotSubAmt"));
+    EXPECT_NE(old_actual, std::vector<double>(old_actual.size(), 0.0)) << "amounts to carry";
+    std::vector<double> total(old_actual.size(), 0.0);
+    for (int d = 1; d <= 7; ++d) {
+      const std::vector<double> day = Numbers(timesheets, "Ts_JfaHrs" + KW_ShortDayStr(d));
+      ASSERT_EQ(total.size(), day.size());
+      for (size_t i = 0; i < day.size(); ++i) total[i] += day[i];
+    }
+    EXPECT_EQ(total, Numbers(timesheets, "Ts_JfaHrsTot"));
+    for (const std::string& codes : Texts(timesheets, "Ts_JfaIndicator"))
+      EXPECT_EQ(std::string::npos, codes.find_first_not_of("DSN")) << "'" << codes << "'";
+    for (const std::string& flag : Texts(timesheets, "Ts_24HrOverride")) EXPECT_FALSE(IsEmptyText(flag));
   }
   TableDump version;
   ASSERT_TRUE(Dump(KW_FullPath(dat, "System/Version.adt"), version));

@@ -17,10 +17,11 @@ namespace tovin {
 
 class DbTable : public ConvertTable {
  public:
-  explicit DbTable(std::unique_ptr<KW_DbServer> db) : db_(std::move(db)) {}
+  explicit DbTable(std::unique_ptr<KW_DbServer> db) : db_(std::move(db)) {
+    if (db_) engine_ = &db_->EngineTableHolder();
+  }
   ~DbTable() override { KW_CloseServer(db_); }
   KW_DbServer* Db() { return db_.get(); }
-  std::unique_ptr<KW_DbServer>& Handle() { return db_; }
 
   bool IsOpen() override { return db_ && db_->IsOpen(); }
   int FCount() override { return db_->FCount(); }
@@ -33,14 +34,6 @@ class DbTable : public ConvertTable {
   uint32_t LastRec() override { return db_->LastRec(); }
   void FieldGet(int pos, FieldValue& out) override { db_->FieldGet(pos, out); }
   bool FieldPut(int pos, const FieldValue& value) override { return db_->FieldPut(pos, value); }
-  double GetNumber(int pos) override {
-    engine::Table* t = db_->EngineTable();
-    return t ? t->GetNumber(pos) : ConvertTable::GetNumber(pos);
-  }
-  bool PutNumber(int pos, double n) override {
-    engine::Table* t = db_->EngineTable();
-    return t ? t->PutNumber(pos, n) : ConvertTable::PutNumber(pos, n);
-  }
   bool PutChars(int pos, const char* text, size_t n) override {
     engine::Table* t = db_->EngineTable();
     return t ? t->PutChars(pos, text, n) : ConvertTable::PutChars(pos, text, n);

@@ -18,7 +18,7 @@ int ConvertTable::CopyFields(ConvertTable& from) {
   return 0;
 }
 
-double ConvertTable::GetNumber(int pos) {
+double ConvertTable::GetNumberByField(int pos) {
   FieldGet(pos, scratch_);
   return scratch_.kind == FieldValue::Kind::kNumber ? scratch_.number : 0.0;
 }
@@ -31,7 +31,7 @@ const std::string& ConvertTable::Text(int pos) {
   return scratch_.text;
 }
 
-bool ConvertTable::PutNumber(int pos, double n) {
+bool ConvertTable::PutNumberByField(int pos, double n) {
   scratch_.SetNumber(n);
   return FieldPut(pos, scratch_);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/field_value.h"
+#include "engine/table.h"
 #include "shared/numbers.h"
 #include "update/structure.h"
 #include "update/tables/intent.h"
@@ -51,11 +52,17 @@ class ConvertTable {
 
   // Typed helpers over FieldGet/FieldPut for the record rules; the number pair may be
   // overridden with a shorter way to the same result.
-  virtual double GetNumber(int pos);  // 0 for text or a missing field
+  double GetNumber(int pos) {  // 0 for text or a missing field
+    engine::Table* t = engine_ ? engine_->get() : nullptr;
+    return t ? t->GetNumber(pos) : GetNumberByField(pos);
+  }
   std::string GetText(int pos);       // "" for numbers or a missing field
   // GetText without the copy: valid until the next call on this table.
   const std::string& Text(int pos);
-  virtual bool PutNumber(int pos, double n);
+  bool PutNumber(int pos, double n) {
+    engine::Table* t = engine_ ? engine_->get() : nullptr;
+    return t ? t->PutNumber(pos, n) : PutNumberByField(pos, n);
+  }
   bool PutText(int pos, const std::string& t) { return PutChars(pos, t.data(), t.size()); }
   bool PutText(int pos, const char* t) { return PutChars(pos, t, std::strlen(t)); }
   virtual bool PutChars(int pos, const char* text, size_t n);
@@ -63,10 +70,16 @@ class ConvertTable {
   virtual bool IsBlank(int pos) { return IsEmptyText(Text(pos)); }
 
  protected:
+  // A table over the engine's points here at where its engine table is held (null while
+  // closed), so that the rules' few dozen numbers a record reach it without a virtual call.
+  // Must outlive this.
+  std::unique_ptr<engine::Table>* engine_ = nullptr;
   std::vector<int> copy_map_;
   std::vector<FieldValue> copy_values_;  // one slot per field of from, kept between records
 
  private:
+  double GetNumberByField(int pos);
+  bool PutNumberByField(int pos, double n);
   FieldValue scratch_;
 };
 

@@ -77,6 +77,8 @@ class KW_DbServer {
 
   // The engine's table while open (else null): for copy loops that work on it directly.
   engine::Table* EngineTable() { return table_.get(); }
+  // Where the engine's table is held while open; the same place for this server's life.
+  std::unique_ptr<engine::Table>& EngineTableHolder() { return table_; }
 
   // The class name shown in the error box captions.
   static const char* ClassName() { return "KW_DbServer"; }

@@ -252,16 +252,24 @@ TEST(FieldPut, ConvertsOnlyWithoutLoss) {
   }
 }
 
-TEST(FieldPut, NumberShortcutsAgreeWithTheGeneralCalls) {
-  // Two tables side by side: one written with PutNumber, one with FieldPut of a number.
+// Two tables side by side, each with one blank record: a written through a shortcut, b
+// through the general call it must agree with.
+class FieldShortcuts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs.AddDir("/d");
+    ASSERT_TRUE(Table::Create(fs, "/d/A.adt", Fields(kDefs), e));
+    ASSERT_TRUE(Table::Create(fs, "/d/B.adt", Fields(kDefs), e));
+    a = OpenOk(fs, "/d/A.adt"), b = OpenOk(fs, "/d/B.adt");
+    ASSERT_TRUE(a->Append());
+    ASSERT_TRUE(b->Append());
+  }
   MemFileSystem fs;
-  fs.AddDir("/d");
   Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/A.adt", Fields(kDefs), e));
-  ASSERT_TRUE(Table::Create(fs, "/d/B.adt", Fields(kDefs), e));
-  auto a = OpenOk(fs, "/d/A.adt"), b = OpenOk(fs, "/d/B.adt");
-  ASSERT_TRUE(a->Append());
-  ASSERT_TRUE(b->Append());
+  std::unique_ptr<Table> a, b;
+};
+
+TEST_F(FieldShortcuts, NumbersAgreeWithTheGeneralCalls) {
   const double values[] = {1.25, -3, 40000, 2147483648.0, 0.0 / 0.0};
   auto same = [&](const char* where) {
     for (int pos = 0; pos <= 6; ++pos) {
@@ -286,15 +294,7 @@ TEST(FieldPut, NumberShortcutsAgreeWithTheGeneralCalls) {
   EXPECT_FALSE(a->PutNumber(2, 1)) << "a shared handle does not write";
 }
 
-TEST(FieldPut, TextShortcutsAgreeWithTheGeneralCalls) {
-  MemFileSystem fs;
-  fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/A.adt", Fields(kDefs), e));
-  ASSERT_TRUE(Table::Create(fs, "/d/B.adt", Fields(kDefs), e));
-  auto a = OpenOk(fs, "/d/A.adt"), b = OpenOk(fs, "/d/B.adt");
-  ASSERT_TRUE(a->Append());
-  ASSERT_TRUE(b->Append());
+TEST_F(FieldShortcuts, TextsAgreeWithTheGeneralCalls) {
   // Longest first: a shorter text after a longer one must not keep the longer one's tail.
   for (const std::string text : {"ten chars!", "Y", "", "eleven char", "12.5"}) {
     for (int pos = 0; pos <= 6; ++pos) {

@@ -34,20 +34,7 @@ class DbTable : public ConvertTable {
   uint32_t LastRec() override { return db_->LastRec(); }
   void FieldGet(int pos, FieldValue& out) override { db_->FieldGet(pos, out); }
   bool FieldPut(int pos, const FieldValue& value) override { return db_->FieldPut(pos, value); }
-  bool PutChars(int pos, const char* text, size_t n) override {
-    engine::Table* t = db_->EngineTable();
-    return t ? t->PutChars(pos, text, n) : ConvertTable::PutChars(pos, text, n);
-  }
-  bool IsBlank(int pos) override {
-    engine::Table* t = db_->EngineTable();
-    const char* text;
-    size_t n;
-    return t && t->CharsOf(pos, text, n) ? IsEmptyText(text, n) : ConvertTable::IsBlank(pos);
-  }
   bool Append() override { return db_->Append(false); }
-  void Reserve(uint32_t records) override {
-    if (engine::Table* t = db_->EngineTable()) t->Reserve(records);
-  }
   bool Commit() override {
     std::string ignored;
     return db_->CommitChecked(ignored);

@@ -36,7 +36,7 @@ bool ConvertTable::PutNumberByField(int pos, double n) {
   return FieldPut(pos, scratch_);
 }
 
-bool ConvertTable::PutChars(int pos, const char* text, size_t n) {
+bool ConvertTable::PutCharsByField(int pos, const char* text, size_t n) {
   scratch_.SetText(std::string(text, n));
   return FieldPut(pos, scratch_);
 }

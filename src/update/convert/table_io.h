@@ -36,7 +36,9 @@ class ConvertTable {
   virtual void FieldGet(int pos, FieldValue& out) = 0;
   virtual bool FieldPut(int pos, const FieldValue& value) = 0;
   virtual bool Append() = 0;  // a blank record, made current
-  virtual void Reserve(uint32_t records) { (void)records; }  // a hint: records appends follow
+  void Reserve(uint32_t records) {  // a hint: records appends follow
+    if (engine::Table* t = Engine()) t->Reserve(records);
+  }
   virtual bool Commit() = 0;
   // The engine's reason for the last failure (an open that failed, an append refused);
   // empty when the table layer gives none.
@@ -50,36 +52,46 @@ class ConvertTable {
   virtual void PrepareCopy(ConvertTable& from, const std::vector<int>& map);
   virtual int CopyFields(ConvertTable& from);
 
-  // Typed helpers over FieldGet/FieldPut for the record rules; the number pair may be
-  // overridden with a shorter way to the same result.
+  // Typed helpers over FieldGet/FieldPut for the record rules; over the engine's tables they
+  // take the engine's shorter way to the same result.
   double GetNumber(int pos) {  // 0 for text or a missing field
-    engine::Table* t = engine_ ? engine_->get() : nullptr;
+    engine::Table* t = Engine();
     return t ? t->GetNumber(pos) : GetNumberByField(pos);
   }
   std::string GetText(int pos);       // "" for numbers or a missing field
   // GetText without the copy: valid until the next call on this table.
   const std::string& Text(int pos);
   bool PutNumber(int pos, double n) {
-    engine::Table* t = engine_ ? engine_->get() : nullptr;
+    engine::Table* t = Engine();
     return t ? t->PutNumber(pos, n) : PutNumberByField(pos, n);
   }
   bool PutText(int pos, const std::string& t) { return PutChars(pos, t.data(), t.size()); }
   bool PutText(int pos, const char* t) { return PutChars(pos, t, std::strlen(t)); }
-  virtual bool PutChars(int pos, const char* text, size_t n);
+  bool PutChars(int pos, const char* text, size_t n) {
+    engine::Table* t = Engine();
+    return t ? t->PutChars(pos, text, n) : PutCharsByField(pos, text, n);
+  }
   // IsEmptyText of the field's text (a number or a missing field has none: blank).
-  virtual bool IsBlank(int pos) { return IsEmptyText(Text(pos)); }
+  bool IsBlank(int pos) {
+    engine::Table* t = Engine();
+    const char* text;
+    size_t n;
+    return t && t->CharsOf(pos, text, n) ? IsEmptyText(text, n) : IsEmptyText(Text(pos));
+  }
 
  protected:
   // A table over the engine's points here at where its engine table is held (null while
-  // closed), so that the rules' few dozen numbers a record reach it without a virtual call.
+  // closed), so that the rules' few dozen fields a record reach it without a virtual call.
   // Must outlive this.
   std::unique_ptr<engine::Table>* engine_ = nullptr;
+  engine::Table* Engine() { return engine_ ? engine_->get() : nullptr; }
   std::vector<int> copy_map_;
   std::vector<FieldValue> copy_values_;  // one slot per field of from, kept between records
 
  private:
   double GetNumberByField(int pos);
   bool PutNumberByField(int pos, double n);
+  bool PutCharsByField(int pos, const char* text, size_t n);
   FieldValue scratch_;
 };
 

@@ -173,7 +173,7 @@ class Recovery {
       message_ = "Unable to remove " + memo + ": " + reason;
       return false;
     }
-    notes_.push_back("Removed " + Quote(memo.substr(memo.rfind('/') + 1)) + ", the memo file of " +
+    notes_.push_back("Removed " + Quote(engine::MemoPathOf(table)) + ", the memo file of " +
                      what + " without its table.");
     return true;
   }

@@ -15,4 +15,7 @@ if(TARGET tovin_update_tables)
   tovin_test(NAME convert_durable_test SOURCES ${_t}/convert_durable_test.cc
              LIBS tovin_update_convert_core tovin_update_tables tovin_engine tovin_shared
                   tovin_platform)
+  tovin_test(NAME convert_structure_test SOURCES ${_t}/convert_structure_test.cc
+             LIBS tovin_update_convert_core tovin_update_tables tovin_engine tovin_shared
+                  tovin_platform)
 endif()

@@ -42,6 +42,7 @@ class Table : public ConvertTable {
       if (Upper(d_->structure[i].name) == Upper(name)) return i + 1;
     return 0;
   }
+  StructureArray Structure() override { return d_->structure; }
   void GoTop() override { recno_ = 1; }
   void Skip(int count) override { recno_ += count; }
   bool EoF() override { return recno_ < 1 || recno_ > LastRec(); }

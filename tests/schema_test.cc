@@ -195,5 +195,57 @@ TEST(SchemaTest, PreviousStructuresHaveTheOldLayout) {
   }
 }
 
+// Which structures a pass takes: the previous one, or this release's for a table converted
+// before; the layout is judged by the fields only this release has.
+TEST(SchemaTest, ConvertibleStructureTakesThePreviousOrThisReleasesLayout) {
+  const StructureArray previous = PreviousStructureActualTs(), current = ArrayStructureActualTs();
+  auto with = [](StructureArray s, FieldRow row) {
+    s.insert(s.begin() + 1, row);
+    return s;
+  };
+  auto without = [](StructureArray s, const char* name) {
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i].name == name) s.erase(s.begin() + i);
+    return s;
+  };
+  StructureArray lower_case = previous;
+  lower_case[1].name = Folded(lower_case[1].name);
+  StructureArray other_kind(PreviousStructureFamily());
+  static const char kMixedUp[] =
+      "the field Ts_WeekEnd is missing; the field Ts_FaCode is missing; the field Ts_ChCode is "
+      "missing (and 124 more)";
+  const struct {
+    const char* label;
+    StructureArray table;
+    const char* reason;  // nullptr: convertible
+  } cases[] = {
+      {"previous", previous, nullptr},
+      {"this release's", current, nullptr},
+      {"names in other capitals", lower_case, nullptr},
+      {"converted, keeping a field of the previous layout",
+       with(current, {"Ts_JfaMaxHrs", "DOUBLE", 8, 0}), nullptr},
+      {"converted, one new field lost", without(current, "Ts_24HrBal"),
+       "the field Ts_24HrBal is missing"},
+      {"previous, one old field lost", without(previous, "Ts_TotEstSubAmt"),
+       "the field Ts_TotEstSubAmt is missing"},
+      // Half of this release's layout is no layout a pass knows.
+      {"previous, one new field gained", with(previous, {"Ts_24HrBal", "DOUBLE", 8, 0}),
+       "the field Ts_24HrOverride is missing; the field Ts_JfaIndicator is missing; the field "
+       "Ts_JfaMaxHrsMon is missing (and 28 more)"},
+      {"a field of another kind", with(previous, {"Ts_Note2", "MEMO", 9, 0}),
+       "the field Ts_Note2 is unknown"},
+      {"a field of this release's with another length",
+       with(without(current, "Ts_24HrBal"), {"Ts_24HrBal", "DOUBLE", 4, 0}),
+       "the field Ts_24HrBal is DOUBLE 4, expected DOUBLE 8"},
+      {"another table altogether", other_kind, kMixedUp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string reason = "untouched";
+    EXPECT_EQ(c.reason == nullptr, ConvertibleStructure(c.table, previous, current, reason));
+    EXPECT_EQ(c.reason ? c.reason : "untouched", reason);
+  }
+}
+
 }  // namespace
 }  // namespace tovin

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/paths.h"
+#include "update/schema/previous.h"
 
 namespace tovin {
 
@@ -107,8 +108,10 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   PassIntent intent;
   intent.table_file = p.table_file;
 
-  // prepare: a table held by another program, damaged, of a newer format or without its
-  // memo file is reported under its own name, and nothing is touched.
+  // prepare: a table held by another program, damaged, of a newer format, without its memo
+  // file or with fields the pass does not know is reported under its own name, and nothing
+  // is touched. A field copied by name that is not found would look like a new field and
+  // leave every record blank in it; a field not known would be dropped.
   uint32_t expected = 0;
   ok = TemporariesFree(store, new_path, old_path, message);
   if (ok) {
@@ -118,6 +121,12 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
       message = OpenFailure(table_path, probe ? probe->ErrorText() : "");
     } else {
       expected = probe->LastRec();
+      std::string reason;
+      if (!ConvertibleStructure(probe->Structure(), p.previous, p.structure, reason)) {
+        ok = false;
+        message =
+            "Unexpected structure of the table " + table_path + ", left as it was: " + reason;
+      }
     }
   }
 

@@ -17,6 +17,9 @@ struct ConversionParams {
   std::string label;       // names the step in the progress and in the failure message
   std::string table_file;  // "System.adt" ...
   StructureArray structure;
+  // The table's structure in the previous release: the pass converts a table in that
+  // structure or in this one, and refuses any other before it touches the table.
+  StructureArray previous;
   int refresh_interval = 1;      // the progress is redrawn every n-th record
   RecordRules* rules = nullptr;  // none: the records are only copied
 };

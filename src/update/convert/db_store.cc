@@ -36,6 +36,14 @@ int DbTable::CopyFields(ConvertTable& from) {
   return ConvertTable::CopyFields(from);
 }
 
+StructureArray DbTable::Structure() {
+  StructureArray out;
+  if (engine::Table* t = EngineTableOf(this))
+    for (const engine::FieldDesc& f : t->Fields())
+      out.push_back({f.name, engine::TypeWord(f.type), f.length, f.decimals});
+  return out;
+}
+
 std::unique_ptr<ConvertTable> DbStoreBase::Wrap(std::unique_ptr<KW_DbServer> db) {
   if (!db) return nullptr;
   return std::unique_ptr<ConvertTable>(new DbTable(std::move(db)));

@@ -27,6 +27,7 @@ class DbTable : public ConvertTable {
   int FCount() override { return db_->FCount(); }
   std::string FieldName(int pos) override { return db_->FieldName(pos); }
   int FieldPos(const std::string& name) override { return db_->FieldPos(name); }
+  StructureArray Structure() override;
   void GoTop() override { db_->GoTop(); }
   void Skip(int count) override { db_->Skip(count); }
   bool EoF() override { return db_->EoF(); }

@@ -27,6 +27,8 @@ class ConvertTable {
   virtual int FCount() = 0;
   virtual std::string FieldName(int pos) = 0;
   virtual int FieldPos(const std::string& name) = 0;  // without regard to case
+  // The fields as the table holds them: name, type word, length and decimals.
+  virtual StructureArray Structure() = 0;
   virtual void GoTop() = 0;
   virtual void Skip(int count) = 0;
   virtual bool EoF() = 0;

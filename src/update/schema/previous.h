@@ -1,8 +1,11 @@
 // The structures of the previous release (6.x), from which this release converts. They are
 // ours to define: this release's structures without the fields it adds, plus the fields only
 // the old tables carry. Used by tovin-mkinstall, the benchmark and the tests that need data
-// in the old layout; the update itself never creates them.
+// in the old layout; the update itself never creates them, but checks every table against
+// them before a pass touches it.
 #pragma once
+
+#include <string>
 
 #include "update/structure.h"
 
@@ -27,5 +30,15 @@ StructureArray PreviousStructureFeeLevy();  // the single Fe_AdmFee / Fe_AdmUnit
 StructureArray PreviousStructureActualTs();
 StructureArray PreviousStructureCldBoTs();
 StructureArray PreviousStructureTransaction();  // unchanged by this release
+
+// Whether a pass may convert a table whose fields are table: every field must be one of the
+// previous structure or of this release's (a table converted before is converted again),
+// with that structure's type and length, and none of the layout it is in may be missing.
+// The layout is this release's when the table has any field that only this release has,
+// else the previous one. Names are matched without regard to case, as the engine does. On
+// false, reason lists what is wrong ("the field Fa_Code is missing; the field Fa_Cnde is
+// unknown"), the first few problems only.
+bool ConvertibleStructure(const StructureArray& table, const StructureArray& previous,
+                          const StructureArray& current, std::string& reason);
 
 }  // namespace tovin

@@ -54,8 +54,8 @@ Files Snapshot(FileSystem& fs, const std::string& folder) {
 
 using Step = bool (*)(ConvertContext&, const std::string&, std::string&);
 
-// The damages, each made to one field of the table's previous structure; the reason the
-// step must give, with %s for the field's name.
+// The damages, each made to one field of the table's previous structure, and the reason
+// the step must give for each.
 enum class Damage { kNone, kRenamed, kMissing, kExtra, kWrongType, kWrongLength };
 
 StructureArray Damaged(StructureArray s, const std::string& field, Damage damage) {

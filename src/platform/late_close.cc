@@ -133,10 +133,10 @@ class Closer {
   uint64_t handed_ = 0;
   bool started_ = false;
   bool in_close_ = false;  // the closing thread is in a close
-  bool stalled_ = false;  // test hook: the closing thread takes nothing
+  bool stalled_ = false;   // test hook: the closing thread takes nothing
 #ifdef __linux__
-  id_t tid_ = 0;           // the closing thread's, once it runs
-  bool hurried_ = false;   // raised for the close it is in
+  id_t tid_ = 0;          // the closing thread's, once it runs
+  bool hurried_ = false;  // raised for the close it is in
 #endif
 };
 

@@ -4,12 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "install_fixture.h"
+#include "platform/threads.h"
+#include "update/stop_signals.h"
 #include "update/window/app.h"
 
 namespace tovin {
@@ -258,6 +268,107 @@ TEST(ConsoleFace, AResultListWiderThanTheTerminalBecomesBlocks) {
       "if you require help.)\n",
       text);
   EXPECT_EQ(std::string::npos, ConsoleView::FormatResultList(list).find("Updated: No"));
+}
+
+
+// A console whose questions are read from a pipe that stays open: no end of input, so a
+// question waits until a line or a stop comes. A wait that never ends would hang the test:
+// after 10 s a line ends it, and Rescued() tells.
+struct PipedConsole {
+  int fds[2] = {-1, -1};
+  FILE* in = nullptr;
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* out = nullptr;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false, rescued = false;
+  std::thread rescue;
+
+  PipedConsole() {
+    if (::pipe(fds) != 0) return;
+    in = fdopen(fds[0], "r");
+    out = open_memstream(&buf, &len);
+    rescue = StartWorker([this] {
+      std::unique_lock<std::mutex> lock(mu);
+      if (!cv.wait_for(lock, std::chrono::seconds(10), [this] { return done; })) {
+        rescued = true;
+        (void)!::write(fds[1], "\n", 1);
+      }
+    });
+  }
+  bool Rescued() {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      done = true;
+    }
+    cv.notify_all();
+    if (rescue.joinable()) rescue.join();
+    return rescued;
+  }
+  ~PipedConsole() {
+    Rescued();
+    if (in) std::fclose(in);
+    ::close(fds[1]);
+    if (out) std::fclose(out);
+    std::free(buf);
+  }
+};
+
+// A stop signal ends a question that waits for input, whichever thread it was sent to and
+// also when it came just before the wait began.
+TEST(ConsoleFace, AStopSignalEndsAWaitingQuestion) {
+  InstallStopSignals(false);
+  static const struct {
+    const char* name;
+    bool before_wait;
+  } cases[] = {
+      {"sent by a worker while the question waits", false},
+      {"pending before the wait", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStopSignalForTest(0);
+    PipedConsole console;
+    ASSERT_TRUE(console.in && console.out);
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    std::thread sender;
+    if (c.before_wait) {
+      // Held back from this thread, it stands for a signal that lands between the look at
+      // the stop flag and the wait.
+      pthread_sigmask(SIG_BLOCK, &term, &before);
+      ::kill(::getpid(), SIGTERM);
+    } else {
+      sender = StartWorker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(::getpid(), SIGTERM);
+      });
+    }
+    bool yes = true;
+    {
+      ConsoleView view(console.in, console.out, 0);
+      yes = view.YesNoBox("Kelvora Tovin", "Go on?");
+    }
+    if (c.before_wait) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (sender.joinable()) sender.join();
+    EXPECT_FALSE(console.Rescued()) << "the question waited on after the signal";
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(SIGTERM, StopSignal());
+  }
+  SetStopSignalForTest(0);
+}
+
+// Each question takes its own line from the pipe: what follows stays for the next one.
+TEST(ConsoleFace, QuestionsTakeOneLineEachFromAPipe) {
+  PipedConsole console;
+  ASSERT_TRUE(console.in && console.out);
+  ASSERT_EQ(6, ::write(console.fds[1], "y\r\nno\n", 6));
+  ConsoleView view(console.in, console.out, 0);
+  EXPECT_TRUE(view.YesNoBox("Kelvora Tovin", "First?"));
+  EXPECT_FALSE(view.YesNoBox("Kelvora Tovin", "Second?"));
+  EXPECT_FALSE(console.Rescued()) << "the second line was not there for the second question";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "convert_fake.h"
+#include "thread_scan.h"
 #include "shared/numbers.h"
 #include "update/convert/conversion_pass.h"
 #include "update/convert/steps.h"
@@ -183,8 +184,12 @@ TEST(ConvertPassPumpTest, TheWindowIsPumpedWhileTheNewTableIsClosedAndTheOldRemo
     }
   } store;
   struct Pumps : NullProgress {
-    void Pump() override { ++during[slow_call]; }
+    void Pump() override {
+      ++during[slow_call];
+      if (slow_call) taking += testing_fixture::ScanThreads().taking;
+    }
     int during[3] = {0, 0, 0};
+    int taking = 0;  // workers seen that would take a stop signal
   } progress;
   store.Add("/d/Family.adt", PreviousStructureFamily(), Families(3));
   ConvertContext ctx{store, progress};
@@ -193,6 +198,7 @@ TEST(ConvertPassPumpTest, TheWindowIsPumpedWhileTheNewTableIsClosedAndTheOldRemo
   EXPECT_EQ(3u, store.Read("/d/Family.adt").size());
   EXPECT_GE(progress.during[1], 3) << "pumped while the new table was closed";
   EXPECT_GE(progress.during[2], 3) << "pumped while the old table was removed";
+  EXPECT_EQ(0, progress.taking) << "the pass's worker takes stop signals";
 }
 
 TEST(StepFailureTest, Wording) {

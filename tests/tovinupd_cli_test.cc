@@ -362,6 +362,53 @@ TEST(TovinUpdCli, SigtermStopsAfterTheCurrentFolder) {
       ADD_FAILURE() << f << "/" << e.name << " left behind";
 }
 
+// Without a terminal every stop signal ends the wait at the first prompt, on input that
+// never ends: the program closes as by its close box.
+TEST(TovinUpdCli, AStopSignalEndsTheWaitForInput) {
+  Install inst(1, 10);
+  static const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = inst.dir + "/prompt.out";
+    std::remove(out.c_str());
+    int fds[2];
+    ASSERT_EQ(0, ::pipe(fds));
+    const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + inst.Registry() +
+                                "' " + TOVIN_UPD + " --console > " + out + " 2>&1";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(fds[0], STDIN_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(fds[0]);  // the writing end stays open: no end of input
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Has(Slurp(out), "Press Enter") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(pid, c.signal);
+    int status = 0;
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      ADD_FAILURE() << "still waiting for input after the signal";
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ::close(fds[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << Slurp(out);
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_TRUE(Has(Slurp(inst.Log()), std::string("Stop requested (") + c.name + ")"))
+        << Slurp(inst.Log());
+  }
+}
+
 // A run of TovinUpd, stopped (SIGSTOP) while a pass in folder has its table moved aside as
 // "ZzTmpOld.adt"; never left behind by a failed assertion.
 struct CaughtRun {

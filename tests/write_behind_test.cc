@@ -16,6 +16,7 @@
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
+#include "thread_scan.h"
 
 namespace tovin {
 namespace engine {
@@ -45,6 +46,10 @@ TEST(WriteBehindTest, WritesWhatItIsHandedInOrder) {
       ASSERT_TRUE(writer.Submit(at, buffer, piece.size(), message)) << message;
       ASSERT_TRUE(writer.Wait(message)) << message;
     }
+    // The writer leaves the stop signals to the program's own thread.
+    const testing_fixture::ThreadScan scan = testing_fixture::ScanThreads();
+    EXPECT_EQ(1, scan.others);
+    EXPECT_EQ(0, scan.taking);
     std::vector<char> last = Bytes("delta");
     ASSERT_TRUE(writer.Submit(15, last, 5, message)) << message;
   }  // the destructor lets the write in flight finish

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/threads.h"
+
 namespace tovin {
 namespace engine {
 
@@ -119,7 +121,7 @@ bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
   queued_ = busy_ = true;
   if (!thread_.joinable()) {
     try {
-      thread_ = std::thread(&WriteBehind::Run, this);
+      thread_ = StartWorker([this] { Run(); });
     } catch (const std::system_error&) {
       // No thread to be had: the bytes are written here and now, as without a writer.
       queued_ = busy_ = false;

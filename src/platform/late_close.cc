@@ -10,6 +10,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include "platform/threads.h"
 
 namespace tovin {
 namespace {
@@ -20,7 +23,7 @@ class Closer {
     std::unique_lock<std::mutex> lock(mu_);
     if (!started_) {
       try {
-        std::thread(&Closer::Run, this).detach();
+        StartWorker([this] { Run(); }).detach();
         started_ = true;
         // A program is done only once the space it freed is free: left to the system at
         // exit, the closes would go on behind its back, into whatever runs next.
@@ -31,8 +34,7 @@ class Closer {
         return;
       }
     }
-    queue_.push_back({fd, device, bytes});
-    ++pending_;
+    queue_.push_back({fd, device, bytes, ++handed_});
     work_.notify_one();
   }
 
@@ -41,47 +43,101 @@ class Closer {
     uint64_t bytes = 0;
     for (const Held& h : queue_)
       if (h.device == device) bytes += h.bytes;
-    if (closing_.fd >= 0 && closing_.device == device) bytes += closing_.bytes;
+    for (const Held& h : closing_)
+      if (h.device == device) bytes += h.bytes;
     return bytes;
   }
 
   bool Wait() {
     std::unique_lock<std::mutex> lock(mu_);
-    if (pending_ == 0) return false;
-    idle_.wait(lock, [this] { return pending_ == 0; });
+    if (queue_.empty() && closing_.empty()) return false;
+    // Whoever needs the space closes what is queued, at its own priority: waiting on the
+    // closing thread would hold a normal-priority thread up behind the one at the bottom.
+    while (!queue_.empty() || !closing_.empty()) {
+      if (!queue_.empty()) {
+        CloseFront(lock);
+        continue;
+      }
+      // Only the close the closing thread has begun is left: hurry it if we may.
+      Hurry();
+      done_.wait(lock);
+    }
     return true;
   }
 
- private:
-  void Run() {
-#ifdef __linux__
-    // Freeing a removed table's pages and blocks is work nobody waits for: it takes the
-    // processor when the run waits on the disk, not from the run's own threads.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
-#endif
-    std::unique_lock<std::mutex> lock(mu_);
-    while (true) {
-      work_.wait(lock, [this] { return !queue_.empty(); });
-      closing_ = queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      ::close(closing_.fd);
-      lock.lock();
-      closing_ = Held();
-      if (--pending_ == 0) idle_.notify_all();
-    }
+  void Stall(bool stall) {
+    std::lock_guard<std::mutex> lock(mu_);
+    stalled_ = stall;
+    work_.notify_all();
   }
 
-  std::mutex mu_;
-  std::condition_variable work_, idle_;
+ private:
   struct Held {
     int fd = -1;
     uint64_t device = 0, bytes = 0;
+    uint64_t serial = 0;  // fd numbers come back once closed; this does not
   };
+
+  // Closes the first queued handle; still counted as held until it is closed.
+  void CloseFront(std::unique_lock<std::mutex>& lock) {
+    const Held h = queue_.front();
+    queue_.pop_front();
+    closing_.push_back(h);
+    lock.unlock();
+    ::close(h.fd);
+    lock.lock();
+    for (auto it = closing_.begin(); it != closing_.end(); ++it)
+      if (it->serial == h.serial) {
+        closing_.erase(it);
+        break;
+      }
+    done_.notify_all();
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mu_);
+#ifdef __linux__
+    // Freeing a removed table's pages and blocks is work nobody waits for: it takes the
+    // processor when the run waits on the disk, not from the run's own threads.
+    tid_ = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid_, kLow);
+#endif
+    while (true) {
+      work_.wait(lock, [this] { return !queue_.empty() && !stalled_; });
+      in_close_ = true;
+      CloseFront(lock);
+      in_close_ = false;
+#ifdef __linux__
+      if (hurried_) {
+        hurried_ = false;
+        ::setpriority(PRIO_PROCESS, tid_, kLow);
+      }
+#endif
+    }
+  }
+
+  // Raises the closing thread to normal priority for the close it is in. Most systems let
+  // only a privileged process do that; elsewhere the waiter waits for that one close.
+  void Hurry() {
+#ifdef __linux__
+    if (hurried_ || !in_close_) return;
+    hurried_ = ::setpriority(PRIO_PROCESS, tid_, 0) == 0;
+#endif
+  }
+
+  static constexpr int kLow = 19;
+  std::mutex mu_;
+  std::condition_variable work_, done_;
   std::deque<Held> queue_;
-  Held closing_;     // the one being closed (fd -1: none); written under mu_
-  int pending_ = 0;  // queued or being closed
+  std::vector<Held> closing_;  // taken from the queue, not yet closed
+  uint64_t handed_ = 0;
   bool started_ = false;
+  bool in_close_ = false;  // the closing thread is in a close
+  bool stalled_ = false;   // test hook: the closing thread takes nothing
+#ifdef __linux__
+  id_t tid_ = 0;          // the closing thread's, once it runs
+  bool hurried_ = false;  // raised for the close it is in
+#endif
 };
 
 // Never destroyed: the detached thread may use it until the process ends.
@@ -99,5 +155,7 @@ void CloseLater(int fd, uint64_t device, uint64_t bytes) {
 uint64_t LateCloseBytes(uint64_t device) { return TheCloser().Bytes(device); }
 
 bool WaitLateCloses() { return TheCloser().Wait(); }
+
+void StallLateClosesForTest(bool stall) { TheCloser().Stall(stall); }
 
 }  // namespace tovin

@@ -20,7 +20,11 @@ void CloseLater(int fd, uint64_t device, uint64_t bytes);
 uint64_t LateCloseBytes(uint64_t device);
 
 // Returns once every handle handed over so far is closed. True when there was any to wait
-// for (the space they held may now be free).
+// for (the space they held may now be free). The caller closes what is still queued
+// itself rather than wait on the closing thread, which runs at the lowest priority.
 bool WaitLateCloses();
+
+// Test hook: while stalled, the closing thread takes nothing from the queue.
+void StallLateClosesForTest(bool stall);
 
 }  // namespace tovin

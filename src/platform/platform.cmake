@@ -4,6 +4,7 @@ add_library(tovin_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fs.cc
   ${CMAKE_CURRENT_LIST_DIR}/fs_posix.cc
   ${CMAKE_CURRENT_LIST_DIR}/late_close.cc
+  ${CMAKE_CURRENT_LIST_DIR}/threads_posix.cc
   ${CMAKE_CURRENT_LIST_DIR}/memfs.cc
   ${CMAKE_CURRENT_LIST_DIR}/regstore.cc
   ${CMAKE_CURRENT_LIST_DIR}/ini.cc

@@ -9,8 +9,10 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "shared/paths.h"
 #include "update/schema/previous.h"
 
@@ -71,14 +73,17 @@ bool TemporariesFree(TableStore& store, const std::string& new_path, const std::
 // of a second, and a click must be answered sooner. The pass touches nothing work uses
 // until it returns. Without a thread to be had, work runs here.
 bool WhilePumping(FileProgress& progress, const std::function<bool()>& work) {
-  std::future<bool> done;
+  std::packaged_task<bool()> task(work);
+  std::future<bool> done = task.get_future();
+  std::thread worker;
   try {
-    done = std::async(std::launch::async, work);
+    worker = StartWorker([&task] { task(); });
   } catch (const std::system_error&) {
     return work();
   }
   while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
     progress.Pump();
+  worker.join();
   return done.get();
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/threads.h"
 #include "update/stop_signals.h"
 
 namespace tovin {
@@ -252,19 +253,27 @@ void ConsoleView::Redraw(bool force) {
 
 bool ConsoleView::ReadLine(std::string& line) {
   line.clear();
-  for (;;) {
-    if (g_interrupted || StopSignal()) return false;
-    int c = std::fgetc(in_);
-    if (c == EOF) {
-      if (ferror(in_) && errno == EINTR) {
-        clearerr(in_);
-        if (g_interrupted || StopSignal()) return false;
-        continue;
-      }
-      return !line.empty();
+  auto stopped = [] { return g_interrupted || StopSignal(); };
+  const int fd = fileno(in_);
+  if (fd < 0) {
+    // A stream in memory: nothing to wait for.
+    for (int c; !stopped() && (c = std::fgetc(in_)) != EOF;) {
+      if (c == '\n') return true;
+      if (c != '\r') line += static_cast<char>(c);
     }
+    return !stopped() && !line.empty();
+  }
+  // The stop signals end the wait (platform/threads.h), also one that came just before it.
+  // Bytes come one at a time past the stream's buffer: what a buffer held, the wait would
+  // not see, and what follows the line stays for the next read.
+  for (;;) {
+    if (!WaitForInput(fd, stopped)) return false;
+    char c;
+    const ssize_t r = ::read(fd, &c, 1);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) return !line.empty();
     if (c == '\n') return true;
-    if (c != '\r') line += static_cast<char>(c);
+    if (c != '\r') line += c;
   }
 }
 

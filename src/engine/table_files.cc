@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "engine/table_header.h"
+
 namespace tovin {
 namespace engine {
 namespace {
-
-constexpr char kMagic[8] = {'T', 'O', 'V', 'I', 'N', 'A', 'D', 'T'};
 
 bool Failed(const std::string& what, const std::string& reason, std::string& message,
             ErrorKind& kind) {
@@ -26,17 +26,15 @@ bool SyncFolders(FileSystem& fs, const std::string& path, const std::string& oth
   return true;
 }
 
-// Whether the table file says it has MEMO fields; false when it cannot be read or is no
-// table, so that nothing is removed on its word.
+// Whether the table file says it has no MEMO fields; false when it cannot be read or its
+// header is not whole, so that nothing is removed on its word.
 bool DeclaresNoMemo(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> file;
   std::string reason;
   if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, reason)) return false;
-  char h[32];
-  size_t got = 0;
-  if (!file->Read(0, sizeof h, h, got, reason) || got != sizeof h) return false;
-  if (std::string(h, 8) != std::string(kMagic, 8)) return false;
-  return h[28] == 0 && h[29] == 0 && h[30] == 0 && h[31] == 0;
+  TableHeader header;
+  uint32_t code = 0;
+  return ReadTableHeader(*file, header, code, reason) && !header.has_memo;
 }
 
 bool SyncFile(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {

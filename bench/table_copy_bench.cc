@@ -77,7 +77,7 @@ void Fill(const std::string& path, const std::vector<engine::FieldDesc>& fields,
     }
   }
   std::string message;
-  if (!db.CommitChecked(message)) Die(message);
+  if (!db.Commit(message)) Die(message);
 }
 
 // GoTop/Skip/FieldGet over every field, one value kept per field as a copy keeps them.
@@ -113,7 +113,7 @@ double EngineCopy(const std::string& from, const std::string& to,
   }
   std::string message;
   double t1 = Now();
-  if (!dst.CommitChecked(message)) Die(message);
+  if (!dst.Commit(message)) Die(message);
   dst.Close();
   commit = Now() - t1;
   return Now() - t0;

@@ -33,7 +33,7 @@ class FakeTable : public RunTable {
     (*records_)[pos_][field] = text;
     return true;
   }
-  void Commit() override {}
+  bool Commit(std::string&) override { return true; }
 
  private:
   FakeTables& owner_;

@@ -4,6 +4,7 @@
 // fail their folder naming the table and the reason, with the tables as they were.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/table.h"
@@ -214,6 +215,64 @@ TEST(RecoveryTest, UnresolvableLeftoversAreKeptAndReported) {
   EXPECT_FALSE(RecoverTableFolder(fs2, d, notes, m));
   EXPECT_NE(std::string::npos, m.find("damaged")) << m;
   EXPECT_TRUE(fs2.FileExists(d + "/ZzTmpOld.adt"));
+}
+
+// A record that cannot be trusted (torn, of another version, or naming one of the pass's
+// own files as its table) fails the folder with its reason before anything is touched:
+// the unfinished write of a record, the partial new table and the moved table all stay.
+// A record that cannot be removed at the end fails the folder with the system's reason.
+TEST(RecoveryTest, ARecordThatCannotBeTrustedChangesNothing) {
+  const Files& files = MakeInstallation(kSmall, kRoot);
+  const std::string d = DataFolder(1);
+  PassIntent copy;
+  copy.table_file = "Family.adt";
+  copy.phase = PassPhase::kCopy;
+  const std::string whole = EncodeIntent(copy);
+  std::string newer = whole;
+  newer.replace(newer.find(" 1\n"), 3, " 2\n");
+  PassIntent own = copy;
+  own.table_file = "zztmpold.ADT";
+  own.phase = PassPhase::kSwap;
+  const struct {
+    const char* label;
+    std::string record;
+    const char* reason;
+  } cases[] = {
+      {"torn", whole.substr(0, whole.size() - 4), "damaged"},
+      {"another version", newer, "another version"},
+      {"names a temporary", EncodeIntent(own), "no table of the folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemFileSystem fs;
+    Load(fs, files);
+    std::string m;
+    TableEngine engine(fs);
+    ASSERT_TRUE(engine.AdsConnectToServer(kRoot, "L", 0, m)) << m;
+    ASSERT_TRUE(engine.AdsCreateTable({{"Fa_Code", "CHARACTER", 5, 0}, {"Fa_Note", "MEMO", 9, 0}},
+                                      d + "/ZzTmpNew.adt", m)) << m;
+    engine.AdsDisconnectConnection();
+    ASSERT_TRUE(fs.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt", m));
+    ASSERT_TRUE(fs.Rename(d + "/Family.adm", d + "/ZzTmpOld.adm", m));
+    fs.AddFile(d + "/ZzTmpIntent.77.tmp", "TovinIntent 1\ntable Fam");
+    fs.AddFile(d + "/ZzTmpIntent", c.record);
+    const Dump before = DumpFolder(fs, d);
+    std::vector<std::string> notes;
+    EXPECT_FALSE(RecoverTableFolder(fs, d, notes, m));
+    EXPECT_NE(std::string::npos, m.find(c.reason)) << m;
+    EXPECT_NE(std::string::npos, m.find(d + "/ZzTmpIntent")) << m;
+    EXPECT_EQ("", Differences(before, DumpFolder(fs, d)));
+    EXPECT_TRUE(notes.empty());
+  }
+
+  MemFileSystem fs;
+  Load(fs, files);
+  std::string m;
+  ASSERT_TRUE(WriteIntentRecord(fs, d, copy, m)) << m;
+  fs.FailNth(FsOp::kErase, 1);
+  std::vector<std::string> notes;
+  EXPECT_FALSE(RecoverTableFolder(fs, d, notes, m));
+  EXPECT_EQ("Unable to erase the file: " + d + "/ZzTmpIntent " + OsErrorText(EIO), m);
 }
 
 TEST(RecoveryTest, IntentRecordRoundTripsAndRejectsDamage) {

@@ -294,6 +294,111 @@ TEST(RemoveTable, EveryCrashPointLeavesNoTableWithoutItsMemo) {
   }
 }
 
+// A move cut short in either order (this engine's memo first, an earlier program's table
+// file first) is finished from whatever is left; a file in the way stops it before anything
+// moves; and a crash anywhere in it leaves a state that the same call finishes.
+TEST(FinishTableMove, FinishesFromEitherHalfAndNeverMovesOverAFile) {
+  MemFileSystem image;
+  image.AddDir("/d");
+  MakeTable(image, "/d/T.adt", "t", 4);
+  image.AddFile("/d/X.adt", "another table");
+  image.AddFile("/d/X.adm", "another memo");
+  static const struct {
+    const char* label;
+    std::vector<std::pair<const char*, const char*>> before;  // renames from the whole unit
+    const char* to;
+    bool ok, moved;
+    const char* names;  // the folder afterwards
+  } cases[] = {
+      {"whole unit", {}, "O.adt", true, true, "O.adm O.adt X.adm X.adt "},
+      {"table file went first", {{"T.adt", "O.adt"}}, "O.adt", true, true,
+       "O.adm O.adt X.adm X.adt "},
+      {"memo went first", {{"T.adm", "O.adm"}}, "O.adt", true, true, "O.adm O.adt X.adm X.adt "},
+      {"all moved already", {{"T.adt", "O.adt"}, {"T.adm", "O.adm"}}, "O.adt", true, false,
+       "O.adm O.adt X.adm X.adt "},
+      {"a table in the way", {}, "X.adt", false, false, "T.adm T.adt X.adm X.adt "},
+      {"a memo in the way of the rest", {{"T.adt", "O.adt"}, {"X.adm", "O.adm"}}, "O.adt", false,
+       false, "O.adm O.adt T.adm X.adt "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemFileSystem fs;
+    Copy(image, fs, {"/d/T.adt", "/d/T.adm", "/d/X.adt", "/d/X.adm"});
+    std::string m;
+    for (const auto& mv : c.before)
+      ASSERT_TRUE(fs.Rename(std::string("/d/") + mv.first, std::string("/d/") + mv.second, m));
+    const std::string to = std::string("/d/") + c.to;
+    bool moved = !c.moved;
+    ErrorKind kind = ErrorKind::kNone;
+    EXPECT_EQ(c.ok, FinishTableMove(fs, "/d/T.adt", to, moved, m, kind)) << m;
+    EXPECT_EQ(c.moved, moved);
+    EXPECT_EQ(c.names, Names(fs));
+    if (c.ok) {
+      EXPECT_EQ("t", TagOf(fs, to, 4));
+    } else {
+      EXPECT_EQ(ErrorKind::kExists, kind);
+      EXPECT_NE(std::string::npos, m.find(to.substr(0, to.size() - 1))) << m;
+    }
+  }
+
+  const std::vector<std::string> files = {"/d/T.adt", "/d/T.adm"};
+  for (const bool table_first : {false, true}) {
+    SCOPED_TRACE(table_first ? "sweep: table file went first" : "sweep: whole unit");
+    auto arrange = [&](MemFileSystem& fs) {
+      Copy(image, fs, files);
+      std::string m;
+      if (table_first) {
+        ASSERT_TRUE(fs.Rename("/d/T.adt", "/d/O.adt", m) && fs.SyncDir("/d", m)) << m;
+      }
+    };
+    uint64_t points = 0;
+    {
+      MemFileSystem fs;
+      arrange(fs);
+      const uint64_t start = fs.MutatingOps();
+      std::string m;
+      bool moved = false;
+      ErrorKind kind;
+      ASSERT_TRUE(FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved, m, kind)) << m;
+      points = fs.MutatingOps() - start;
+    }
+    for (uint64_t at = 1; at <= points + 1; ++at) {
+      SCOPED_TRACE("crash at " + std::to_string(at) + " of " + std::to_string(points));
+      MemFileSystem fs;
+      arrange(fs);
+      fs.CrashAtOp(at);
+      std::string m;
+      bool moved = false;
+      ErrorKind kind;
+      FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved, m, kind);
+      fs.Restart();
+      ASSERT_TRUE(FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved, m, kind)) << m;
+      EXPECT_EQ("O.adm O.adt ", Names(fs));
+      EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4));
+    }
+  }
+}
+
+// Only a memo file with no table file beside it goes, and durably.
+TEST(RemoveMemoWithoutTable, RemovesOnlyAMemoThatHasNoTable) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  MakeTable(fs, "/d/T.adt", "t", 2);
+  fs.AddFile("/d/Lone.adm", "ahead of a table that never followed");
+  std::string m;
+  ErrorKind kind;
+  bool removed = true;
+  ASSERT_TRUE(RemoveMemoWithoutTable(fs, "/d/T.adt", removed, m, kind)) << m;
+  EXPECT_FALSE(removed);
+  ASSERT_TRUE(RemoveMemoWithoutTable(fs, "/d/None.adt", removed, m, kind)) << m;
+  EXPECT_FALSE(removed);
+  ASSERT_TRUE(RemoveMemoWithoutTable(fs, "/d/Lone.adt", removed, m, kind)) << m;
+  EXPECT_TRUE(removed);
+  fs.Crash();
+  fs.Restart();
+  EXPECT_EQ("T.adm T.adt ", Names(fs));
+}
+
 TEST(SyncTable, MakesWhatWasWrittenDurable) {
   MemFileSystem fs;
   fs.AddDir("/d");

@@ -27,7 +27,7 @@ struct EngineInstallation : testing_fixture::Installation {
       ASSERT_TRUE(db.Append());
       for (size_t i = 0; i < row.size(); ++i) ASSERT_TRUE(db.FieldPut(int(i) + 1, row[i]));
     }
-    db.Commit();
+    ASSERT_TRUE(db.Commit(m)) << m;
   }
   std::string Read(const std::string& path, const std::string& field) {
     KW_DbServer db(path, false, fs);

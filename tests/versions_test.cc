@@ -1,10 +1,17 @@
-// The override code routine, as support computes it by hand (docs/override-code.md).
+// The override code routine, as support computes it by hand (docs/override-code.md), and
+// the version stamps on real tables.
 #include "update/versions/override_code.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "install_fixture.h"
+#include "update/tables/dbserver.h"
+#include "update/tables/rebuild.h"
 #include "update/ui/scripted_view.h"
 #include "update/versions/override_code_dialog.h"
+#include "update/window/app.h"
 
 namespace tovin {
 namespace {
@@ -77,6 +84,61 @@ TEST(OverrideCodeDialog, OneDialogForAllTries) {
     }
     EXPECT_EQ(c.owned_boxes, owned);
   }
+}
+
+// A stamp is in place only once its commit reached the disk: a commit whose sync fails
+// fails the stamp naming the table and the system's reason; the next try writes it.
+TEST(VersionStamps, AStampWhoseCommitFailsIsNotReportedWritten) {
+  testing_fixture::Installation inst;
+  TableEngine engine(inst.fs);
+  std::string m;
+  ASSERT_TRUE(engine.AdsConnectToServer(inst.data_path, "L", 0, m)) << m;
+  const std::string version = inst.System() + "/Version.adt";
+  const std::string carer = inst.Dat() + "/A/Carer.adt";
+  inst.fs.AddDir(inst.Dat() + "/A");
+  auto make = [&](const std::string& path, const StructureArray& fields) {
+    inst.fs.Erase(path, m);
+    ASSERT_TRUE(engine.AdsCreateTable(fields, path, m)) << m;
+    KW_DbServer db(path, false, inst.fs);
+    ASSERT_TRUE(db.Append());
+    ASSERT_TRUE(db.FieldPut(1, "6.50"));
+    ASSERT_TRUE(db.CloseChecked(m)) << m;
+  };
+  make(version, {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}});
+  make(carer, {{"CA_VERNUM", "CHARACTER", 8, 0}});
+
+  ScriptedView view;
+  UpdateEnv env = inst.Env();
+  env.tables = nullptr;  // the table layer itself
+  CM_App app(view, env);
+  UpdateDialog dialog(app, view, env);
+  ASSERT_TRUE(dialog.Setup());
+  const struct {
+    const char* label;
+    std::string table;
+    std::function<bool(std::string&)> stamp;
+  } cases[] = {
+      {"system", version, [&](std::string& msg) { return dialog.UpdateSystemVersionNumber(msg); }},
+      {"data folder", carer,
+       [&](std::string& msg) { return dialog.UpdateFolderVersionNumber(inst.Dat() + "/A", msg); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    inst.fs.FailNth(FsOp::kSync, 1);
+    std::string message;
+    EXPECT_FALSE(c.stamp(message));
+    EXPECT_EQ(0u, message.find("Unable to save the version number in " + c.table + ": "))
+        << message;
+    EXPECT_NE(std::string::npos, message.find(OsErrorText(EIO))) << message;
+
+    message.clear();
+    ASSERT_TRUE(c.stamp(message)) << message;
+    inst.fs.DropUnsyncedData();
+    KW_DbServer db(c.table, false, inst.fs);
+    db.GoTop();
+    EXPECT_EQ("7.04    ", db.FieldGet(1).text);
+  }
+  engine.AdsDisconnectConnection();
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "engine/table_header.h"
+
 namespace tovin {
 namespace engine {
 namespace {
-
-constexpr char kMagic[8] = {'T', 'O', 'V', 'I', 'N', 'A', 'D', 'T'};
 
 bool Failed(const std::string& what, const std::string& reason, std::string& message,
             ErrorKind& kind) {
@@ -26,17 +26,15 @@ bool SyncFolders(FileSystem& fs, const std::string& path, const std::string& oth
   return true;
 }
 
-// Whether the table file says it has MEMO fields; false when it cannot be read or is no
-// table, so that nothing is removed on its word.
+// Whether the table file says it has no MEMO fields; false when it cannot be read or its
+// header is not whole, so that nothing is removed on its word.
 bool DeclaresNoMemo(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> file;
   std::string reason;
   if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, reason)) return false;
-  char h[32];
-  size_t got = 0;
-  if (!file->Read(0, sizeof h, h, got, reason) || got != sizeof h) return false;
-  if (std::string(h, 8) != std::string(kMagic, 8)) return false;
-  return h[28] == 0 && h[29] == 0 && h[30] == 0 && h[31] == 0;
+  TableHeader header;
+  uint32_t code = 0;
+  return ReadTableHeader(*file, header, code, reason) && !header.has_memo;
 }
 
 bool SyncFile(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {
@@ -110,6 +108,46 @@ bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
   if (fs.FileExists(memo) && !fs.Erase(memo, reason))
     return Failed("Unable to remove " + memo + ".", reason, message, kind);
   return sync == UnitSync::kLater || SyncFolders(fs, memo, memo, message, kind);
+}
+
+bool FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
+                     bool& moved, std::string& message, ErrorKind& kind, UnitSync sync) {
+  moved = false;
+  const std::string memo_from = MemoPathOf(from), memo_to = MemoPathOf(to);
+  const bool table_here = fs.FileExists(from), memo_here = fs.FileExists(memo_from);
+  auto in_the_way = [&](bool here, const std::string& a, const std::string& b) {
+    if (!here || !fs.Exists(b)) return false;
+    kind = ErrorKind::kExists;
+    message = "Both " + a + " and " + b + " exist; neither was moved, so that no record is lost.";
+    return true;
+  };
+  if (in_the_way(table_here, from, to) || in_the_way(memo_here, memo_from, memo_to)) return false;
+  const bool each = sync == UnitSync::kEachStep;
+  std::string reason;
+  if (memo_here) {
+    if (!fs.Rename(memo_from, memo_to, reason))
+      return Failed("Unable to move " + memo_from + " to " + memo_to + ".", reason, message, kind);
+    moved = true;
+    if (each && !SyncFolders(fs, memo_to, memo_from, message, kind)) return false;
+  }
+  if (table_here) {
+    if (!fs.Rename(from, to, reason))
+      return Failed("Unable to move " + from + " to " + to + ".", reason, message, kind);
+    moved = true;
+    if (each && !SyncFolders(fs, to, from, message, kind)) return false;
+  }
+  return !moved || each || sync == UnitSync::kLater || SyncFolders(fs, to, from, message, kind);
+}
+
+bool RemoveMemoWithoutTable(FileSystem& fs, const std::string& path, bool& removed,
+                            std::string& message, ErrorKind& kind) {
+  removed = false;
+  const std::string memo = MemoPathOf(path);
+  if (fs.FileExists(path) || !fs.FileExists(memo)) return true;
+  std::string reason;
+  if (!fs.Erase(memo, reason)) return Failed("Unable to remove " + memo + ".", reason, message, kind);
+  removed = true;
+  return SyncFolders(fs, memo, memo, message, kind);
 }
 
 bool SyncTable(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {

@@ -58,6 +58,22 @@ bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, b
 bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
                  ErrorKind& kind, UnitSync sync = UnitSync::kEachStep);
 
+// Finishes a move from from to to that was cut short, whichever of the two files went first
+// (this engine moves the memo first; earlier programs moved the table file first): each
+// file of the unit still under from moves to its name under to, the memo before the table
+// file, each step durable as sync says. Nothing is ever moved over an existing file: when
+// a file still under from finds its name under to taken, the call fails with kExists
+// before anything moves. Nothing left under from is no failure. moved: whether a file moved.
+bool FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
+                     bool& moved, std::string& message, ErrorKind& kind,
+                     UnitSync sync = UnitSync::kEachStep);
+
+// Removes, durably, a memo file at path's memo name that has no table file beside it: one
+// that went ahead of a table file that never followed. When the table file is there the
+// memo is its own and nothing is removed. removed: whether a memo file was removed.
+bool RemoveMemoWithoutTable(FileSystem& fs, const std::string& path, bool& removed,
+                            std::string& message, ErrorKind& kind);
+
 // Makes the table at path durable as it stands: its table file, its memo file when there is
 // one, and their folder's entries are synced. Works while the table is open through another
 // handle of this process (the data reaches the disk whoever wrote it). Fails with kMissing

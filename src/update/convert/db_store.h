@@ -38,7 +38,7 @@ class DbTable : public ConvertTable {
   bool Append() override { return db_->Append(false); }
   bool Commit() override {
     std::string ignored;
-    return db_->CommitChecked(ignored);
+    return db_->Commit(ignored);
   }
   std::string ErrorText() override;
   // Between two engine tables the copy is resolved into byte moves once per pass.

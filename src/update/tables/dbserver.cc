@@ -86,12 +86,7 @@ bool KW_DbServer::CloseChecked(std::string& message) {
 
 void KW_DbServer::UnLock() {}  // exclusive opens take no record locks
 
-void KW_DbServer::Commit() {
-  std::string ignored;
-  CommitChecked(ignored);
-}
-
-bool KW_DbServer::CommitChecked(std::string& message) {
+bool KW_DbServer::Commit(std::string& message) {
   if (!table_) return (message = engine::ErrorText(engine::kErrIo), false);
   engine::Error error;
   if (!table_->Commit(error)) return (message = error.text, false);

@@ -43,8 +43,9 @@ class KW_DbServer {
   // The table is closed either way.
   bool CloseChecked(std::string& message);
   void UnLock();
-  void Commit();  // on return, what was written is on disk (false from CommitChecked if not)
-  bool CommitChecked(std::string& message);
+  // True once what was written is on disk; false with the reason (the table stays open and
+  // the next Commit tries again). Nothing counts as saved without a true from here.
+  bool Commit(std::string& message);
   void GoTop();
   void GoTo(uint32_t recno);
   void Skip(int64_t count = 1);

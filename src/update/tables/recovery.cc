@@ -1,6 +1,8 @@
 // Recovery works on files only (renames, removals, and opening a table read-only to check
-// it); it never writes a table. Every state a pass can be interrupted in is listed in
-// docs/table-format.md ("Recovery") with what is done here.
+// it); it never writes a table, and it moves or removes a table's files only through the
+// engine (engine/table_files.h), which keeps a table and its memo together. Every state a
+// pass can be interrupted in is listed in docs/table-format.md ("Recovery") with what is
+// done here.
 #include "update/tables/recovery.h"
 
 #include <memory>
@@ -53,37 +55,13 @@ bool SyncFolder(FileSystem& fs, const std::string& folder, std::string& message)
   return false;
 }
 
-// One file of a table unit moved back or forward; a missing source is nothing to do.
-bool MoveFile(FileSystem& fs, const std::string& from, const std::string& to, bool& moved,
-              std::string& message) {
-  moved = false;
-  if (!fs.FileExists(from)) return true;
-  if (fs.Exists(to)) {
-    message = "Both " + from + " and " + to +
-              " exist after an interrupted update; neither was changed so that no record is "
-              "lost.";
-    return false;
-  }
-  std::string reason;
-  if (!fs.Rename(from, to, reason)) {
-    message = "Unable to rename the file " + from + " to " + to + ": " + reason;
-    return false;
-  }
-  moved = true;
-  return true;
-}
-
-// Moves the table file and its memo file from one name to the other, each only where it
-// still stands under the from name (a pass may have moved one of the two already).
+// Moves what of the table from still stands under that name to to (a pass may have moved
+// one of its two files already), never over an existing file.
 bool MoveUnit(FileSystem& fs, const std::string& folder, const std::string& from,
               const std::string& to, bool& moved, std::string& message) {
-  bool table = false, memo = false;
-  if (!MoveFile(fs, KW_FullPath(folder, from), KW_FullPath(folder, to), table, message) ||
-      !MoveFile(fs, engine::MemoPathOf(KW_FullPath(folder, from)), engine::MemoPathOf(KW_FullPath(folder, to)),
-                memo, message))
-    return false;
-  moved = table || memo;
-  return !moved || SyncFolder(fs, folder, message);
+  ErrorKind kind = ErrorKind::kNone;
+  return engine::FinishTableMove(fs, KW_FullPath(folder, from), KW_FullPath(folder, to), moved,
+                                 message, kind);
 }
 
 bool UnitExists(FileSystem& fs, const std::string& folder, const std::string& name) {
@@ -99,27 +77,41 @@ class Recovery {
 
   bool Run() {
     if (!fs_.DirExists(folder_)) return true;
+    // The record is read and checked whole before anything is changed: a folder whose
+    // record cannot be trusted stays exactly as it was found, its leftovers included.
+    const bool with_intent = fs_.FileExists(Path(kIntentFile));
+    PassIntent intent;
+    if (with_intent && !ReadIntent(intent)) return false;
     RemoveIntentTemporaries();
-    const std::string intent_path = KW_FullPath(folder_, kIntentFile);
-    if (fs_.FileExists(intent_path)) {
-      std::string text, reason;
-      PassIntent intent;
-      if (!fs_.ReadFile(intent_path, text, reason)) {
-        message_ = "Unable to read " + intent_path + ": " + reason;
-        return false;
-      }
-      if (!DecodeIntent(text, intent, reason)) {
-        message_ = reason + " (" + intent_path + ")";
-        return false;
-      }
-      if (!WithIntent(intent)) return false;
-      return RemoveIntentRecord(fs_, folder_, message_);
-    }
-    return WithoutIntent();
+    if (!with_intent) return WithoutIntent();
+    return WithIntent(intent) && RemoveIntentRecord(fs_, folder_, message_);
   }
 
  private:
   std::string Path(const std::string& name) const { return KW_FullPath(folder_, name); }
+
+  bool ReadIntent(PassIntent& intent) {
+    const std::string path = Path(kIntentFile);
+    std::string text, reason;
+    if (!fs_.ReadFile(path, text, reason)) {
+      message_ = "Unable to read " + path + ": " + reason;
+      return false;
+    }
+    if (!DecodeIntent(text, intent, reason)) {
+      message_ = reason + " (" + path + ")";
+      return false;
+    }
+    // A record whose table is one of the pass's own files, or no file at all, would have
+    // recovery move the table onto them or remove it with them.
+    const std::string& table = intent.table_file;
+    bool own = table == "." || table == "..";
+    for (const char* name : {kTmpNewTable, kTmpOldTable, kIntentFile})
+      own = own || SameNameNoCase(engine::MemoPathOf(table), engine::MemoPathOf(name));
+    if (!own) return true;
+    message_ = "The intent record of the interrupted update names " + Quote(table) +
+               ", which is no table of the folder (" + path + ").";
+    return false;
+  }
 
   void RemoveIntentTemporaries() {
     for (const DirEntry& e : fs_.List(folder_, std::string(kIntentFile) + ".*.tmp", ListOptions())) {
@@ -166,13 +158,10 @@ class Recovery {
   // its table file went ahead of a table that never followed (or belongs to nothing), and
   // would stop the next run's creation of the table. It holds no text.
   bool RemoveMemoAhead(const std::string& table, const std::string& what) {
-    const std::string memo = engine::MemoPathOf(Path(table));
-    if (fs_.FileExists(Path(table)) || !fs_.FileExists(memo)) return true;
-    std::string reason;
-    if (!fs_.Erase(memo, reason) || !fs_.SyncDir(folder_, reason)) {
-      message_ = "Unable to remove " + memo + ": " + reason;
-      return false;
-    }
+    bool removed = false;
+    ErrorKind kind = ErrorKind::kNone;
+    if (!engine::RemoveMemoWithoutTable(fs_, Path(table), removed, message_, kind)) return false;
+    if (!removed) return true;
     notes_.push_back("Removed " + Quote(engine::MemoPathOf(table)) + ", the memo file of " +
                      what + " without its table.");
     return true;
@@ -252,9 +241,7 @@ class Recovery {
         break;
       }
       bool moved = false;
-      if (!MoveFile(fs_, memo, engine::MemoPathOf(Path(owner)), moved, message_) ||
-          !SyncFolder(fs_, folder_, message_))
-        return false;
+      if (!MoveUnit(fs_, folder_, tmp, owner, moved, message_)) return false;
       notes_.push_back("Gave " + Quote(owner) + " back its memo file from " +
                        Quote(engine::MemoPathOf(tmp)) + ".");
     }
@@ -335,7 +322,7 @@ bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& 
   const std::string path = KW_FullPath(folder, kIntentFile);
   std::string reason;
   if (fs.FileExists(path) && !fs.Erase(path, reason)) {
-    message = "Unable to erase the file: " + path;
+    message = "Unable to erase the file: " + path + " " + reason;
     return false;
   }
   return !durable || SyncFolder(fs, folder, message);

@@ -19,7 +19,8 @@ namespace tovin {
 // name, the partial new one removed). Nothing that holds the only copy of a record is ever
 // removed. notes gets one line per action, for the run's log. False with message (naming
 // the table) when a leftover cannot be resolved safely; the folder is then left as found
-// from that point on and must not be converted.
+// from that point on and must not be converted. An intent record that cannot be read or
+// trusted fails the folder, with its reason, before anything is changed.
 // kUndo: a pass that failed (rather than was interrupted) asks for its own undoing; a swap
 // that has not begun to move then puts the old table back rather than finishing.
 enum class RecoveryPreference { kFinish, kUndo };

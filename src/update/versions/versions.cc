@@ -76,7 +76,12 @@ bool UpdateDialog::UpdateSystemVersionNumber(std::string& message) {
     message = "Unable to update field: Ve_VerNum";
     return false;
   }
-  table->Commit();
+  // The stamp is in place only once the commit reached the disk.
+  if (std::string reason; !table->Commit(reason)) {
+    message = "Unable to save the version number in " +
+              KW_FullPath(FolderDatSystem(), "Version.adt") + ": " + reason;
+    return false;
+  }
   return true;
 }
 
@@ -115,7 +120,11 @@ bool UpdateDialog::UpdateFolderVersionNumber(const std::string& folder, std::str
     message = "Unable to update field: CA_VERNUM";
     return false;
   }
-  table->Commit();
+  if (std::string reason; !table->Commit(reason)) {
+    message = "Unable to save the version number in " + KW_FullPath(folder, "Carer.adt") +
+              ": " + reason;
+    return false;
+  }
   return true;
 }
 

@@ -30,7 +30,7 @@ class EngineTable : public RunTable {
     int pos = db_->FieldPosFromSym(field);
     return pos != 0 && db_->FieldPut(pos, text);
   }
-  void Commit() override { db_->Commit(); }
+  bool Commit(std::string& message) override { return db_->Commit(message); }
 
  private:
   std::unique_ptr<KW_DbServer> db_;

@@ -27,7 +27,9 @@ class RunTable {
   // field does not exist.
   virtual std::string GetText(const std::string& field) = 0;
   virtual bool PutText(const std::string& field, const std::string& text) = 0;
-  virtual void Commit() = 0;
+  // True once the changes are on disk; false with the reason, and then nothing written
+  // since the last true may be taken as saved.
+  virtual bool Commit(std::string& message) = 0;
 };
 
 class TableAccess {

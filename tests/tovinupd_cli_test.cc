@@ -2,10 +2,12 @@
 // --result-json, --yes, the log, and a stop by SIGTERM, on installations made by
 // tovin-mkinstall.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -31,13 +33,22 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The first line of text wider than 80 columns ("" when none).
-std::string WideLine(const std::string& text) {
+// The first line of text wider than columns that could have been broken: beyond its indent
+// and label it has a blank between words ("" when none).
+std::string WideLine(const std::string& text, size_t columns) {
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.size() > 80) return line;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() <= columns) continue;
+    size_t from = line.find_first_not_of(' ');
+    const size_t colon = line.find(": ");
+    if (from == 0 && colon != std::string::npos && colon < 20) from = colon + 2;
+    const std::string rest = line.substr(line.find_first_not_of(' ', from));
+    if (rest.find(' ') != std::string::npos) return line;
+  }
   return "";
 }
+
+size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 struct Result {
   int code = -1;
@@ -124,10 +135,6 @@ TEST(TovinUpdCli, CommandLines) {
     SCOPED_TRACE(c.args);
     Result r = Upd("", c.args, "q\n");
     EXPECT_EQ(c.code, r.code) << r.out << r.err;
-    const std::string args = c.args;
-    if (args == "--info" || args == "--check") {
-      EXPECT_EQ("", WideLine(r.out + r.err));
-    }
     EXPECT_TRUE(Has(r.out, c.out)) << r.out;
     if (*c.err)
       EXPECT_TRUE(Has(r.err, c.err)) << r.err;
@@ -226,7 +233,6 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   const std::string listed = check.out.substr(at, check.out.find("Folder ", at) - at);
   EXPECT_EQ(listed.find("Address="), listed.rfind("Address=")) << listed;
   EXPECT_TRUE(Has(listed, "CldBoTs=")) << listed;
-  EXPECT_EQ("", WideLine(info.out + check.out));
   EXPECT_TRUE(Has(check.out, "Estimated time of the update: ")) << check.out;
   FileSystem& fs = *FileSystem::Default();
   EXPECT_FALSE(fs.Exists(inst.Log()));
@@ -271,7 +277,7 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_EQ(0, check.code);
   EXPECT_TRUE(Has(check.out, "A run would ask:\n  Version 7.04 has already been installed.")) << check.out;
   EXPECT_TRUE(Has(check.out, "A run would go ahead once its question is answered Yes (unattended: "
-                             "give --yes,\n  or the run ends with exit code 1).\n")) << check.out;
+                             "give --yes, or the run ends with exit code 1).\n")) << check.out;
   EXPECT_TRUE(nlohmann::json::parse(Upd(reg, "--check --json").out)["needs_yes"].get<bool>());
   Result no = Upd(reg, "--console --result-json " + result + " AUTO");
   EXPECT_EQ(1, no.code);
@@ -326,6 +332,108 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   auto lj = nlohmann::json::parse(Upd(reg, "--info --json").out);
   EXPECT_EQ(nlohmann::json::array({"ZzTmpNew.adt"}), lj["folders"][1]["leftovers"]);
   EXPECT_EQ(nlohmann::json::array(), lj["folders"][0]["leftovers"]);
+}
+
+// Runs TovinUpd with args on a terminal columns wide under registry; what the terminal got
+// (both streams), with its line ends as "\n".
+Result OnTerminal(const std::string& registry, const std::string& args, int columns) {
+  winsize ws{};
+  ws.ws_row = 50;
+  ws.ws_col = static_cast<unsigned short>(columns);
+  int master = -1;
+  const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + registry + "' " +
+                              TOVIN_UPD + " " + args;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Result r;
+  if (pid < 0) return r;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) r.out.append(buffer, size_t(n));
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (size_t at; (at = r.out.find("\r\n")) != std::string::npos;) r.out.replace(at, 2, "\n");
+  return r;
+}
+
+// To a pipe the text comes in whole lines, for grep and copy-paste; on a terminal it is
+// folded to the terminal's width, a narrow or a wide one, and never inside a path.
+TEST(TovinUpdCli, InfoAndCheckFitTheTerminalTheyWriteTo) {
+  Install inst(2, 30, "a-rather-long-folder-name-for-the-kelvora-tovin-installation/data");
+  const std::string reg = inst.Registry();
+  const std::string folder = inst.dir + "/Dat/Scheme01";
+  for (const char* args : {"--info", "--check"}) {
+    SCOPED_TRACE(args);
+    const Result piped = Upd(reg, args);
+    EXPECT_TRUE(Has(piped.out, "  " + folder + "\n")) << piped.out;
+    for (int columns : {60, 100, 200}) {
+      SCOPED_TRACE(columns);
+      const Result shown = OnTerminal(reg, args, columns);
+      EXPECT_EQ(piped.code, shown.code) << shown.out;
+      EXPECT_EQ("", WideLine(shown.out, size_t(columns))) << shown.out;
+      EXPECT_TRUE(Has(shown.out, folder + "\n")) << shown.out;  // paths whole
+      if (columns == 200) EXPECT_EQ(Lines(piped.out), Lines(shown.out)) << shown.out;
+    }
+  }
+  // The records line of a folder is longer than 60 columns: folded there, whole at 100.
+  auto records = [&](int columns) {
+    const std::string out = OnTerminal(reg, "--info", columns).out;
+    const size_t at = out.find("  records: ");
+    return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
+  };
+  EXPECT_TRUE(Has(records(100), "CldBoTs=")) << records(100);
+  EXPECT_FALSE(Has(records(60), "CldBoTs=")) << records(60);
+}
+
+// --check runs the run's own checks: where it says a run fails, the run fails, in the same
+// words. A relative data path cannot be connected on; a family table that is no table fails
+// its folder; a family table that is a folder cannot be read.
+TEST(TovinUpdCli, CheckAgreesWithTheRun) {
+  {
+    Install inst(1, 30, "installation/data");
+    const std::string parent = inst.dir.substr(0, inst.dir.rfind('/'));
+    ASSERT_EQ(0, std::system(("sed -i 's|\"DataPath\"=\"" + inst.dir + "\"|\"DataPath\"=\"data\"|' '" +
+                              inst.Registry() + "'").c_str()));
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(0, chdir(parent.c_str()));
+    const Result check = Upd(inst.Registry(), "--check");
+    const Result run = Upd(inst.Registry(), "--console AUTO");
+    ASSERT_EQ(0, chdir(here));
+    EXPECT_TRUE(Has(check.out, "Data path:     data\n")) << check.out;
+    EXPECT_EQ(1, check.code) << check.out;
+    EXPECT_EQ(1, run.code) << run.out << run.err;
+    const std::string refusal = "5003 The connection path does not exist";
+    EXPECT_TRUE(Has(check.err, refusal)) << check.err;
+    EXPECT_TRUE(Has(run.err, refusal)) << run.err;
+  }
+  Install inst(2, 30);
+  const std::string family = inst.dir + "/Dat/Scheme01/Family.adt";
+  { std::ofstream(family, std::ios::trunc) << "no table at all"; }
+  const auto cj = nlohmann::json::parse(Upd(inst.Registry(), "--check --json").out);
+  EXPECT_FALSE(cj["would_run"].get<bool>());
+  ASSERT_EQ(1u, cj["reasons"].size()) << cj.dump(2);
+  const std::string reason = cj["folders"][0]["reasons"][0];
+  EXPECT_TRUE(Has(reason, family)) << reason;
+  const std::string result = inst.dir + "/result.json";
+  EXPECT_EQ(0, Upd(inst.Registry(), "--console --result-json " + result + " AUTO").code);
+  const auto rj = nlohmann::json::parse(Slurp(result));
+  const std::string comment = rj["folders"][0]["comment"];
+  EXPECT_FALSE(rj["folders"][0]["updated"].get<bool>());
+  EXPECT_EQ(comment.size() - reason.size(), comment.rfind(reason)) << comment << "\n" << reason;
+  EXPECT_TRUE(rj["folders"][1]["updated"].get<bool>());
+
+  ASSERT_EQ(0, std::system(("rm '" + family + "' && mkdir '" + family + "'").c_str()));
+  const Result check = Upd(inst.Registry(), "--check");
+  EXPECT_EQ(1, check.code);
+  EXPECT_TRUE(Has(check.err, "TovinUpd --check: Parkes Scheme 1: " + family + ": ")) << check.err;
+  const Result info = Upd(inst.Registry(), "--info");
+  EXPECT_TRUE(Has(info.out, "cannot be read: a run fails it\n  " + family + ": ")) << info.out;
+  EXPECT_FALSE(Has(info.out, "not a data folder")) << info.out;
 }
 
 // SIGTERM is a confirmed cancel: the folder in progress finishes, the later ones are listed
@@ -455,7 +563,7 @@ struct CaughtRun {
 // update is running and shows its files as work in progress with every table counted,
 // --check refuses, neither waits nor disturbs the run, which then ends as usual. Killed
 // there instead, the same files are an interrupted run's leftovers, which the next run puts
-// right. The installation lies deep enough that its paths must be folded to 80 columns.
+// right. The installation lies deep, and its paths come whole to a pipe.
 TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
   Install inst(2, 60000, "a-rather-long-folder-name-for-the-kelvora-tovin-installation/data");
   const std::string reg = inst.Registry();
@@ -471,7 +579,7 @@ TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
   EXPECT_TRUE(Has(info.out, " (counted in ZzTmpOld.adt): moved aside by the running update"))
       << info.out;
   EXPECT_FALSE(Has(info.out, "interrupted")) << info.out;
-  EXPECT_EQ("", WideLine(info.out));
+  EXPECT_TRUE(Has(info.out, "Data path:      " + inst.dir + "\n")) << info.out;
   auto j = nlohmann::json::parse(Upd(reg, "--info --json").out);
   EXPECT_TRUE(j["update_running"].get<bool>());
   EXPECT_EQ(inst.dir + "/Dat/Scheme01", j["folders"][0]["path"]);  // JSON keeps paths whole
@@ -486,14 +594,13 @@ TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.out, "An update is running now: another TovinUpd holds Access.Dat."))
       << check.out;
-  EXPECT_EQ("", WideLine(check.out + check.err));
+  EXPECT_TRUE(Has(check.out, "Data path:     " + inst.dir + "\n")) << check.out;
 
   int status = run.End(/*kill=*/false);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   Result after = Upd(reg, "--info");
   EXPECT_FALSE(Has(after.out, "Update running")) << after.out;
   EXPECT_FALSE(Has(after.out, "ZzTmp")) << after.out;
-  EXPECT_EQ("", WideLine(after.out));
 
   // Killed with a table moved aside: leftovers of an interrupted run, the table still counted.
   CaughtRun killed(reg, "--console --yes AUTO", folder);
@@ -513,7 +620,6 @@ TEST(TovinUpdCli, InfoAndCheckBesideARunningUpdate) {
   EXPECT_EQ(0, recheck.code) << recheck.out << recheck.err;
   EXPECT_TRUE(Has(recheck.out, "  note    left by an interrupted run (a run recovers them first):"))
       << recheck.out;
-  EXPECT_EQ("", WideLine(recheck.out));
   EXPECT_EQ(0, Upd(reg, "--console --yes AUTO").code);
   EXPECT_FALSE(Has(Upd(reg, "--info").out, "ZzTmp"));
 }

@@ -5,6 +5,7 @@ tovin_test(NAME update_dialog_test SOURCES update_dialog_test.cc LIBS tovin_inst
 tovin_test(NAME progress_test SOURCES progress_test.cc LIBS tovin_install_fixture)
 tovin_test(NAME checks_test SOURCES checks_test.cc LIBS tovin_install_fixture)
 tovin_test(NAME versions_test SOURCES versions_test.cc LIBS tovin_install_fixture)
+tovin_test(NAME operator_test SOURCES operator_test.cc LIBS tovin_update_run)
 tovin_test(NAME console_face_test SOURCES console_face_test.cc LIBS tovin_install_fixture)
 if(TARGET tovin_update_tables)
   tovin_test(NAME update_engine_test SOURCES update_engine_test.cc LIBS tovin_install_fixture)

@@ -74,6 +74,31 @@ bool PeekTable(FileSystem& fs, const std::string& path, TableSummary& out, Error
   return ok;
 }
 
+bool PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error) {
+  std::unique_ptr<File> file;
+  TableHeader header;
+  bool ok = OpenForLook(fs, path, file, header, out, error);
+  // The rules of Table::Open, in its order and with its texts: a header it refuses is
+  // named by its code's text alone.
+  if (!ok && (error.code == kErrNotATable || error.code == kErrVersion || error.code == kErrDamaged))
+    error.text = ErrorText(error.code);
+  const uint64_t committed = header.CommittedSize();
+  if (ok && out.file_size < header.header_length) ok = Fail(error, kErrDamaged, "");
+  if (ok && (out.file_size < committed || (out.file_size > committed && !header.appending)))
+    ok = Fail(error, kErrSizeMismatch,
+              std::to_string(header.count) + " records of " + std::to_string(header.record_length) +
+                  " bytes need " + std::to_string(committed) + " bytes; the file has " +
+                  std::to_string(out.file_size) + ".");
+  const std::string memo = MemoPathOf(path);
+  if (ok && header.has_memo && !out.memo_present) ok = Fail(error, kErrMemoMissing, memo);
+  if (ok && header.has_memo && out.memo_size < header.memo_committed)
+    ok = Fail(error, kErrMemoDamaged, memo + " holds " + std::to_string(out.memo_size) +
+                                          " bytes of the " +
+                                          std::to_string(header.memo_committed) + " committed.");
+  if (!ok) out = TableSummary();
+  return ok;
+}
+
 bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
                size_t max_records, std::vector<std::vector<std::string>>& rows, Error& error) {
   rows.clear();

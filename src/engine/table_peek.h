@@ -45,6 +45,13 @@ struct TableSummary {
 // measured, never opened: a missing memo file is memo_present false, not a failure.
 bool PeekTable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error);
 
+// Whether Table::Open would accept the table, found as PeekTable finds its summary (no lock,
+// no write): beyond PeekTable's checks, the file's size against its count (5027, an append
+// run's uncommitted tail apart) and the memo file's presence (5025) and committed size
+// (5026). The memo file's own header is left to the open. True with out filled; false with
+// error (out cleared), the code and text an open would give.
+bool PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error);
+
 // The texts of the CHARACTER fields named (without regard to case) of the first max_records
 // records, one row per record with one text per name, padded as stored; a name the table
 // lacks or that is not CHARACTER reads "". Reads at most the records the header counts and

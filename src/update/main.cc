@@ -19,6 +19,7 @@
 #include "update/operator.h"
 #include "update/run_log.h"
 #include "update/stop_signals.h"
+#include "update/terminal_width.h"
 #include "update/ui/console_view.h"
 #include "update/ui/logging_view.h"
 #include "update/ui/wx/wx_face.h"
@@ -97,8 +98,12 @@ int main(int argc, char** argv) {
       return Refuse("--result-json: the folder of '" + result_json + "' does not exist");
   }
 
-  if (info) return RunInfo(OperatorEnv(), args.Has("json"), stdout, stderr);
-  if (check) return RunCheck(OperatorEnv(), args.Has("json"), stdout, stderr);
+  if (info || check) {
+    OperatorEnv env;
+    env.out_columns = TerminalColumns(stdout);
+    env.err_columns = TerminalColumns(stderr);
+    return (info ? RunInfo : RunCheck)(env, args.Has("json"), stdout, stderr);
+  }
 
   // First, before the run has a log, signals or a lock: TovinUpd may become its window
   // program here, which does all of that once itself.

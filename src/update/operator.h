@@ -1,9 +1,9 @@
 // The operator's commands around the run: "--info" (the installation as it stands), "--check"
 // (every check of a run without changing a byte, with the space and the time it needs) and
-// "--result-json" (the result list as JSON). They read the installation through the same
-// value and check functions the window's run uses, and hold no lock (the only one taken is an
-// instant's probe of "Access.Dat"): a look beside a running update neither waits for it nor
-// disturbs it. Their text is folded to 80 columns; the JSON keeps every text whole.
+// "--result-json" (the result list as JSON). What the first two find is gathered into plain
+// values (operator_report.h) and rendered here as text or JSON. The text is folded to the
+// width of a terminal, never inside a path; to a pipe or a file it is not folded at all. The
+// JSON keeps every text whole.
 #pragma once
 
 #include <cstdio>
@@ -21,7 +21,16 @@ struct StatusRow;
 struct OperatorEnv {
   FileSystem* fs = nullptr;     // null: the real file system
   RegStore* registry = nullptr; // null: the process's store (TOVIN_REGISTRY)
+  // The terminal widths the text of out and err is folded to; 0: not a terminal, no folding.
+  size_t out_columns = 0, err_columns = 0;
 };
+
+// Text folded to width columns (0: as it is). A long line breaks at a blank; a word or path
+// wider than the room stays whole. The blanks inside paths (any of paths found in the
+// text) never break. The continuation lines line up under the value of a "Label: value"
+// line, under the text of an indented paragraph, or two columns further in.
+std::string FoldText(const std::string& text, size_t width,
+                     const std::vector<std::string>& paths = {});
 
 // "--info": prints the installation (text, or one JSON object) on out: whether an update is
 // running now, and the folders as a run walks them (deleted records apart), with the files
@@ -49,7 +58,8 @@ struct FolderWork {
 double EstimateSeconds(const std::vector<FolderWork>& work);
 
 // "--result-json FILE": the result rows and the exit code, written whole (a temporary file
-// renamed into place). message: why the run did not reach the folders ("" when it did).
+// renamed into place, the folder synced). message: why the run did not reach the folders
+// ("" when it did).
 bool WriteResultJson(FileSystem& fs, const std::string& path, const std::vector<StatusRow>& rows,
                      int exit_code, const std::string& message, std::string& error);
 

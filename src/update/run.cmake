@@ -18,9 +18,12 @@ add_library(tovin_update_run STATIC
   ${_run}/run_log.cc
   ${_run}/stop_signals.cc
   ${_run}/operator.cc
+  ${_run}/operator_report.cc
+  ${_run}/terminal_width.cc
   ${_run}/checks/checks.cc
   ${_run}/checks/server_type.cc
   ${_run}/versions/versions.cc
+  ${_run}/versions/version_verdict.cc
   ${_run}/versions/override_code.cc
   ${_run}/versions/override_code_dialog.cc
   ${_run}/progress/progress.cc

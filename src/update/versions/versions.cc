@@ -3,6 +3,7 @@
 // RunTable closes when it goes out of scope).
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "update/versions/version_verdict.h"
 #include "update/window/app.h"
 #include "update/window/update_dialog.h"
 
@@ -10,7 +11,6 @@ namespace tovin {
 
 namespace {
 
-double Rounded(double v) { return KW_RoundReal8(v, 2); }
 std::string Ver(double v) { return KW_FmtVersionNumberAsString(v); }
 
 }  // namespace
@@ -29,24 +29,21 @@ bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
   double version = ReadNumber(table->GetText("Ve_VerNum"));
   table.reset();
 
-  const double v = Rounded(version), release = Rounded(kThisRelease);
-  if (v < Rounded(kLowestRelease)) {
+  const SystemVersionVerdict verdict = JudgeSystemVersion(version);
+  if (verdict == SystemVersionVerdict::kTooOld) {
     message = "Current Data Version: " + Ver(version) + "\nThis Update Version: " +
-              Ver(kThisRelease) + "\n\nVersion " + Ver(kLowestRelease) +
-              " must be installed before installing this update.\n\n"
+              Ver(kThisRelease) + "\n\n" + LowestReleaseText() + "\n\n"
               "Please contact Kelvora Support on 1 800 555 019.";
     return false;
   }
-  if (v == release) {
-    std::string installed = "Version " + Ver(kThisRelease) + " has already been installed.";
-    if (!view_.YesNoBox(Trim(caption_),
-                        installed + "\n\nAre you sure you want to continue with this update?")) {
-      message = installed;
+  if (verdict == SystemVersionVerdict::kInstalled) {
+    if (!view_.YesNoBox(Trim(caption_), AlreadyInstalledQuestion())) {
+      message = AlreadyInstalledText();
       return false;
     }
     return true;
   }
-  if (v > release) {
+  if (verdict == SystemVersionVerdict::kLater) {
     view_.InfoBox(caption_, "Current Data Version: " + Ver(version) + "\nThis Update Version: " +
                                 Ver(kThisRelease) +
                                 "\n\nA later version has already been installed.\n\n"
@@ -97,9 +94,8 @@ bool UpdateDialog::ValidFolderVersionNumber(const std::string& folder, std::stri
     return false;
   }
   double version = ReadNumber(table->GetText("CA_VERNUM"));
-  double v = Rounded(version);
-  if (v < Rounded(kLowestRelease) || v > Rounded(kThisRelease)) {
-    message = "Invalid version data version: (" + Ver(version) + ")";
+  if (!FolderVersionAccepted(version)) {
+    message = InvalidFolderVersionText(version);
     return false;
   }
   return true;

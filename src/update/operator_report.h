@@ -1,0 +1,120 @@
+// What "--info" and "--check" find, gathered into plain values: operator.cc renders them as
+// text or JSON and nothing else. Gathering only reads, takes no lock but an instant's probe
+// of "Access.Dat", and judges through the run's own code (checks, version verdict, engine
+// connection, the engine's checks on open), so that --check and a run agree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "update/checks/checks.h"
+
+namespace tovin {
+
+class RegStore;
+
+// The server type as the checks find it: not read without a data path; otherwise the code
+// of the INI file a run would use, with the reason when it is the default.
+struct ServerTypeFound {
+  bool read = false;
+  std::string name, note;
+  std::string Text() const;
+};
+
+// A table a run rebuilds, with its records as its header counts them.
+struct TableCount {
+  std::string table;
+  bool counted = false;  // false: the table cannot be read
+  uint64_t records = 0;
+};
+
+// What a folder listed in the folder table is to a run. Only a folder that can be read and
+// holds no family table is no data folder; one that cannot be read fails.
+enum class FolderKind { kData, kNotData, kUnreadable };
+
+struct FolderRef {
+  std::string name, path;
+};
+
+struct InfoFolder {
+  std::string name, path;
+  FolderKind kind = FolderKind::kNotData;
+  std::string unreadable;  // kUnreadable: the path and the system's reason
+  bool have_version = false;
+  std::string version;
+  std::vector<std::string> pass_files;  // "ZzTmp..." files of a table pass
+  std::vector<TableCount> tables;       // each rebuilt table once; counted ones only in text
+  std::string moved_aside;              // a table counted from "ZzTmpOld.adt"
+};
+
+struct InfoReport {
+  std::string data_path, registry_file;
+  ServerTypeFound server;
+  std::string error;  // no installation to describe: why
+  bool update_running = false;
+  bool have_system_version = false;
+  std::string system_version, version_table;
+  std::vector<std::string> system_pass_files;
+  bool have_folder_table = false;
+  std::string folder_table;
+  std::vector<InfoFolder> folders;  // the records a run walks, in its order
+  std::vector<FolderRef> deleted;   // records marked deleted
+  int Count(FolderKind kind) const;
+};
+
+// "--info": the installation of registry (null: the process's store) on fs.
+InfoReport GatherInfo(FileSystem& fs, RegStore* registry);
+
+// One check of the system side, in the run's order.
+struct CheckStep {
+  std::string name;
+  bool ok = true;
+  std::string message;  // why it failed
+  std::string note;     // a word shown under it ("" none)
+};
+
+struct CheckFolder {
+  std::string name, path;
+  bool ok = true;
+  bool unreadable = false;
+  bool have_version = false;
+  std::string version;
+  std::vector<std::string> reasons;  // why a run would fail it, in the system's words
+  DiskSpaceNeed need;
+  std::vector<TableCount> tables;    // each rebuilt table once
+  std::vector<std::string> pass_files;
+};
+
+struct CheckReport {
+  std::string data_path, registry_file;
+  ServerTypeFound server;
+  std::vector<CheckStep> steps;
+  bool system_ok = false;  // every step passed: a run reaches the data folders
+  bool have_system_version = false;
+  std::string system_version;
+  std::vector<std::string> questions;  // what a run would ask
+  bool folders_listed = false;
+  int skipped_deleted = 0, skipped_other = 0;
+  std::vector<CheckFolder> folders;  // data folders and folders that cannot be read
+  double estimate = 0;               // seconds, over the folders a run would update
+
+  // The failed steps' messages, then "<folder>: <reason>" for each folder's reasons.
+  std::vector<std::string> Reasons() const;
+  bool WouldRun() const { return system_ok && Reasons().empty(); }
+  bool NeedsYes() const { return WouldRun() && !questions.empty(); }
+};
+
+// "--check": every check of a run over the installation, changing nothing.
+CheckReport GatherCheck(FileSystem& fs, RegStore* registry);
+
+// The tables a data folder's steps rebuild, each once, in step order.
+std::vector<std::string> RebuiltTablesOnce();
+
+// What folder is to a run, family the path its family table has now. Unreadable: reason
+// gets the path and the system's reason.
+FolderKind JudgeFolder(FileSystem& fs, const std::string& folder, const std::string& family,
+                       std::string& reason);
+
+}  // namespace tovin

@@ -1,0 +1,342 @@
+// "--check" and "--info" over installations of real tables in the in-memory file system: the
+// verdict of --check for each kind of installation, folders that cannot be read, the text
+// folded for a terminal, and the result file written whole.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+#include "platform/memfs.h"
+#include "platform/regstore.h"
+#include "shared/registry.h"
+#include "update/operator.h"
+#include "update/operator_report.h"
+#include "update/window/update_dialog.h"
+
+namespace tovin {
+namespace {
+
+// The in-memory file system with one folder that cannot be read, as a folder without
+// permissions is on POSIX: the folder itself is seen, nothing in it is.
+class DenyingFs : public FileSystem {
+ public:
+  DenyingFs(MemFileSystem& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
+  std::vector<DirEntry> List(const std::string& folder, const std::string& mask,
+                             const ListOptions& options) override {
+    if (folder == folder_ || Inside(folder)) return (SetLastErrorKind(ErrorKind::kDenied), std::vector<DirEntry>());
+    return fs_.List(folder, mask, options);
+  }
+  bool Exists(const std::string& p) override { return !Inside(p) ? fs_.Exists(p) : Deny(); }
+  bool FileExists(const std::string& p) override { return !Inside(p) ? fs_.FileExists(p) : Deny(); }
+  bool DirExists(const std::string& p) override { return !Inside(p) ? fs_.DirExists(p) : Deny(); }
+  bool FileSize(const std::string& p, uint64_t& size) override {
+    return !Inside(p) ? fs_.FileSize(p, size) : Deny();
+  }
+  bool GetAttributes(const std::string& p, FileAttributes& a) override {
+    return !Inside(p) ? fs_.GetAttributes(p, a) : Deny();
+  }
+  bool SetAttributes(const std::string& p, const FileAttributes& a) override {
+    return !Inside(p) ? fs_.SetAttributes(p, a) : Deny();
+  }
+  bool Rename(const std::string& f, const std::string& t, std::string& m) override {
+    return fs_.Rename(f, t, m);
+  }
+  bool Replace(const std::string& f, const std::string& t, std::string& m) override {
+    return fs_.Replace(f, t, m);
+  }
+  bool Erase(const std::string& p, std::string& m) override { return fs_.Erase(p, m); }
+  bool MakeDir(const std::string& p, int& e, std::string& m) override { return fs_.MakeDir(p, e, m); }
+  bool SyncDir(const std::string& f, std::string& m) override { return fs_.SyncDir(f, m); }
+  bool FreeSpace(const std::string& p, uint64_t& b, std::string& m) override {
+    return fs_.FreeSpace(p, b, m);
+  }
+  bool Open(const std::string& p, OpenMode mode, Share share, std::unique_ptr<File>& file,
+            std::string& message) override {
+    if (Inside(p)) return (message = "Access is denied.", Deny());
+    return fs_.Open(p, mode, share, file, message);
+  }
+
+ private:
+  bool Inside(const std::string& p) const { return p.rfind(folder_ + "/", 0) == 0; }
+  bool Deny() { return (SetLastErrorKind(ErrorKind::kDenied), false); }
+  MemFileSystem& fs_;
+  std::string folder_;
+};
+
+// A small installation of real tables: the system folder with its tables, two data folders
+// (Scheme01, Scheme02) with every table a run rebuilds, and the registry naming data_path.
+struct Installation {
+  MemFileSystem fs;
+  std::unique_ptr<RegStore> registry;
+  std::string data_path;
+
+  explicit Installation(const std::string& path = "/inst") : data_path(path) {
+    fs.AddFile("/etc/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n");
+    registry = std::make_unique<RegStore>(fs, "/etc/registry.reg");
+    registry->CreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders");
+    registry->SetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders",
+                       "DataPath", REG_SZ_, path + std::string(1, '\0'));
+    fs.AddFile(System() + "/KT-System.ini", "[Advantage]\r\nServerType=Local\r\n");
+    fs.AddDir(path + "/Tmp");
+    for (const char* t : {"User.adt", "Message.adt"}) Table(System() + "/" + t, "X,CHARACTER,4,0", {});
+    Table(System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"6.50"}});
+    Table(System() + "/Folder.adt", "FOLD_NAME,CHARACTER,30,0;FOLD_PATH,CHARACTER,60,0;Del_Status,CHARACTER,1,0",
+          {{"Scheme 1", "Scheme01", "N"}, {"Scheme 2", "Scheme02", "N"}, {"Gone", "Gone", "Y"}});
+    for (const char* dir : {"Scheme01", "Scheme02"}) {
+      const std::string folder = Dat() + "/" + dir;
+      Table(folder + "/Carer.adt", "CA_VERNUM,CHARACTER,10,0", {{"6.50"}});
+      for (const std::string& t : RebuiltTablesOnce())
+        Table(folder + "/" + t, "X,CHARACTER,4,0", {{"a"}, {"b"}});
+    }
+  }
+  std::string Dat() const { return data_path + "/Dat"; }
+  std::string System() const { return Dat() + "/System"; }
+
+  // A table of fields ("Name,TYPE,len,dec;...") holding rows of texts.
+  void Table(const std::string& path, const std::string& fields,
+             const std::vector<std::vector<std::string>>& rows) {
+    std::vector<engine::FieldDesc> descs;
+    std::string message;
+    ASSERT_TRUE(engine::ParseFieldDefinitions(fields, descs, message)) << message;
+    engine::Error error;
+    if (fs.FileExists(path)) fs.Erase(path, message);
+    fs.AddDir(path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(engine::Table::Create(fs, path, descs, error)) << path << ": " << error.text;
+    std::unique_ptr<engine::Table> t;
+    ASSERT_TRUE(engine::Table::Open(fs, path, true, t, error)) << error.text;
+    for (const auto& row : rows) {
+      ASSERT_TRUE(t->Append());
+      for (size_t i = 0; i < row.size(); ++i) {
+        FieldValue v;
+        v.SetText(row[i]);
+        ASSERT_TRUE(t->FieldPut(int(i) + 1, v));
+      }
+    }
+    ASSERT_TRUE(t->Close(error)) << error.text;
+  }
+};
+
+struct Output {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Drain(FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+Output Command(int (*command)(const OperatorEnv&, bool, FILE*, FILE*), FileSystem& fs,
+           RegStore* registry, bool json, size_t columns = 0) {
+  OperatorEnv env;
+  env.fs = &fs;
+  env.registry = registry;
+  env.out_columns = env.err_columns = columns;
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  Output o;
+  o.code = command(env, json, out, err);
+  o.out = Drain(out);
+  o.err = Drain(err);
+  return o;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(OperatorCheck, VerdictsOfInstallations) {
+  static const struct Case {
+    const char* what;
+    std::function<void(Installation&)> change;
+    bool would_run, needs_yes;
+    const char* reason;  // in the reasons ("" : none)
+  } cases[] = {
+      {"as made", [](Installation&) {}, true, false, ""},
+      {"at this release", [](Installation& i) {
+         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"7.04"}});
+       }, true, true, ""},
+      {"too old", [](Installation& i) {
+         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"5.00"}});
+       }, false, false, "Version 6.00 must be installed before installing this update."},
+      {"later", [](Installation& i) {
+         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"7.10"}});
+       }, false, false, "A later version has already been installed"},
+      {"version table damaged", [](Installation& i) {
+         i.fs.AddFile(i.System() + "/Version.adt", "garbage");
+       }, false, false, "Unable to obtain exclusive access to the Version file.\n\n"
+                        "The file is not a table of this engine."},
+      {"version table empty", [](Installation& i) {
+         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {});
+       }, false, false, "A record does not exist in the Version file to verify the version."},
+      {"folder table damaged", [](Installation& i) {
+         i.fs.AddFile(i.System() + "/Folder.adt", std::string(200, 'x'));
+       }, false, false, "Unable to obtain exclusive access to the Data Folder file.\n\n"},
+      {"server type the engine does not offer", [](Installation& i) {
+         i.fs.AddFile(i.System() + "/KT-System.ini", "[Advantage]\r\nServerType=Internet\r\n");
+       }, false, false, "The Advantage Database server type has not been set up"},
+      {"folder at a version it does not convert", [](Installation& i) {
+         i.Table(i.Dat() + "/Scheme01/Carer.adt", "CA_VERNUM,CHARACTER,10,0", {{"5.00"}});
+       }, false, false, "Scheme 1: Invalid version data version: (5.00)"},
+      {"carer table damaged", [](Installation& i) {
+         i.fs.AddFile(i.Dat() + "/Scheme01/Carer.adt", "garbage");
+       }, false, false, "Scheme 1: Unable to obtain exclusive access to the Carer file to "
+                        "validate the version number.\n\nThe file is not a table of this engine."},
+      {"family table garbage", [](Installation& i) {
+         i.fs.AddFile(i.Dat() + "/Scheme01/Family.adt", "garbage that is no table at all");
+       }, false, false, "Scheme 1: Unable to obtain exclusive access to the file "
+                        "/inst/Dat/Scheme01/Family.adt: The file is not a table of this engine."},
+      {"timesheets cut short", [](Installation& i) {
+         const std::string p = i.Dat() + "/Scheme02/ActualTs.adt";
+         const std::string bytes = i.fs.Contents(p);
+         i.fs.AddFile(p, bytes.substr(0, bytes.size() - 2));
+       }, false, false, "Scheme 2: Unable to obtain exclusive access to the file "
+                        "/inst/Dat/Scheme02/ActualTs.adt: The table file is damaged: its size "
+                        "does not agree with its record count."},
+      {"memo file missing", [](Installation& i) {
+         i.Table(i.Dat() + "/Scheme02/Child.adt", "X,CHARACTER,4,0;Note,MEMO,10,0", {{"a"}});
+         std::string m;
+         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme02/Child.adm", m)) << m;
+       }, false, false, "The memo file of the table is missing."},
+      {"child table missing", [](Installation& i) {
+         std::string m;
+         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt", m)) << m;
+       }, false, false, "/inst/Dat/Scheme02/Child.adt: The table file does not exist."},
+      {"family table a folder", [](Installation& i) {
+         std::string m;
+         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
+         i.fs.AddDir(i.Dat() + "/Scheme01/Family.adt");
+       }, false, false, "Scheme 1: /inst/Dat/Scheme01/Family.adt: "},
+      {"no family table: no data folder", [](Installation& i) {
+         std::string m;
+         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
+       }, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation inst;
+    c.change(inst);
+    const Output text = Command(RunCheck, inst.fs, inst.registry.get(), false);
+    const Output json = Command(RunCheck, inst.fs, inst.registry.get(), true);
+    EXPECT_EQ(c.would_run ? 0 : 1, text.code) << text.out;
+    EXPECT_EQ(text.code, json.code);
+    const auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(c.would_run, j["would_run"].get<bool>()) << json.out;
+    EXPECT_EQ(c.needs_yes, j["needs_yes"].get<bool>());
+    std::string reasons;
+    for (const auto& r : j["reasons"]) reasons += r.get<std::string>() + "\n";
+    if (*c.reason) {
+      EXPECT_TRUE(Has(reasons, c.reason)) << reasons;
+      EXPECT_TRUE(Has(text.err, c.reason)) << text.err;
+      EXPECT_EQ(0u, text.err.find("TovinUpd --check: ")) << text.err;
+    } else {
+      EXPECT_EQ("", reasons);
+      EXPECT_EQ("", text.err);
+    }
+    EXPECT_TRUE(Has(text.out, c.needs_yes   ? "A run would go ahead once its question is answered Yes"
+                              : c.would_run ? "A run would go ahead.\n"
+                                            : "A run would")) << text.out;
+  }
+}
+
+// A relative data path: the engine cannot connect on it, so a run stops there; --check
+// makes the run's connection and says the same.
+TEST(OperatorCheck, ARelativeDataPathFailsTheConnectionAsInTheRun) {
+  Installation inst("inst");
+  const Output o = Command(RunCheck, inst.fs, inst.registry.get(), false);
+  EXPECT_EQ(1, o.code) << o.out;
+  EXPECT_TRUE(Has(o.out, "  FAILED  connection to the Local Database Server:\n")) << o.out;
+  EXPECT_TRUE(Has(o.err, "5003 The connection path does not exist")) << o.err;
+  EXPECT_TRUE(Has(o.out, "A run would not go ahead.")) << o.out;
+}
+
+// A folder the program cannot read is a failed folder with the system's reason, never "not
+// a data folder"; one that can be read and holds no family table is skipped.
+TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
+  Installation inst;
+  DenyingFs fs(inst.fs, inst.Dat() + "/Scheme02");
+  const Output check = Command(RunCheck, fs, inst.registry.get(), true);
+  EXPECT_EQ(1, check.code);
+  const auto cj = nlohmann::json::parse(check.out);
+  ASSERT_EQ(2u, cj["folders"].size()) << check.out;
+  EXPECT_TRUE(cj["folders"][1]["unreadable"].get<bool>());
+  EXPECT_EQ("Scheme 2: /inst/Dat/Scheme02/Family.adt: Access is denied.", cj["reasons"][0]);
+
+  const Output info = Command(RunInfo, fs, inst.registry.get(), false);
+  EXPECT_EQ(0, info.code);
+  EXPECT_TRUE(Has(info.out, "Folders:        1 data folder to update (of 3 records: 1 deleted, "
+                            "1 that cannot be read)\n")) << info.out;
+  EXPECT_TRUE(Has(info.out, "Scheme 2  /inst/Dat/Scheme02\n  version (none), cannot be read: a "
+                            "run fails it\n  /inst/Dat/Scheme02/Family.adt: Access is denied.\n"))
+      << info.out;
+  const auto ij = nlohmann::json::parse(Command(RunInfo, fs, inst.registry.get(), true).out);
+  EXPECT_FALSE(ij["folders"][1]["data_folder"].get<bool>());
+  EXPECT_EQ("/inst/Dat/Scheme02/Family.adt: Access is denied.", ij["folders"][1]["unreadable"]);
+  EXPECT_TRUE(ij["folders"][0]["unreadable"].is_null());
+
+  // Readable and without a family table: no data folder, a run skips it.
+  std::string m;
+  ASSERT_TRUE(inst.fs.Erase(inst.Dat() + "/Scheme01/Family.adt", m));
+  const std::string skipped = Command(RunInfo, inst.fs, inst.registry.get(), false).out;
+  EXPECT_TRUE(Has(skipped, "(of 3 records: 1 deleted, 1 without Family.adt)")) << skipped;
+  EXPECT_TRUE(Has(skipped, ", not a data folder (no Family.adt): a run skips it")) << skipped;
+}
+
+TEST(OperatorText, FoldedOnlyForATerminalAndNeverInsideAPath) {
+  const std::string path = "/srv/Kelvora Tovin/a rather long folder name/Dat/Scheme01";
+  const std::string line = "Folder Scheme 1  " + path + "\n";
+  static const struct {
+    size_t width;
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {0, "Data path:      /a/b c d e f g h i j\n", "Data path:      /a/b c d e f g h i j\n"},
+      {24, "Data path: aaa bbb ccc ddd eee\n", "Data path: aaa bbb ccc\n           ddd eee\n"},
+      {20, "  reason: /a-very-long-path/without-any-blank x\n",
+       "  reason:\n    /a-very-long-path/without-any-blank\n    x\n"},
+      {20, "word\n\nnext words here and more\n", "word\n\nnext words here and\n  more\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.want, FoldText(c.text, c.width));
+  }
+  // A path with blanks is kept whole, on a line of its own when it does not fit.
+  EXPECT_EQ("Folder Scheme 1\n  " + path + "\n", FoldText(line, 40, {path}));
+  EXPECT_EQ(line, FoldText(line, 200, {path}));
+}
+
+// --result-json goes through the file system's atomic write: no fixed temporary name that
+// another file could hold, and the folder synced so the result survives a power cut.
+TEST(OperatorResult, WrittenWholeAndDurably) {
+  MemFileSystem fs;
+  fs.AddDir("/out");
+  fs.AddFile("/out/r.json.tmp", "someone else's file");
+  std::vector<StatusRow> rows = {{"Scheme 1", "/inst/Dat/Scheme01", "V", "Data successfully updated.", "01 second"}};
+  std::string error;
+  ASSERT_TRUE(WriteResultJson(fs, "/out/r.json", rows, 0, "", error)) << error;
+  EXPECT_EQ("someone else's file", fs.Contents("/out/r.json.tmp"));
+  fs.DropUnsyncedData();
+  ASSERT_TRUE(fs.FileExists("/out/r.json"));
+  const auto j = nlohmann::json::parse(fs.Contents("/out/r.json"));
+  EXPECT_EQ(0, j["exit_code"].get<int>());
+  EXPECT_EQ("Scheme 1", j["folders"][0]["name"]);
+  EXPECT_EQ(2u, fs.List("/out", "*", ListOptions()).size());  // no temporary left
+
+  // A write that fails leaves the old result and no temporary.
+  fs.FailNth(FsOp::kWrite, 1);
+  EXPECT_FALSE(WriteResultJson(fs, "/out/r.json", {}, 1, "stopped", error));
+  EXPECT_EQ(0, nlohmann::json::parse(fs.Contents("/out/r.json"))["exit_code"].get<int>());
+  EXPECT_EQ(2u, fs.List("/out", "*", ListOptions()).size());
+}
+
+}  // namespace
+}  // namespace tovin

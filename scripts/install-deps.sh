@@ -3,7 +3,8 @@
 # Only root can install; anyone else is told what to install.
 set -eu
 pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libsqlite3-dev libx11-dev libstb-dev xvfb x11-apps xauth
+      libsqlite3-dev libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+      libstb-dev xvfb x11-apps xauth
       libwxgtk3.2-dev nlohmann-json3-dev xdotool imagemagick x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -93,13 +93,16 @@ TEST(DatesTest, TimesOfDayAndTimeKeys) {
     double time;
     const char* want;
   } times[] = {
-      {8.5, "0830a"},  {12.25, "1215p"}, {0, "1200a"},  {13.75, "0145p"}, {24, "1200a"},
-      {11.5, "1130a"}, {-0.5, "1230a"},  {12.0, "1200p"},
+      {8.5, "0830a"},  {12.25, "1215p"}, {0, "1200a"},  {13.75, "0145p"}, {11.5, "1130a"},
+      {-0.5, "1230a"}, {-1.5, "1230a"},  {12.0, "1200p"}, {23.5, "1130p"},
+      // hour 24 is midnight, its minutes dropped
+      {24, "1200a"}, {24.5, "1200a"}, {24.25, "1200a"}, {24.997, "1200a"}, {24.9999, "1200a"},
       // a minute that rounds up to 60 is the next hour
-      {23.999, "1200a"}, {8.9999, "0900a"}, {11.995, "1200p"},
-      // past the end of the day the clock goes round
-      {25.5, "0130a"}, {24.997, "0100a"}, {24.5, "1230a"}, {47.99, "1159p"},
-      {12.9999, "0100p"}, {0.9999, "0100a"}, {24e10 + 13.5, "0130p"},
+      {23.999, "1200a"}, {8.9999, "0900a"}, {11.995, "1200p"}, {12.9999, "0100p"},
+      {0.9999, "0100a"}, {-0.001, "0100a"},
+      // past hour 24 the clock goes round
+      {25.5, "0130a"}, {25.9999, "0200a"}, {36.25, "1215p"}, {47.99, "1159p"},
+      {47.9999, "1200a"}, {48.5, "1230a"}, {24e10 + 13.5, "0130p"},
   };
   for (const auto& c : times) EXPECT_STREQ(c.want, decimal(c.time)) << c.time;
   CheckTextCases({
@@ -125,7 +128,8 @@ int DayMinutes(const std::string& t) {
 }
 
 // Every key of two days and more, to the thousandth of an hour, as a text key and as a
-// number: a real time, within half a minute of the key taken round the clock.
+// number: a real time, within half a minute of the key taken round the clock; hour 24 is
+// midnight whatever its fraction.
 TEST(DatesTest, EveryTimeKeyIsARealTime) {
   auto decimal = Sym<const char* (*)(double)>("KW_TimeDecimal2Str");
   ASSERT_TRUE(decimal);
@@ -136,7 +140,7 @@ TEST(DatesTest, EveryTimeKeyIsARealTime) {
     const std::string by_key = Call("KTRP_TimeKey2TimeStr", {T(key)}).text;
     const std::string by_number = decimal(k / 1000.0);
     const int got = DayMinutes(by_key);
-    const double want = std::fmod(k / 1000.0 * 60.0, 24 * 60);
+    const double want = k / 1000 == 24 ? 0.0 : std::fmod(k / 1000.0 * 60.0, 24 * 60);
     double off = std::fabs(got - want);
     off = std::min(off, 24 * 60 - off);  // 23:59.9 is next to 00:00
     if (got < 0 || off > 0.5 + 1e-9 || by_number != by_key) {

@@ -61,6 +61,28 @@ inline bool Eventually(Pred pred, int seconds = 15) {
 
 constexpr char kCaption[] = "Loading Kelvora Tovin (CCMS) for Educators";
 
+// A window's _MOTIF_WM_HINTS (flags, functions, decorations, input mode, status), empty
+// when it has none.
+inline std::vector<long> MotifHints(Display* d, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+  if (XGetWindowProperty(d, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) != Success || !data)
+    return {};
+  std::vector<long> hints;
+  if (format == 32) {
+    const long* values = reinterpret_cast<const long*>(data);
+    hints.assign(values, values + count);
+  }
+  XFree(data);
+  return hints;
+}
+// Functions and decorations both count; move and close; border, title and menu.
+const std::vector<long> kCaptionAndCloseOnly = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+
 class LauncherTest : public testing::Test {
  protected:
   void SetUp() override {

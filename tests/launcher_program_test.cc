@@ -133,6 +133,7 @@ TEST_F(LauncherProgramTest, ExitCodeFollowsTheBoxThatEndedIt) {
           if (w.class_name == "TovinMessageBox" && w.title == kCaption) box = w.id;
         return box != 0;
       }));
+      EXPECT_EQ(MotifHints(d, Window(box)), kCaptionAndCloseOnly);
       XEvent key = {};
       key.xkey.type = KeyRelease;
       key.xkey.display = d;

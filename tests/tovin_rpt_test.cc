@@ -57,7 +57,7 @@ TEST(TovinRptTest, EvalJson) {
       // Texts are UTF-8 on the command line and in the output, code page 1252 inside.
       {"KTRP_FmtName(\"caf\\u00e9\")", "{\"kind\":\"text\",\"value\":\"Caf\u00e9\"}"},
       {"KTRP_FmtName('jos\u00e9 \u20ac')", "{\"kind\":\"text\",\"value\":\"Jos\u00e9 \u20ac\"}"},
-      {"KTRP_TimeKey2TimeStr('24.997')", "{\"kind\":\"text\",\"value\":\"0100a\"}"},
+      {"KTRP_TimeKey2TimeStr('24.997')", "{\"kind\":\"text\",\"value\":\"1200a\"}"},
   };
   for (const auto& c : cases) {
     RunResult run = Rpt("eval --json " + Quote(c.expr));

@@ -7,7 +7,11 @@ add_library(tovin_launcher STATIC
   ${CMAKE_CURRENT_LIST_DIR}/start.cc
   ${CMAKE_CURRENT_LIST_DIR}/window_layer_x11.cc)
 target_include_directories(tovin_launcher PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# Xft (with fontconfig) draws the splash's and the message boxes' texts.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TOVIN_XFT REQUIRED IMPORTED_TARGET xft fontconfig)
 target_link_libraries(tovin_launcher PUBLIC tovin_winsys tovin_process)
+target_link_libraries(tovin_launcher PRIVATE PkgConfig::TOVIN_XFT)
 if(TARGET tovin_registry)
   add_executable(Tovin7Start ${CMAKE_CURRENT_LIST_DIR}/main.cc ${CMAKE_CURRENT_LIST_DIR}/instances.cc)
   target_link_libraries(Tovin7Start PRIVATE tovin_launcher tovin_registry)

@@ -1,6 +1,8 @@
 // The launcher's window layer on Xlib. Painting is immediate (no back buffer): the splash
-// repaints on every Expose, as a Windows window does on WM_PAINT.
+// repaints on every Expose, as a Windows window does on WM_PAINT. Texts are drawn with Xft
+// in an anti-aliased sans font; the core "fixed" font stands in where no font is found.
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -22,6 +24,32 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 constexpr uint32_t kLightGrey = 0xC0C0C0;  // the stock light grey brush
 constexpr uint32_t kWindowText = 0x000000;
+// Pixel size, not points: the size stays the same whatever resolution the server claims.
+constexpr char kTextFont[] = "sans-serif:pixelsize=13:antialias=true";
+
+// Motif window manager hints (_MOTIF_WM_HINTS): five 32-bit values, the first saying which
+// of the next two count. Window managers that read them offer only what is named here.
+constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
+constexpr long kMwmFuncMove = 4, kMwmFuncClose = 32;
+constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8, kMwmDecorMenu = 16;
+
+// UTF-8 to code points; a byte that starts no valid sequence is taken as Latin-1, so a
+// file name in another encoding still shows every character.
+std::vector<FcChar32> CodePoints(const std::string& s) {
+  std::vector<FcChar32> out;
+  for (size_t i = 0; i < s.size();) {
+    FcChar32 c = 0;
+    const int n = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(s.data() + i), &c,
+                               int(s.size() - i));
+    if (n > 0) {
+      out.push_back(c);
+      i += size_t(n);
+    } else {
+      out.push_back(static_cast<unsigned char>(s[i++]));
+    }
+  }
+  return out;
+}
 
 int ShiftOf(unsigned long mask) {
   int s = 0;
@@ -37,14 +65,30 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     wm_protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
     net_wm_name_ = XInternAtom(d_, "_NET_WM_NAME", False);
     utf8_ = XInternAtom(d_, "UTF8_STRING", False);
-    font_ = XLoadQueryFont(d_, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
-    if (!font_) font_ = XLoadQueryFont(d_, "fixed");
-    cursor_ = XCreateFontCursor(d_, XC_left_ptr);
+    motif_hints_ = XInternAtom(d_, "_MOTIF_WM_HINTS", False);
     visual_ = DefaultVisual(d_, screen_);
+    colormap_ = DefaultColormap(d_, screen_);
+    xft_ = XftFontOpenName(d_, screen_, kTextFont);
+    if (xft_) {
+      XRenderColor black = {0, 0, 0, 0xFFFF};
+      if (!XftColorAllocValue(d_, visual_, colormap_, &black, &text_colour_)) {
+        XftFontClose(d_, xft_);
+        xft_ = nullptr;
+      }
+    }
+    if (!xft_) {
+      font_ = XLoadQueryFont(d_, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
+      if (!font_) font_ = XLoadQueryFont(d_, "fixed");
+    }
+    cursor_ = XCreateFontCursor(d_, XC_left_ptr);
     gc_ = XCreateGC(d_, RootWindow(d_, screen_), 0, nullptr);
     if (font_) XSetFont(d_, gc_, font_->fid);
   }
   ~X11WindowLayer() override {
+    if (xft_) {
+      XftColorFree(d_, visual_, colormap_, &text_colour_);
+      XftFontClose(d_, xft_);
+    }
     if (font_) XFreeFont(d_, font_);
     XFreeGC(d_, gc_);
     XCloseDisplay(d_);  // the server destroys our windows with the connection
@@ -87,6 +131,13 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     wm->input = True;
     XSetWMHints(d_, w, wm);
     XFree(wm);
+    // A caption with a close box only, as a captioned pop-up with a system menu has: no
+    // minimise, maximise or resize (the size hints above already fix the size).
+    const long motif[5] = {kMwmHintsFunctions | kMwmHintsDecorations,
+                           kMwmFuncMove | kMwmFuncClose,
+                           kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu, 0, 0};
+    XChangeProperty(d_, w, motif_hints_, motif_hints_, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
     XSetWMProtocols(d_, w, &wm_delete_, 1);
     XFlush(d_);
     return w;
@@ -175,7 +226,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
       if (nl == std::string::npos) break;
       at = nl + 1;
     }
-    const int line_h = font_ ? font_->ascent + font_->descent + 2 : 15;
+    const int line_h = Ascent() + Descent() + 2;
     int text_w = 0;
     for (const std::string& l : lines) text_w = std::max(text_w, TextWidth(l));
     const int margin = 16, button_w = 80, button_h = 26;
@@ -202,6 +253,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
         case Expose:
           if (e.xexpose.count) break;
           XSetForeground(d_, gc_, Pixel(kWindowText));
+          XClearWindow(d_, w);  // anti-aliased text must not blend over itself
           for (size_t i = 0; i < lines.size(); ++i)
             DrawLineLeft(w, lines[i], margin, margin + line_h * int(i));
           XDrawRectangle(d_, w, gc_, bx, by, button_w, button_h);
@@ -286,27 +338,49 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
            scale((rgb >> 8) & 0xFF, visual_->green_mask) | scale(rgb & 0xFF, visual_->blue_mask);
   }
 
+  int Ascent() const { return xft_ ? xft_->ascent : font_ ? font_->ascent : 10; }
+  int Descent() const { return xft_ ? xft_->descent : font_ ? font_->descent : 3; }
+
   int TextWidth(const std::string& s) {
+    if (xft_) {
+      const std::vector<FcChar32> text = CodePoints(s);
+      XGlyphInfo extents;
+      XftTextExtents32(d_, xft_, text.data(), int(text.size()), &extents);
+      return extents.xOff;
+    }
     return font_ ? XTextWidth(font_, s.data(), int(s.size())) : int(s.size()) * 6;
   }
 
   // One line centred on (cx, cy).
   void DrawLine(Window w, const std::string& s, int cx, int cy) {
-    const int ascent = font_ ? font_->ascent : 10, descent = font_ ? font_->descent : 3;
     XSetForeground(d_, gc_, Pixel(kWindowText));
-    XDrawString(d_, w, gc_, cx - TextWidth(s) / 2, cy + (ascent - descent) / 2, s.data(),
-                int(s.size()));
+    DrawAt(w, s, cx - TextWidth(s) / 2, cy + (Ascent() - Descent()) / 2);
   }
   void DrawLineLeft(Window w, const std::string& s, int x, int top) {
-    XDrawString(d_, w, gc_, x, top + (font_ ? font_->ascent : 10), s.data(), int(s.size()));
+    DrawAt(w, s, x, top + Ascent());
+  }
+  // One line with its baseline at y.
+  void DrawAt(Window w, const std::string& s, int x, int y) {
+    if (!xft_) {
+      XDrawString(d_, w, gc_, x, y, s.data(), int(s.size()));
+      return;
+    }
+    XftDraw* draw = XftDrawCreate(d_, w, visual_, colormap_);
+    if (!draw) return;
+    const std::vector<FcChar32> text = CodePoints(s);
+    XftDrawString32(draw, &text_colour_, xft_, x, y, text.data(), int(text.size()));
+    XftDrawDestroy(draw);
   }
 
   Display* d_;
   int screen_;
-  Atom wm_delete_, wm_protocols_, net_wm_name_, utf8_;
-  XFontStruct* font_ = nullptr;
+  Atom wm_delete_, wm_protocols_, net_wm_name_, utf8_, motif_hints_;
+  XftFont* xft_ = nullptr;       // the text font
+  XftColor text_colour_ = {};
+  XFontStruct* font_ = nullptr;  // only when no Xft font opened
   Cursor cursor_;
   Visual* visual_;
+  Colormap colormap_;
   GC gc_;
 };
 

@@ -74,12 +74,15 @@ std::string KW_FmtDowAbbrPlusDate(const std::string& cRefDate, uint32_t dwDay) {
 std::string KW_TimeDecimal2Str(double r8Time) {
   if (!std::isfinite(r8Time)) r8Time = 0.0;
   double whole = std::trunc(r8Time);
+  // Hour 24 is the end of the day: midnight, whatever its fraction says.
+  if (whole == 24.0) return "1200a";
   const int minute = static_cast<int>(KW_RoundReal8(FlooredRemainder(r8Time, 1.0) * 60.0, 0));
   if (whole < 0.0) whole = 0.0;  // prints as 12 in the morning either way
-  // The time of day in minutes, taken round the clock: a minute that rounds to 60 is the
-  // next hour ('1160p' is not a time) and a key past the end of the day is the next
-  // morning (24.997 is '0100a', never '1300p').
-  const int day_minutes = (static_cast<int>(std::fmod(whole, 24.0)) * 60 + minute) % (24 * 60);
+  // Only where the hour and minute are no time of day are they taken round the clock: a
+  // minute that rounds to 60 is the next hour ('1160p' is not a time) and an hour past 24
+  // is the next day (25.5 is '0130a', never '1330p').
+  if (whole > 24.0) whole = std::fmod(whole, 24.0);
+  const int day_minutes = (static_cast<int>(whole) * 60 + minute) % (24 * 60);
   int hour = day_minutes / 60;
   const char* suffix = hour >= 12 ? "p" : "a";
   if (hour == 0) hour = 12;

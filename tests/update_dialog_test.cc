@@ -60,7 +60,27 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
   } cases[] = {
       {"no data path", [](Installation& i) { i.SetDataPath(""); },
        "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
-       "Tovin Client installation program on this workstation before you can update the data."},
+       "Tovin Client installation program on this workstation before you can update the data."
+       "\n\n(/etc/registry.reg: no value \"DataPath\" in "
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders])"},
+      {"registry without its byte-order mark",
+       [](Installation& i) {
+         std::string utf16;
+         for (char c : std::string("Windows Registry Editor Version 5.00\r\n")) utf16 += {c, '\0'};
+         i.fs.AddFile("/etc/registry.reg", utf16);
+       },
+       "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
+       "Tovin Client installation program on this workstation before you can update the data."
+       "\n\n(/etc/registry.reg: UTF-16 text without its byte-order mark (FF FE))"},
+      {"registry is a folder",
+       [](Installation& i) {
+         std::string m;
+         i.fs.Erase("/etc/registry.reg", m);
+         i.fs.AddDir("/etc/registry.reg");
+       },
+       "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
+       "Tovin Client installation program on this workstation before you can update the data."
+       "\n\n(/etc/registry.reg: a folder, not a registry file)"},
       {"missing path", [](Installation& i) { i.SetDataPath("/nowhere"); },
        "The Kelvora Tovin path:\n\n/nowhere\n\ndoes not exist or does not contain the mandatory "
        "Kelvora folder structure."},

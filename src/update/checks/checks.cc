@@ -36,6 +36,8 @@ bool ValidFolders(FileSystem& fs, const UpdateInstallation& inst, bool create_tm
         "The Kelvora Tovin data path has not been set up in Registry.\n\n"
         "You must run the Kelvora Tovin Client installation program on this workstation "
         "before you can update the data.";
+    // Which registry file was read, and why it gave nothing.
+    if (!inst.data_path_problem.empty()) message += "\n\n(" + inst.data_path_problem + ")";
     return false;
   }
   ListOptions with_dirs;

@@ -731,6 +731,42 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   EXPECT_EQ(0u, run.inst.fs.Contents("/inst/TovinUpd.log").find(text));
 }
 
+// A listed folder whose family table cannot be reached is a failed folder, in the list and
+// the log; one that can be read and holds no family table is no data folder at all.
+TEST(UpdateRun, AnUnreadableFolderIsAFailedFolder) {
+  Harness run;
+  run.inst.AddFolder("Good", "Good");
+  run.inst.AddFolder("Blocked", "Blocked", "6.50", false, /*family=*/false);
+  run.inst.fs.AddDir(run.inst.Dat() + "/Blocked/Family.adt");
+  run.inst.AddFolder("NoFamily", "NoFamily", "6.50", false, /*family=*/false);
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  LoggingView logged(run.view, log);
+  UpdateEnv env = run.inst.Env(run.steps);
+  env.log = &log;
+  env.command_line = "AUTO";
+  {
+    CM_App app(logged, env);
+    EXPECT_EQ(0, app.Start());
+  }
+  ASSERT_EQ(1u, run.view.result_lists.size());
+  const ResultListModel& list = run.view.result_lists[0];
+  ASSERT_EQ(2u, list.rows.size());
+  const std::string why =
+      "Unable to read the data folder: /inst/Dat/Blocked/Family.adt is a folder, not a file.";
+  EXPECT_EQ((std::vector<std::string>{"Blocked", "No", why, "/inst/Dat/Blocked", ""}),
+            list.rows[1]);
+  EXPECT_EQ("WARNING:  Not all the data was updated.", list.warning);
+  EXPECT_EQ("6.50", run.inst.FolderVersion("Blocked"));
+  const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
+  for (const std::string& part :
+       {"Folder Blocked (/inst/Dat/Blocked): " + why,
+        "Result: Blocked | No | " + why + " | /inst/Dat/Blocked",
+        std::string("Folder NoFamily (/inst/Dat/NoFamily): no Family.adt, not a data folder; "
+                    "skipped")})
+    EXPECT_NE(std::string::npos, text.find(part)) << part << "\n---\n" << text;
+  EXPECT_EQ(std::string::npos, text.find("Result: NoFamily")) << text;
+}
+
 TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {
   Installation inst;
   RunLog first(&inst.fs, &inst.clock, nullptr), second(&inst.fs, &inst.clock, nullptr);

@@ -53,9 +53,22 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
       bool recovered = true;
       if (process && fs_->DirExists(row.folder_path))
         recovered = RecoverFolder(row.folder_path, row.comment);
-      if (process && recovered && !fs_->FileExists(KW_FullPath(row.folder_path, "Family.adt")))
-        process = false;
-      if (process && recovered && !cancel_requested_) {
+      // A folder that cannot be read is a failed folder with its reason: only one that can
+      // be read and holds no family table is not a data folder.
+      bool data_folder = false;
+      if (process && recovered) {
+        DataFolderState state = DataFolderStateOf(*fs_, row.folder_path);
+        data_folder = state.kind == FolderKind::kDataFolder;
+        if (state.kind == FolderKind::kNotDataFolder) {
+          process = false;
+          Log("Folder " + row.folder_name + " (" + row.folder_path +
+              "): no Family.adt, not a data folder; skipped");
+        } else if (state.kind == FolderKind::kUnreadable) {
+          row.comment = state.reason;
+          Log("Folder " + row.folder_name + " (" + row.folder_path + "): " + state.reason);
+        }
+      }
+      if (process && data_folder && !cancel_requested_) {
         Log("Folder " + row.folder_name + " (" + row.folder_path + "):");
         RunFolderSequence(row.folder_name, row.folder_path, row);
       }

@@ -109,10 +109,10 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
        "A record does not exist in the Version file to verify the version."},
       {"version table locked",
        [](Installation& i) { i.tables.locked.insert(i.System() + "/Version.adt"); },
-       "Unable to obtain exclusive access to the Version file."},
+       "Unable to obtain exclusive access to the Version file. /inst/Dat/System/Version.adt"},
       {"folder table locked",
        [](Installation& i) { i.tables.locked.insert(i.System() + "/Folder.adt"); },
-       "Unable to obtain exclusive access to the Data Folder file."},
+       "Unable to obtain exclusive access to the Data Folder file. /inst/Dat/System/Folder.adt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

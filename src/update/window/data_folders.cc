@@ -28,7 +28,8 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
       tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Folder.adt"));
   if (!folders->IsOpen()) {
     ok = false;
-    message = "Unable to obtain exclusive access to the Data Folder file.";
+    message = OpenRefusal("Unable to obtain exclusive access to the Data Folder file.",
+                          KW_FullPath(FolderDatSystem(), "Folder.adt"), folders->ErrorText());
   } else {
     // Only a phase that can walk its folders counts as begun: a locked folder table is a
     // failed run and must not end with the exit code of an update.

@@ -319,46 +319,49 @@ TEST(Checks, TheRunWaitsOutABriefHoldOfTheAccessFile) {
 // a file an earlier release left short is written whole again, held by the run.
 TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
   const std::string line = "This file is used to control access to the Kelvora Tovin System.\r\n";
+  enum After { kNone, kWhole, kAsBefore };
   static const struct {
     const char* label;
     const char* before;  // nullptr: no file
     bool disk_full;
     bool taken;
-    const char* after;  // nullptr: no file
+    After after;
   } cases[] = {
-      {"created", nullptr, false, true, ""},
-      {"full disk at creation", nullptr, true, false, nullptr},
-      {"left empty", "", false, true, ""},
-      {"left short", "This file", false, true, ""},
-      {"left empty, disk still full", "", true, true, "="},  // held; written on a later run
-      {"whole", "", false, true, ""},
+      {"created", nullptr, false, true, kWhole},
+      {"full disk at creation", nullptr, true, false, kNone},
+      {"left empty", "", false, true, kWhole},
+      {"left short", "This file", false, true, kWhole},
+      {"left empty, disk still full", "", true, true, kAsBefore},  // written on a later run
+      {"whole", "This file is used to control access to the Kelvora Tovin System.\r\n", false,
+       true, kWhole},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Window w;
     UpdateDialog& d = w.Open();
     const std::string access = w.inst.System() + "/Access.Dat";
-    if (c.before) w.inst.fs.AddFile(access, std::string(c.label) == "whole" ? line : c.before);
+    if (c.before) w.inst.fs.AddFile(access, c.before);
     if (c.disk_full) w.inst.fs.SetCapacity(0);
     std::string message;
     EXPECT_EQ(c.taken, d.SystemAccessLock(message)) << message;
-    if (!c.taken)
+    if (!c.taken) {
       EXPECT_EQ(AccessRefusal("There is not enough space on the disk."), message);
-    if (!c.after) {
+    }
+    if (c.after == kNone) {
       EXPECT_FALSE(w.inst.fs.Exists(access));
     } else {
-      EXPECT_EQ(std::string(c.after) == "=" ? std::string(c.before) : line,
-                w.inst.fs.Contents(access));
+      EXPECT_EQ(c.after == kAsBefore ? std::string(c.before) : line, w.inst.fs.Contents(access));
     }
     // Held by the run, and nothing left beside it.
     std::unique_ptr<File> other;
-    if (c.after) {
+    if (c.after != kNone) {
       EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other, message));
     }
     std::vector<std::string> left;
     for (const DirEntry& e : w.inst.fs.List(w.inst.System(), "Access.Dat*", ListOptions()))
       left.push_back(e.name);
-    EXPECT_EQ(c.after ? std::vector<std::string>{"Access.Dat"} : std::vector<std::string>{}, left);
+    EXPECT_EQ(c.after != kNone ? std::vector<std::string>{"Access.Dat"} : std::vector<std::string>{},
+              left);
     d.SystemAccessClose();
     // Room again: the next run makes it whole.
     w.inst.fs.SetCapacity(UINT64_MAX);

@@ -326,14 +326,16 @@ TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
     bool disk_full;
     bool taken;
     After after;
+    bool leftover;  // a temporary of a run killed while writing the file lies beside it
   } cases[] = {
-      {"created", nullptr, false, true, kWhole},
-      {"full disk at creation", nullptr, true, false, kNone},
-      {"left empty", "", false, true, kWhole},
-      {"left short", "This file", false, true, kWhole},
-      {"left empty, disk still full", "", true, true, kAsBefore},  // written on a later run
+      {"created", nullptr, false, true, kWhole, false},
+      {"created beside a killed run's temporary", nullptr, false, true, kWhole, true},
+      {"full disk at creation", nullptr, true, false, kNone, false},
+      {"left empty", "", false, true, kWhole, false},
+      {"left short", "This file", false, true, kWhole, false},
+      {"left empty, disk still full", "", true, true, kAsBefore, false},  // a later run writes it
       {"whole", "This file is used to control access to the Kelvora Tovin System.\r\n", false,
-       true, kWhole},
+       true, kWhole, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -341,6 +343,7 @@ TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
     UpdateDialog& d = w.Open();
     const std::string access = w.inst.System() + "/Access.Dat";
     if (c.before) w.inst.fs.AddFile(access, c.before);
+    if (c.leftover) w.inst.fs.AddFile(access + ".123-0.tmp", "This fi");
     if (c.disk_full) w.inst.fs.SetCapacity(0);
     std::string message;
     EXPECT_EQ(c.taken, d.SystemAccessLock(message)) << message;

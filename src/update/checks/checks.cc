@@ -189,6 +189,13 @@ bool CreateAccessFile(FileSystem& fs, const std::string& path, std::string& reas
 
 bool RepairAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,
                       std::string& reason) {
+  // Temporaries a run stopped while writing the file left behind: nobody writes one while
+  // the file is held but its holder, and a creator that lost the race is refused anyway.
+  const std::string folder = engine::FolderOfPath(path);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  std::string ignored;
+  for (const DirEntry& e : fs.List(folder, name + ".*.tmp", ListOptions()))
+    fs.Erase(KW_FullPath(folder, e.name), ignored);
   uint64_t size = 0;
   if (!held->Size(size, reason)) return false;
   if (size >= AccessFileLine().size()) return true;

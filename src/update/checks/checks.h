@@ -54,9 +54,10 @@ bool OpenAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<Fil
 // synced and renamed into place, so a full disk leaves no empty file behind. A file that
 // appeared meanwhile (another run created it first) is kept as it is.
 bool CreateAccessFile(FileSystem& fs, const std::string& path, std::string& reason);
-// held holds path exclusively. When the file is shorter than its line (an older release
-// left it empty on a full disk), writes it whole again the same way, over the old one, and
-// takes the new file into held. False with the reason when that failed: held still holds
+// held holds path exclusively. Removes the temporaries a run stopped while writing the file
+// left beside it. When the file is shorter than its line (an older release left it empty on
+// a full disk), writes it whole again the same way, over the old one, and takes the new
+// file into held. False with the reason when that failed: held still holds
 // the old file when the rewrite failed, and is empty when the new file could not be taken
 // (another run has it now).
 bool RepairAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,

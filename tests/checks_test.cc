@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "install_fixture.h"
 #include "engine/table.h"
@@ -229,6 +232,198 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
   for (const char* f : {"/Dat/System/Access.Dat", "/Dat/System", "/Dat", "/Tmp", ""}) {
     fs.Erase(root + f, m);
     rmdir((root + f).c_str());
+  }
+}
+
+// The probes of "--check" and "--info" beside runs that take and release the access file
+// over and over, on the real file system: no run is ever refused for a probe.
+TEST(Checks, AccessProbesNeverMakeAStartingRunFail) {
+  char dir_template[] = "/tmp/tovin-probe-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir_template));
+  const std::string root = dir_template;
+  FileSystem& fs = *FileSystem::Default();
+  int err = 0;
+  std::string m;
+  for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) fs.MakeDir(root + sub, err, m);
+  Window w(&fs);
+  w.inst.SetDataPath(root);
+  UpdateDialog& d = w.Open();
+  UpdateInstallation inst;
+  inst.data_path = root;
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> probes{0}, seen_running{0};
+  std::thread prober([&] {
+    std::string message;
+    while (!stop) {
+      AccessFileFree(fs, inst, message);
+      seen_running += AccessFileHeldByUpdate(fs, inst);
+      ++probes;
+    }
+  });
+  int refused = 0;
+  std::string first_refusal;
+  for (int run = 0; run < 300; ++run) {
+    std::string message;
+    if (!d.SystemAccessLock(message)) {
+      if (!refused++) first_refusal = message;
+      continue;
+    }
+    std::this_thread::yield();  // a probe meets the held file now and then
+    d.SystemAccessClose();
+  }
+  stop = true;
+  prober.join();
+  EXPECT_EQ(0, refused) << first_refusal;
+  EXPECT_GT(probes, 300);
+  EXPECT_EQ((std::vector<std::string>{"Access.Dat"}), [&] {
+    std::vector<std::string> names;
+    for (const DirEntry& e : fs.List(root + "/Dat/System", "*", ListOptions())) names.push_back(e.name);
+    return names;
+  }());
+  (void)!system(("rm -rf " + root).c_str());
+}
+
+// A run that meets another opener's brief hold waits for it; a hold that lasts refuses it
+// with the system's reason.
+TEST(Checks, TheRunWaitsOutABriefHoldOfTheAccessFile) {
+  for (int hold_ms : {50, 1500}) {
+    SCOPED_TRACE(hold_ms);
+    Window w;
+    UpdateDialog& d = w.Open();
+    const std::string access = w.inst.System() + "/Access.Dat";
+    w.inst.fs.AddFile(access, AccessFileLine());
+    std::unique_ptr<File> probe;
+    std::string m;
+    ASSERT_TRUE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, probe, m));
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+      probe.reset();
+    });
+    std::string message;
+    const bool taken = d.SystemAccessLock(message);
+    if (hold_ms < 1000) {
+      EXPECT_TRUE(taken) << message;
+    } else {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(AccessRefusal("The process cannot access the file because it is being used by "
+                              "another process."),
+                message);
+    }
+    releaser.join();
+    d.SystemAccessClose();
+  }
+}
+
+// "Access.Dat" is there whole or not at all: a full disk at its creation leaves nothing, and
+// a file an earlier release left short is written whole again, held by the run.
+TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
+  const std::string line = "This file is used to control access to the Kelvora Tovin System.\r\n";
+  enum After { kNone, kWhole, kAsBefore };
+  static const struct {
+    const char* label;
+    const char* before;  // nullptr: no file
+    bool disk_full;
+    bool taken;
+    After after;
+    bool leftover;  // a temporary of a run killed while writing the file lies beside it
+  } cases[] = {
+      {"created", nullptr, false, true, kWhole, false},
+      {"created beside a killed run's temporary", nullptr, false, true, kWhole, true},
+      {"full disk at creation", nullptr, true, false, kNone, false},
+      {"left empty", "", false, true, kWhole, false},
+      {"left short", "This file", false, true, kWhole, false},
+      {"left empty, disk still full", "", true, true, kAsBefore, false},  // a later run writes it
+      {"whole", "This file is used to control access to the Kelvora Tovin System.\r\n", false,
+       true, kWhole, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Window w;
+    UpdateDialog& d = w.Open();
+    const std::string access = w.inst.System() + "/Access.Dat";
+    if (c.before) w.inst.fs.AddFile(access, c.before);
+    if (c.leftover) w.inst.fs.AddFile(access + ".123-0.tmp", "This fi");
+    if (c.disk_full) w.inst.fs.SetCapacity(0);
+    std::string message;
+    EXPECT_EQ(c.taken, d.SystemAccessLock(message)) << message;
+    if (!c.taken) {
+      EXPECT_EQ(AccessRefusal("There is not enough space on the disk."), message);
+    }
+    if (c.after == kNone) {
+      EXPECT_FALSE(w.inst.fs.Exists(access));
+    } else {
+      EXPECT_EQ(c.after == kAsBefore ? std::string(c.before) : line, w.inst.fs.Contents(access));
+    }
+    // Held by the run, and nothing left beside it.
+    std::unique_ptr<File> other;
+    if (c.after != kNone) {
+      EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other, message));
+    }
+    std::vector<std::string> left;
+    for (const DirEntry& e : w.inst.fs.List(w.inst.System(), "Access.Dat*", ListOptions()))
+      left.push_back(e.name);
+    EXPECT_EQ(c.after != kNone ? std::vector<std::string>{"Access.Dat"} : std::vector<std::string>{},
+              left);
+    d.SystemAccessClose();
+    // Room again: the next run makes it whole.
+    w.inst.fs.SetCapacity(UINT64_MAX);
+    ASSERT_TRUE(d.SystemAccessLock(message)) << message;
+    EXPECT_EQ(line, w.inst.fs.Contents(access));
+    d.SystemAccessClose();
+  }
+}
+
+// Only a folder that answers "no such file" for its family table is no data folder; one
+// whose family table cannot be reached is a failed folder with the reason.
+TEST(Checks, DataFolderState) {
+  // The in-memory file system with one folder that refuses every look, as a folder without
+  // permissions does.
+  struct DeniedFolderFs : MemFileSystem {
+    std::string denied;
+    bool Denied(const std::string& path) {
+      if (path.compare(0, denied.size(), denied) != 0 || path.size() == denied.size()) return false;
+      SetLastErrorKind(ErrorKind::kDenied);
+      return true;
+    }
+    bool FileExists(const std::string& path) override {
+      return !Denied(path) && MemFileSystem::FileExists(path);
+    }
+    bool DirExists(const std::string& path) override {
+      return !Denied(path) && MemFileSystem::DirExists(path);
+    }
+    bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
+              std::string& message) override {
+      if (Denied(path)) return message = "Access is denied.", false;
+      return MemFileSystem::Open(path, mode, share, file, message);
+    }
+  };
+  static const struct {
+    const char* folder;
+    FolderKind kind;
+    const char* reason;
+  } cases[] = {
+      {"/d/Data", FolderKind::kDataFolder, ""},
+      {"/d/Empty", FolderKind::kNotDataFolder, ""},
+      {"/d/Missing", FolderKind::kNotDataFolder, ""},
+      {"/d/File.txt", FolderKind::kNotDataFolder, ""},
+      {"/d/FamilyFolder", FolderKind::kUnreadable,
+       "Unable to read the data folder: /d/FamilyFolder/Family.adt is a folder, not a file."},
+      {"/d/Denied", FolderKind::kUnreadable,
+       "Unable to read the data folder: /d/Denied/Family.adt: Access is denied."},
+  };
+  DeniedFolderFs fs;
+  fs.denied = "/d/Denied/";
+  fs.AddFile("/d/Data/family.ADT", "t");
+  fs.AddDir("/d/Empty");
+  fs.AddFile("/d/File.txt", "x");
+  fs.AddDir("/d/FamilyFolder/Family.adt");
+  fs.AddFile("/d/Denied/Family.adt", "t");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    DataFolderState state = DataFolderStateOf(fs, c.folder);
+    EXPECT_EQ(int(c.kind), int(state.kind));
+    EXPECT_EQ(c.reason, state.reason);
   }
 }
 

@@ -146,7 +146,8 @@ TEST_F(RebuildTest, CreateOpenAndRenameOpen) {
   EXPECT_EQ(u, nullptr);
   // The table is held: it renames, but cannot be opened exclusively under the new name.
   EXPECT_FALSE(engine_.UpdRenameOpenFile(Path("ZzTmpNew.adt"), Path("Moved.adt"), u, message));
-  EXPECT_EQ(message, "Unable to obtain exclusive access to the file " + Path("Moved.adt"));
+  EXPECT_EQ(0u, message.find("Unable to obtain exclusive access to the file " + Path("Moved.adt") +
+                             ": The table is in use by another program."));
   EXPECT_TRUE(fs_.FileExists(Path("Moved.adt")));
   EXPECT_TRUE(fs_.FileExists(Path("Moved.adm")));
   KW_CloseServer(u);

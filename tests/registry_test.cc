@@ -2,6 +2,7 @@
 // settings, and a real registry file in both header forms.
 #include <stdlib.h>
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,43 @@ TEST_F(RegistryTest, DamagedFileReadsWhatItCanAndRefusesWrites) {
   EXPECT_EQ("/srv/tovin", reg.DataFolderGetValue());
   EXPECT_EQ(1009, reg.WriteString("General", "TestMode", "Y"));
   EXPECT_EQ(damaged, fs.Contents(kPath));
+}
+
+// Why the installation names no data path: the file's own trouble first, then what is
+// missing in it.
+TEST_F(RegistryTest, DataFolderMissingReason) {
+  const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]";
+  const std::string folders = std::string(kInstall) + "\\Folders";
+  const std::string in_key = "/etc/tovin/registry.reg: the value \"DataPath\" in " + key;
+  const struct {
+    const char* label;
+    const char* file;     // nullptr: none, else the file's content
+    uint32_t type;        // of "DataPath" under Folders; 0: no value
+    const char* data;
+    std::string why;
+  } cases[] = {
+      {"no file", nullptr, 0, "", "/etc/tovin/registry.reg: the file does not exist"},
+      {"garbage", "x\r\n", 0, "", "/etc/tovin/registry.reg: line 1 is not a registry file header"},
+      {"no key", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n", 0, "",
+       "/etc/tovin/registry.reg: no key " + key},
+      {"no value", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n",
+       0, "", "/etc/tovin/registry.reg: no value \"DataPath\" in " + key},
+      {"a number", "REGEDIT4\r\n", REG_DWORD_, "1234", in_key + " is not a string"},
+      {"blank", "REGEDIT4\r\n", REG_SZ_, "   ", in_key + " is blank"},
+      {"set", "REGEDIT4\r\n", REG_SZ_, "/srv", ""},
+      {"set in a damaged file",
+       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
+       "\"DataPath\"=\"/srv\"\r\nbad\r\n", 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string m;
+    fs.Erase(kPath, m);
+    if (c.file) fs.AddFile(kPath, c.file);
+    if (c.type) Put(folders, "DataPath", c.type, std::string(c.data, strlen(c.data) + 1));
+    KW_Registry reg(KW_Registry::Variant::kUpdate, &store);
+    EXPECT_EQ(c.why, reg.DataFolderMissingReason());
+  }
 }
 
 // Through a real file, for each header form: what is written is read back by a new store.

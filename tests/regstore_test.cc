@@ -195,6 +195,46 @@ TEST_F(RegStoreTest, DamagedFileIsReadWhereItCanAndNeverRewritten) {
   EXPECT_EQ(1009, store.CreateKey(HKLM, "Good"));
 }
 
+// A file that gives nothing says why, naming itself; a file that reads whole says nothing.
+TEST_F(RegStoreTest, ReadableSaysWhyAFileGivesNothing) {
+  const std::string utf16_without_bom = Utf16File(kSample5).substr(2);
+  static const struct {
+    const char* label;
+    int kind;  // 0 no file, 1 a folder, 2 the content below, 3 the content, the open failing
+    std::string content;
+    const char* why;  // "" : readable
+  } cases[] = {
+      {"missing", 0, "", "/etc/tovin/registry.reg: the file does not exist"},
+      {"folder", 1, "", "/etc/tovin/registry.reg: a folder, not a registry file"},
+      {"empty", 2, "", "/etc/tovin/registry.reg: the file is empty"},
+      {"blank lines, byte-order mark", 2, "\xFF\xFE \0\r\0\n\0",
+       "/etc/tovin/registry.reg: the file is empty"},
+      {"UTF-16 without its mark", 2, utf16_without_bom,
+       "/etc/tovin/registry.reg: UTF-16 text without its byte-order mark (FF FE)"},
+      {"garbage", 2, "\x01\x02garbage\r\n",
+       "/etc/tovin/registry.reg: line 1 is not a registry file header"},
+      {"bad line", 2, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\nnonsense\r\n",
+       "/etc/tovin/registry.reg: line 3 cannot be read"},
+      {"unreadable", 3, "REGEDIT4\r\n",
+       "/etc/tovin/registry.reg: cannot be read: A device attached to the system is not "
+       "functioning."},
+      {"UTF-16 with its mark", 2, Utf16File(kSample5), ""},
+      {"8-bit", 2, "REGEDIT4\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemFileSystem files;
+    files.AddDir("/etc/tovin");
+    if (c.kind == 1) files.AddDir(kPath);
+    if (c.kind >= 2) files.AddFile(kPath, c.content);
+    if (c.kind == 3) files.FailNth(FsOp::kOpen, 1);
+    RegStore at(files, kPath);
+    std::string why;
+    EXPECT_EQ(!*c.why, at.Readable(why));
+    EXPECT_EQ(c.why, why);
+  }
+}
+
 // Cut anywhere, the file reads without a crash and keeps what lies before the cut.
 TEST_F(RegStoreTest, TruncatedAtEveryLength) {
   const std::string full = Utf16File(kSample5);

@@ -60,7 +60,27 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
   } cases[] = {
       {"no data path", [](Installation& i) { i.SetDataPath(""); },
        "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
-       "Tovin Client installation program on this workstation before you can update the data."},
+       "Tovin Client installation program on this workstation before you can update the data."
+       "\n\n(/etc/registry.reg: no value \"DataPath\" in "
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders])"},
+      {"registry without its byte-order mark",
+       [](Installation& i) {
+         std::string utf16;
+         for (char c : std::string("Windows Registry Editor Version 5.00\r\n")) utf16 += {c, '\0'};
+         i.fs.AddFile("/etc/registry.reg", utf16);
+       },
+       "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
+       "Tovin Client installation program on this workstation before you can update the data."
+       "\n\n(/etc/registry.reg: UTF-16 text without its byte-order mark (FF FE))"},
+      {"registry is a folder",
+       [](Installation& i) {
+         std::string m;
+         i.fs.Erase("/etc/registry.reg", m);
+         i.fs.AddDir("/etc/registry.reg");
+       },
+       "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
+       "Tovin Client installation program on this workstation before you can update the data."
+       "\n\n(/etc/registry.reg: a folder, not a registry file)"},
       {"missing path", [](Installation& i) { i.SetDataPath("/nowhere"); },
        "The Kelvora Tovin path:\n\n/nowhere\n\ndoes not exist or does not contain the mandatory "
        "Kelvora folder structure."},
@@ -89,10 +109,10 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
        "A record does not exist in the Version file to verify the version."},
       {"version table locked",
        [](Installation& i) { i.tables.locked.insert(i.System() + "/Version.adt"); },
-       "Unable to obtain exclusive access to the Version file."},
+       "Unable to obtain exclusive access to the Version file. /inst/Dat/System/Version.adt"},
       {"folder table locked",
        [](Installation& i) { i.tables.locked.insert(i.System() + "/Folder.adt"); },
-       "Unable to obtain exclusive access to the Data Folder file."},
+       "Unable to obtain exclusive access to the Data Folder file. /inst/Dat/System/Folder.adt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -709,6 +729,42 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   again.Open("/inst");
   again.Line("second");
   EXPECT_EQ(0u, run.inst.fs.Contents("/inst/TovinUpd.log").find(text));
+}
+
+// A listed folder whose family table cannot be reached is a failed folder, in the list and
+// the log; one that can be read and holds no family table is no data folder at all.
+TEST(UpdateRun, AnUnreadableFolderIsAFailedFolder) {
+  Harness run;
+  run.inst.AddFolder("Good", "Good");
+  run.inst.AddFolder("Blocked", "Blocked", "6.50", false, /*family=*/false);
+  run.inst.fs.AddDir(run.inst.Dat() + "/Blocked/Family.adt");
+  run.inst.AddFolder("NoFamily", "NoFamily", "6.50", false, /*family=*/false);
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  LoggingView logged(run.view, log);
+  UpdateEnv env = run.inst.Env(run.steps);
+  env.log = &log;
+  env.command_line = "AUTO";
+  {
+    CM_App app(logged, env);
+    EXPECT_EQ(0, app.Start());
+  }
+  ASSERT_EQ(1u, run.view.result_lists.size());
+  const ResultListModel& list = run.view.result_lists[0];
+  ASSERT_EQ(2u, list.rows.size());
+  const std::string why =
+      "Unable to read the data folder: /inst/Dat/Blocked/Family.adt is a folder, not a file.";
+  EXPECT_EQ((std::vector<std::string>{"Blocked", "No", why, "/inst/Dat/Blocked", ""}),
+            list.rows[1]);
+  EXPECT_EQ("WARNING:  Not all the data was updated.", list.warning);
+  EXPECT_EQ("6.50", run.inst.FolderVersion("Blocked"));
+  const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
+  for (const std::string& part :
+       {"Folder Blocked (/inst/Dat/Blocked): " + why,
+        "Result: Blocked | No | " + why + " | /inst/Dat/Blocked",
+        std::string("Folder NoFamily (/inst/Dat/NoFamily): no Family.adt, not a data folder; "
+                    "skipped")})
+    EXPECT_NE(std::string::npos, text.find(part)) << part << "\n---\n" << text;
+  EXPECT_EQ(std::string::npos, text.find("Result: NoFamily")) << text;
 }
 
 TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {

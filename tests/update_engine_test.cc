@@ -82,8 +82,70 @@ TEST(UpdateOnEngineTables, FolderTableHeldByAnotherOpener) {
   CM_App app(view, env);
   EXPECT_EQ(1, app.Start());
   ASSERT_EQ(1u, view.boxes.size());
-  EXPECT_EQ("Update cancelled!\n\nUnable to obtain exclusive access to the Data Folder file.",
+  EXPECT_EQ("Update cancelled!\n\nUnable to obtain exclusive access to the Data Folder file. " +
+                sys + "/Folder.adt: The table is in use by another program. The process cannot "
+                      "access the file because it is being used by another process.",
             view.boxes[0].text);
+}
+
+// A version or folder table that will not open says which file and why, after the words of
+// the message: damaged files and read-only ones alike.
+TEST(UpdateOnEngineTables, TablesThatWillNotOpenNameTheFileAndTheReason) {
+  static const struct {
+    const char* label;
+    const char* table;  // under the data directory
+    bool damage;        // garbage in place of the table; else made read-only
+    const char* words;
+    const char* reason;  // a part of the engine's or the system's reason
+    bool in_list;        // the folder's row has it; else the run's refusal
+  } cases[] = {
+      {"damaged version table", "System/Version.adt", true,
+       "Unable to obtain exclusive access to the Version file.", "not a table", false},
+      {"damaged folder table", "System/Folder.adt", true,
+       "Unable to obtain exclusive access to the Data Folder file.", "not a table", false},
+      {"damaged carer table", "A/Carer.adt", true,
+       "Unable to obtain exclusive access to the Carer file to validate the version number.",
+       "not a table", true},
+      {"read-only carer table", "A/Carer.adt", false,
+       "Unable to obtain exclusive access to the Carer file to validate the version number.",
+       "Access is denied.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EngineInstallation inst;
+    const std::string sys = inst.System();
+    inst.Table(sys + "/Version.adt",
+               {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}}, {{"6.50", ""}});
+    inst.Table(sys + "/Folder.adt",
+               {{"FOLD_NAME", "CHARACTER", 40, 0}, {"FOLD_PATH", "CHARACTER", 60, 0},
+                {"Del_Status", "CHARACTER", 1, 0}},
+               {{"Scheme A", "A", "N"}});
+    inst.fs.AddFile(inst.Dat() + "/A/Family.adt", "");
+    inst.Table(inst.Dat() + "/A/Carer.adt", {{"CA_VERNUM", "CHARACTER", 8, 0}}, {{"6.50"}});
+    const std::string path = inst.Dat() + "/" + c.table;
+    if (c.damage)
+      inst.fs.AddFile(path, std::string(600, 'x'));
+    else
+      inst.fs.SetReadOnly(path, true);
+    ScriptedView view;
+    view.actions = {ScriptedView::Action::kUpdate};
+    UpdateEnv env = inst.Env();
+    env.tables = nullptr;
+    CM_App app(view, env);
+    app.Start();
+    std::string message;
+    if (c.in_list) {
+      ASSERT_EQ(1u, view.result_lists.size());
+      ASSERT_EQ(1u, view.result_lists[0].rows.size());
+      message = view.result_lists[0].rows[0][2];
+    } else {
+      ASSERT_EQ(1u, view.boxes.size());
+      message = view.boxes[0].text.substr(std::string("Update cancelled!\n\n").size());
+    }
+    const std::string head = std::string(c.words) + " " + path + ": ";
+    EXPECT_EQ(head, message.substr(0, head.size()));
+    EXPECT_NE(std::string::npos, message.find(c.reason, head.size())) << message;
+  }
 }
 
 }  // namespace

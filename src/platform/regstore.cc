@@ -567,6 +567,24 @@ int32_t RegStore::Load(Tree& tree) {
   return kRegOk;
 }
 
+bool RegStore::Readable(std::string& why) {
+  const std::string at = path_ + ": ";
+  if (fs_.DirExists(path_)) return why = at + "a folder, not a registry file", false;
+  if (!fs_.FileExists(path_)) return why = at + "the file does not exist", false;
+  std::string bytes, message;
+  if (!fs_.ReadFile(path_, bytes, message)) return why = at + "cannot be read: " + message, false;
+  Text text = DecodeFile(bytes);
+  if (text.find_first_not_of(u" \t\r\n") == Text::npos)
+    return why = at + "the file is empty", false;
+  // "W\0i\0n\0...": UTF-16 that lost the FF FE in front, which regedit always writes.
+  if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
+    return why = at + "UTF-16 text without its byte-order mark (FF FE)", false;
+  Tree tree;
+  Parse(text, tree);
+  if (tree.damaged) return why = at + tree.damage, false;
+  return true;
+}
+
 // Runs change(tree, changed) on the freshly read file under the lock and writes the file
 // back when it changed something. A damaged file is never rewritten: what we could not read
 // would be lost.

@@ -48,6 +48,12 @@ class RegStore {
   const std::string& path() const { return path_; }
   // Why the last call that failed did so, in words (the line of a damaged file ...).
   const std::string& LastMessage() const { return message_; }
+  // Whether the file holds a registry that can be read whole. A missing or empty file reads
+  // as an empty registry and a damaged one as what its good lines hold, so a caller that
+  // found nothing asks here why: false with the file's path and the cause (missing, a
+  // folder, unreadable with the system's reason, empty, UTF-16 without its byte-order mark,
+  // not a registry file, the first line that cannot be read).
+  bool Readable(std::string& why);
 
   // 0 when root\subkey exists; 2 when not; 6 for a root that is not one.
   int32_t OpenKey(uint32_t root, const std::string& subkey);

@@ -186,6 +186,21 @@ KW_Registry::KW_Registry(Variant variant, RegStore* store) : Class_Registry(stor
 
 std::string KW_Registry::DataFolderGetValue() { return GetString("Folders", "DataPath"); }
 
+std::string KW_Registry::DataFolderMissingReason() {
+  if (!DataFolderGetValue().empty()) return "";
+  std::string why;
+  if (!store_->Readable(why)) return why;
+  const std::string at = store_->path() + ": ";
+  const std::string key = "[HKEY_LOCAL_MACHINE\\" + Build_Full_SubKey("Folders") + "]";
+  if (store_->OpenKey(HKey(), Build_Full_SubKey("Folders")) != kRegOk) return at + "no key " + key;
+  uint32_t type = REG_NONE_;
+  std::string data;
+  if (store_->QueryValue(HKey(), Build_Full_SubKey("Folders"), "DataPath", type, data) != kRegOk)
+    return at + "no value \"DataPath\" in " + key;
+  if (type != REG_SZ_) return at + "the value \"DataPath\" in " + key + " is not a string";
+  return at + "the value \"DataPath\" in " + key + " is blank";
+}
+
 int32_t KW_Registry::AdsCompressionOverrideGetValue() {
   std::string word = Upper(TrimBlanks(GetString("General", "AdsCompression")));
   if (word.empty()) word = default_;

@@ -70,6 +70,10 @@ class KW_Registry : public Class_Registry {
   explicit KW_Registry(Variant variant = Variant::kUpdate, RegStore* store = nullptr);
 
   std::string DataFolderGetValue();
+  // Why DataFolderGetValue gives nothing, naming the registry file: what is wrong with the
+  // file, else the key or value that is missing, not a string, or blank. "" when it gives
+  // a data path.
+  std::string DataFolderMissingReason();
   int32_t AdsCompressionOverrideGetValue();  // 4, 8 or 0
   std::string GetErrorMessageString(int32_t code);
 

@@ -32,6 +32,7 @@ UpdateInstallation ReadInstallation(FileSystem& fs, RegStore* registry, bool tak
   inst.registry_file = store->path();
   KW_Registry reg(KW_Registry::Variant::kUpdate, store);
   inst.data_path = reg.DataFolderGetValue();
+  if (inst.data_path.empty()) inst.data_path_problem = reg.DataFolderMissingReason();
   std::string ini = inst.SystemIni();
   if (!inst.data_path.empty()) {
     const std::string previous = KW_FullPath(inst.FolderDatSystem(), "KT6-System.ini");

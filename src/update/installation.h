@@ -15,6 +15,9 @@ class RegStore;
 struct UpdateInstallation {
   std::string data_path;      // as the registry gives it; "" when not set up
   std::string registry_file;  // the registry store that was read
+  // Why the registry gave no data path: the file and what is wrong with it or missing in
+  // it. "" when a data path was read.
+  std::string data_path_problem;
   std::string server_type = "U";  // "R", "I", "L" or "U"
 
   std::string FolderDat() const;        // data path + "Dat"

@@ -3,8 +3,11 @@
 // lock-free look (engine/table_peek.h), never by reading their bytes here.
 #include "update/checks/checks.h"
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "engine/table.h"
 #include "engine/table_files.h"
@@ -36,6 +39,8 @@ bool ValidFolders(FileSystem& fs, const UpdateInstallation& inst, bool create_tm
         "The Kelvora Tovin data path has not been set up in Registry.\n\n"
         "You must run the Kelvora Tovin Client installation program on this workstation "
         "before you can update the data.";
+    // Which registry file was read, and why it gave nothing.
+    if (!inst.data_path_problem.empty()) message += "\n\n(" + inst.data_path_problem + ")";
     return false;
   }
   ListOptions with_dirs;
@@ -102,27 +107,128 @@ std::string AccessRefusal(const std::string& reason) {
          "(DOS Error: " + reason + ")";
 }
 
+std::string OpenRefusal(const std::string& words, const std::string& path,
+                        const std::string& reason) {
+  return words + " " + path + (reason.empty() ? "" : ": " + reason);
+}
+
+std::string AccessFilePath(const UpdateInstallation& inst) {
+  return KW_FullPath(inst.FolderDatSystem(), "Access.Dat");
+}
+
+const std::string& AccessFileLine() {
+  static const std::string line =
+      "This file is used to control access to the Kelvora Tovin System.\r\n";
+  return line;
+}
+
 bool AccessFileFree(FileSystem& fs, const UpdateInstallation& inst, std::string& message) {
-  const std::string path = KW_FullPath(inst.FolderDatSystem(), "Access.Dat");
+  const std::string path = AccessFilePath(inst);
   if (!fs.FileExists(path)) return true;
-  std::unique_ptr<File> held;
+  std::unique_ptr<File> probe;
   std::string reason;
-  if (!fs.Open(path, OpenMode::kRead, Share::kExclusive, held, reason)) {
+  if (!fs.Open(path, OpenMode::kRead, Share::kShared, probe, reason)) {
     message = AccessRefusal(reason);
     return false;
   }
-  held->Close(reason);
-  return true;
+  return true;  // dropped unsynced: nothing was written, and the hold stays an instant
 }
 
 bool AccessFileHeldByUpdate(FileSystem& fs, const UpdateInstallation& inst) {
-  const std::string path = KW_FullPath(inst.FolderDatSystem(), "Access.Dat");
+  const std::string path = AccessFilePath(inst);
   if (inst.data_path.empty() || !fs.FileExists(path)) return false;
   std::unique_ptr<File> probe;
   std::string reason;
-  if (!fs.Open(path, OpenMode::kRead, Share::kShared, probe, reason)) return true;
-  probe->Close(reason);
-  return false;
+  return !fs.Open(path, OpenMode::kRead, Share::kShared, probe, reason);
+}
+
+bool OpenAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,
+                    std::string& reason, int retry_ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(retry_ms);
+  for (;;) {
+    if (fs.Open(path, OpenMode::kRead, Share::kExclusive, held, reason)) return true;
+    if (LastErrorKind() != ErrorKind::kInUse || std::chrono::steady_clock::now() >= until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+namespace {
+
+// Writes the access file's line to a temporary beside path and renames it into place: over
+// path when replace, else only where no file is. Nothing is left behind on failure.
+bool WriteAccessFileWhole(FileSystem& fs, const std::string& path, bool replace,
+                          std::string& reason) {
+  static std::atomic<uint64_t> counter{0};
+  const uint64_t stamp =
+      uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000000007u;
+  const std::string temp =
+      path + "." + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  std::unique_ptr<File> file;
+  if (!fs.Open(temp, OpenMode::kCreateNew, Share::kExclusive, file, reason)) return false;
+  const std::string& line = AccessFileLine();
+  bool ok = file->Write(0, line.data(), line.size(), reason) && file->Close(reason);
+  file.reset();
+  bool taken = false;  // another run created the file first: theirs is as good as ours
+  if (ok && replace) ok = fs.Replace(temp, path, reason);
+  if (ok && !replace && !fs.Rename(temp, path, reason))
+    ok = taken = LastErrorKind() == ErrorKind::kExists;
+  if (!ok || taken) {
+    std::string ignored;
+    fs.Erase(temp, ignored);
+    return ok;
+  }
+  return fs.SyncDir(engine::FolderOfPath(path), reason);
+}
+
+}  // namespace
+
+bool CreateAccessFile(FileSystem& fs, const std::string& path, std::string& reason) {
+  return WriteAccessFileWhole(fs, path, /*replace=*/false, reason);
+}
+
+bool RepairAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,
+                      std::string& reason) {
+  // Temporaries a run stopped while writing the file left behind: nobody writes one while
+  // the file is held but its holder, and a creator that lost the race is refused anyway.
+  const std::string folder = engine::FolderOfPath(path);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  std::string ignored;
+  for (const DirEntry& e : fs.List(folder, name + ".*.tmp", ListOptions()))
+    fs.Erase(KW_FullPath(folder, e.name), ignored);
+  uint64_t size = 0;
+  if (!held->Size(size, reason)) return false;
+  if (size >= AccessFileLine().size()) return true;
+  // The old file stays held until the new one is in place: nobody can take the name's file
+  // meanwhile, and whoever takes the new one first is the one run that goes on.
+  if (!WriteAccessFileWhole(fs, path, /*replace=*/true, reason)) return false;
+  std::unique_ptr<File> renewed;
+  bool ok = OpenAccessFile(fs, path, renewed, reason);
+  held = std::move(renewed);
+  return ok;
+}
+
+DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder) {
+  DataFolderState state;
+  const std::string family = KW_FullPath(folder, "Family.adt");
+  if (fs.FileExists(family)) {
+    state.kind = FolderKind::kDataFolder;
+    return state;
+  }
+  // Only a folder that answers "no such file" holds no family table; anything else (no
+  // permission, a folder under the table's name, a failing device) hides whether it does.
+  if (LastErrorKind() == ErrorKind::kMissing) return state;
+  state.kind = FolderKind::kUnreadable;
+  state.reason = "Unable to read the data folder: " + family;
+  std::string why;
+  std::unique_ptr<File> probe;
+  if (fs.DirExists(family))
+    state.reason += " is a folder, not a file.";
+  else if (!fs.Open(family, OpenMode::kRead, Share::kAny, probe, why))
+    state.reason += ": " + why;
+  else
+    state.reason += " cannot be looked at.";  // opens, though the look before it failed
+  return state;
 }
 
 const std::vector<std::string>& DiskCheckTables() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,15 @@ void RemoveReadOnlyStatus(FileSystem& fs, const std::string& folder, const std::
 // The message of SetServerType for a code the engine cannot be told; "" when it can.
 std::string ServerTypeRefusal(const std::string& code);
 
-// Whether "Access.Dat" could be taken now: opened with no sharing and closed at once. Creates
-// nothing (a missing file passes: a run creates it). For "--check".
+// The access file of the installation: "Access.Dat" in the system folder.
+std::string AccessFilePath(const UpdateInstallation& inst);
+// Its one line, as a run writes it.
+const std::string& AccessFileLine();
+
+// Whether "Access.Dat" could be taken now, without taking it from anyone: a shared open for
+// an instant, which only an exclusive holder (a running update) refuses. A starting run
+// that meets the probe waits for it (OpenAccessFile), so the probe never makes a run fail.
+// Creates nothing (a missing file passes: a run creates it). For "--check".
 bool AccessFileFree(FileSystem& fs, const UpdateInstallation& inst, std::string& message);
 // Whether a running update holds "Access.Dat": the file exists and even a shared open is
 // refused, which only the exclusive hold of a run causes. The probe takes a shared lock for
@@ -35,6 +43,43 @@ bool AccessFileFree(FileSystem& fs, const UpdateInstallation& inst, std::string&
 bool AccessFileHeldByUpdate(FileSystem& fs, const UpdateInstallation& inst);
 // The failure text of the access file, in the system's words around the reason.
 std::string AccessRefusal(const std::string& reason);
+
+// Opens the access file read-only with no sharing, as a run holds it. While another opener
+// has it, tries again for up to retry_ms: the probes above hold it for an instant, and a run
+// that starts in that instant must not take them for another program. reason gets the last
+// refusal.
+bool OpenAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,
+                    std::string& reason, int retry_ms = 1000);
+// Creates the access file whole or not at all: its line goes to a temporary beside it, is
+// synced and renamed into place, so a full disk leaves no empty file behind. A file that
+// appeared meanwhile (another run created it first) is kept as it is.
+bool CreateAccessFile(FileSystem& fs, const std::string& path, std::string& reason);
+// held holds path exclusively. Removes the temporaries a run stopped while writing the file
+// left beside it. When the file is shorter than its line (an older release left it empty on
+// a full disk), writes it whole again the same way, over the old one, and takes the new
+// file into held. False with the reason when that failed: held still holds
+// the old file when the rewrite failed, and is empty when the new file could not be taken
+// (another run has it now).
+bool RepairAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,
+                      std::string& reason);
+
+// What a folder listed in the folder table is to a run.
+enum class FolderKind {
+  kDataFolder,     // holds "Family.adt"
+  kNotDataFolder,  // can be read and holds no family table (or does not exist)
+  kUnreadable,     // the family table cannot be reached: reason says why
+};
+struct DataFolderState {
+  FolderKind kind = FolderKind::kNotDataFolder;
+  std::string reason;  // for kUnreadable: the message of the failed folder, path and cause
+};
+// Whether folder is a data folder, without reading any table.
+DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder);
+
+// A table that would not open, in the system's words (words) followed by the table's path
+// and the engine's or the system's reason, as "<words> <path>: <reason>".
+std::string OpenRefusal(const std::string& words, const std::string& path,
+                        const std::string& reason);
 
 // The tables whose rebuild needs the most room, in the order they are measured.
 const std::vector<std::string>& DiskCheckTables();

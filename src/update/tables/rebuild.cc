@@ -123,6 +123,7 @@ bool TableEngine::UpdCreateOpenFile(const std::string& path, const StructureArra
   table = OpenTable(path);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + path;
+    if (!table->OpenErrorText().empty()) message += ": " + table->OpenErrorText();
     return false;
   }
   table->EngineTable()->AssumeUnsynced();
@@ -139,6 +140,7 @@ bool TableEngine::UpdRenameOpenFile(const std::string& from, const std::string& 
   table = OpenTable(to);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + to;
+    if (!table->OpenErrorText().empty()) message += ": " + table->OpenErrorText();
     return false;
   }
   return true;

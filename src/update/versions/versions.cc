@@ -3,6 +3,7 @@
 // RunTable closes when it goes out of scope).
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "update/checks/checks.h"
 #include "update/versions/version_verdict.h"
 #include "update/window/app.h"
 #include "update/window/update_dialog.h"
@@ -18,7 +19,8 @@ std::string Ver(double v) { return KW_FmtVersionNumberAsString(v); }
 bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
   std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
   if (!table->IsOpen()) {
-    message = "Unable to obtain exclusive access to the Version file.";
+    message = OpenRefusal("Unable to obtain exclusive access to the Version file.",
+                          KW_FullPath(FolderDatSystem(), "Version.adt"), table->ErrorText());
     return false;
   }
   table->GoTop();
@@ -60,7 +62,9 @@ bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
 bool UpdateDialog::UpdateSystemVersionNumber(std::string& message) {
   std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
   if (!table->IsOpen()) {
-    message = "Unable to obtain exclusive access to the System Version file to update the version number.";
+    message = OpenRefusal(
+        "Unable to obtain exclusive access to the System Version file to update the version number.",
+        KW_FullPath(FolderDatSystem(), "Version.adt"), table->ErrorText());
     return false;
   }
   table->GoTop();
@@ -85,7 +89,9 @@ bool UpdateDialog::UpdateSystemVersionNumber(std::string& message) {
 bool UpdateDialog::ValidFolderVersionNumber(const std::string& folder, std::string& message) {
   std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(folder, "Carer.adt"));
   if (!table->IsOpen()) {
-    message = "Unable to obtain exclusive access to the Carer file to validate the version number.";
+    message = OpenRefusal(
+        "Unable to obtain exclusive access to the Carer file to validate the version number.",
+        KW_FullPath(folder, "Carer.adt"), table->ErrorText());
     return false;
   }
   table->GoTop();
@@ -104,7 +110,9 @@ bool UpdateDialog::ValidFolderVersionNumber(const std::string& folder, std::stri
 bool UpdateDialog::UpdateFolderVersionNumber(const std::string& folder, std::string& message) {
   std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(folder, "Carer.adt"));
   if (!table->IsOpen()) {
-    message = "Unable to obtain exclusive access to the Carer file to update the version number.";
+    message = OpenRefusal(
+        "Unable to obtain exclusive access to the Carer file to update the version number.",
+        KW_FullPath(folder, "Carer.adt"), table->ErrorText());
     return false;
   }
   table->GoTop();

@@ -28,7 +28,8 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
       tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Folder.adt"));
   if (!folders->IsOpen()) {
     ok = false;
-    message = "Unable to obtain exclusive access to the Data Folder file.";
+    message = OpenRefusal("Unable to obtain exclusive access to the Data Folder file.",
+                          KW_FullPath(FolderDatSystem(), "Folder.adt"), folders->ErrorText());
   } else {
     // Only a phase that can walk its folders counts as begun: a locked folder table is a
     // failed run and must not end with the exit code of an update.
@@ -53,9 +54,22 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
       bool recovered = true;
       if (process && fs_->DirExists(row.folder_path))
         recovered = RecoverFolder(row.folder_path, row.comment);
-      if (process && recovered && !fs_->FileExists(KW_FullPath(row.folder_path, "Family.adt")))
-        process = false;
-      if (process && recovered && !cancel_requested_) {
+      // A folder that cannot be read is a failed folder with its reason: only one that can
+      // be read and holds no family table is not a data folder.
+      bool data_folder = false;
+      if (process && recovered) {
+        DataFolderState state = DataFolderStateOf(*fs_, row.folder_path);
+        data_folder = state.kind == FolderKind::kDataFolder;
+        if (state.kind == FolderKind::kNotDataFolder) {
+          process = false;
+          Log("Folder " + row.folder_name + " (" + row.folder_path +
+              "): no Family.adt, not a data folder; skipped");
+        } else if (state.kind == FolderKind::kUnreadable) {
+          row.comment = state.reason;
+          Log("Folder " + row.folder_name + " (" + row.folder_path + "): " + state.reason);
+        }
+      }
+      if (process && data_folder && !cancel_requested_) {
         Log("Folder " + row.folder_name + " (" + row.folder_path + "):");
         RunFolderSequence(row.folder_name, row.folder_path, row);
       }

@@ -7,10 +7,6 @@
 
 namespace tovin {
 
-namespace {
-const char kAccessLine[] = "This file is used to control access to the Kelvora Tovin System.\r\n";
-}  // namespace
-
 std::string UpdateDialog::FolderDat() const { return inst_.FolderDat(); }
 std::string UpdateDialog::FolderDatSystem() const { return inst_.FolderDatSystem(); }
 std::string UpdateDialog::FolderTmp() const { return inst_.FolderTmp(); }
@@ -30,26 +26,34 @@ void UpdateDialog::RemoveReadOnlyStatus(const std::string& folder, const std::st
 }
 
 bool UpdateDialog::SystemAccessLock(std::string& message) {
-  const std::string path = KW_FullPath(FolderDatSystem(), "Access.Dat");
+  const std::string path = AccessFilePath(inst_);
   std::string reason;
   bool ok = true;
   if (!fs_->FileExists(path)) {
+    ok = CreateAccessFile(*fs_, path, reason);
+    // Held while the temporary folder is emptied, as on every release of the file.
     std::unique_ptr<File> created;
-    ok = fs_->Open(path, OpenMode::kCreateNew, Share::kExclusive, created, reason);
+    if (ok) ok = OpenAccessFile(*fs_, path, created, reason);
     if (ok) {
-      ok = created->Write(0, kAccessLine, sizeof kAccessLine - 1, reason) &&
-           created->Sync(reason);
       access_file_ = std::move(created);
       access_state_ = 1;
-      ok = SystemAccessClose() && ok;
+      ok = SystemAccessClose();
     }
   }
   if (ok) {
     std::unique_ptr<File> held;
-    if (fs_->Open(path, OpenMode::kRead, Share::kExclusive, held, reason)) {
-      access_file_ = std::move(held);
-      access_state_ = 1;
-      return true;
+    if (OpenAccessFile(*fs_, path, held, reason)) {
+      // A file left empty by a full disk is written whole again; the lock is what counts,
+      // so a rewrite that fails only goes into the log, while losing the file to another
+      // run that took the rewritten one refuses this run.
+      if (!RepairAccessFile(*fs_, path, held, reason)) {
+        if (held) Log("Access.Dat could not be written whole: " + reason);
+      }
+      if (held) {
+        access_file_ = std::move(held);
+        access_state_ = 1;
+        return true;
+      }
     }
     access_state_ = -1;
   }

@@ -19,6 +19,8 @@ class RunTable {
  public:
   virtual ~RunTable() = default;
   virtual bool IsOpen() = 0;
+  // Why the open failed, worded for users; "" when it is open or nobody said.
+  virtual std::string ErrorText() { return ""; }
   virtual void GoTop() = 0;
   virtual void Skip(int count) = 0;
   virtual bool EoF() = 0;

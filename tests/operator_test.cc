@@ -280,7 +280,7 @@ TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
       << info.out;
   const auto ij = nlohmann::json::parse(Command(RunInfo, fs, inst.registry.get(), true).out);
   EXPECT_FALSE(ij["folders"][1]["data_folder"].get<bool>());
-  EXPECT_EQ("/inst/Dat/Scheme02/Family.adt: Access is denied.", ij["folders"][1]["unreadable"]);
+  EXPECT_EQ("Unable to read the data folder: /inst/Dat/Scheme02/Family.adt: Access is denied.", ij["folders"][1]["unreadable"]);
   EXPECT_TRUE(ij["folders"][0]["unreadable"].is_null());
 
   // Readable and without a family table: no data folder, a run skips it.

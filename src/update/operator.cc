@@ -112,7 +112,7 @@ Json InfoJson(const InfoReport& r) {
     Json jf;
     jf["name"] = U8(f.name);
     jf["path"] = U8(f.path);
-    jf["data_folder"] = f.kind == FolderKind::kData;
+    jf["data_folder"] = f.kind == FolderKind::kDataFolder;
     jf["version"] = f.have_version ? Json(U8(f.version)) : Json(nullptr);
     jf["leftovers"] = r.update_running ? Json::array() : U8List(f.pass_files);
     jf["in_progress"] = r.update_running ? U8List(f.pass_files) : Json::array();
@@ -127,7 +127,7 @@ Json InfoJson(const InfoReport& r) {
   j["deleted_folders"] = Json::array();
   for (const FolderRef& f : r.deleted)
     j["deleted_folders"].push_back({{"name", U8(f.name)}, {"path", U8(f.path)}});
-  j["data_folders"] = r.Count(FolderKind::kData);
+  j["data_folders"] = r.Count(FolderKind::kDataFolder);
   return j;
 }
 
@@ -148,7 +148,7 @@ std::string InfoText(const InfoReport& r) {
   if (!r.have_folder_table) {
     text += "Folder table:   cannot be read (" + r.folder_table + ")\n";
   } else {
-    const int data = r.Count(FolderKind::kData), other = r.Count(FolderKind::kNotData),
+    const int data = r.Count(FolderKind::kDataFolder), other = r.Count(FolderKind::kNotDataFolder),
               unreadable = r.Count(FolderKind::kUnreadable), deleted = int(r.deleted.size());
     std::string more;
     auto add = [&more](int n, const std::string& what) {
@@ -166,9 +166,9 @@ std::string InfoText(const InfoReport& r) {
   }
   for (const InfoFolder& f : r.folders) {
     text += "\n" + f.name + "  " + f.path + "\n  version " + (f.have_version ? f.version : "(none)");
-    if (f.kind == FolderKind::kData)
+    if (f.kind == FolderKind::kDataFolder)
       text += ", data folder\n";
-    else if (f.kind == FolderKind::kNotData)
+    else if (f.kind == FolderKind::kNotDataFolder)
       text += ", not a data folder (no Family.adt): a run skips it\n";
     else
       text += ", cannot be read: a run fails it\n  " + f.unreadable + "\n";

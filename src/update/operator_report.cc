@@ -124,11 +124,13 @@ bool CheckConnection(FileSystem& fs, const UpdateInstallation& inst, RegStore* r
 
 // A table as a run's open would find it, without a lock. refusal: the run's words for a
 // refused open, before the engine's reason.
-bool OpenableTable(FileSystem& fs, const std::string& path, const std::string& refusal,
+// words: the run's refusal for the table; the message then names the table and the
+// engine's reason as the run's does (OpenRefusal).
+bool OpenableTable(FileSystem& fs, const std::string& path, const std::string& words,
                    engine::TableSummary& census, std::string& message) {
   engine::Error error;
   if (engine::PeekOpenable(fs, path, census, error)) return true;
-  message = refusal + error.text;
+  message = OpenRefusal(words, path, error.text);
   return false;
 }
 
@@ -148,28 +150,10 @@ std::vector<std::string> RebuiltTablesOnce() {
 
 FolderKind JudgeFolder(FileSystem& fs, const std::string& folder, const std::string& family,
                        std::string& reason) {
-  SetLastErrorKind(ErrorKind::kNone);
-  if (fs.FileExists(family)) return FolderKind::kData;
-  ErrorKind kind = LastErrorKind();
-  std::string where = family;
-  if (kind == ErrorKind::kNone || kind == ErrorKind::kMissing) {
-    // No family table as far as the name goes: the folder must also be readable (or not
-    // there at all) for that to mean "no data folder".
-    ListOptions all;
-    all.include_dirs = all.include_hidden = all.include_system = true;
-    SetLastErrorKind(ErrorKind::kNone);
-    fs.List(folder, "*", all);
-    kind = LastErrorKind();
-    if (kind == ErrorKind::kNone || kind == ErrorKind::kMissing) return FolderKind::kNotData;
-    where = folder;
-  }
-  // The system's own words, from the open a run would make.
-  std::unique_ptr<File> file;
-  std::string why;
-  if (fs.Open(where, OpenMode::kRead, Share::kAny, file, why) || why.empty())
-    why = ErrorKindName(kind);
-  reason = where + ": " + why;
-  return FolderKind::kUnreadable;
+  if (fs.FileExists(family)) return FolderKind::kDataFolder;
+  const DataFolderState state = DataFolderStateOf(fs, folder);
+  reason = state.reason;
+  return state.kind;
 }
 
 int InfoReport::Count(FolderKind kind) const {
@@ -185,7 +169,8 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
   r.server = FindServerType(fs, inst);
   if (inst.data_path.empty()) {
     r.error = "The Kelvora Tovin data path has not been set up in Registry (" +
-              inst.registry_file + ").";
+              (inst.data_path_problem.empty() ? inst.registry_file : inst.data_path_problem) +
+              ").";
     return r;
   }
   // While a run holds the access file, the "ZzTmp" files are its work, not what an
@@ -267,7 +252,7 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
   if (ok) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Version.adt");
     std::string text;
-    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.\n\n",
+    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.",
                        census, message)) {
       ok = step("system version", false, message);
     } else if (!ReadVersion(fs, table, "Ve_VerNum", text)) {
@@ -302,7 +287,7 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
   if (ok) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Folder.adt");
     engine::Error error;
-    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Data Folder file.\n\n",
+    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Data Folder file.",
                        census, message) ||
         !ReadFolders(fs, table, inst, records, error))
       ok = step("folder table", false,
@@ -327,7 +312,7 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     std::string why;
     const FolderKind kind =
         JudgeFolder(fs, f.path, TablePathNow(fs, f.path, "Family.adt", pass), why);
-    if (kind == FolderKind::kNotData) {
+    if (kind == FolderKind::kNotDataFolder) {
       ++r.skipped_other;
       continue;
     }
@@ -343,7 +328,7 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     const std::string carer = KW_FullPath(f.path, "Carer.adt");
     if (!OpenableTable(fs, carer,
                        "Unable to obtain exclusive access to the Carer file to validate the "
-                       "version number.\n\n",
+                       "version number.",
                        census, message)) {
       folder.reasons.push_back(message);
     } else if (!ReadVersion(fs, carer, "CA_VERNUM", folder.version)) {
@@ -361,14 +346,14 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     for (const std::string& t : RebuiltTablesOnce()) {
       const std::string path = TablePathNow(fs, f.path, t, pass);
       TableCount count{t};
-      if (OpenableTable(fs, path,
-                        "Unable to obtain exclusive access to the file " +
-                            KW_FullPath(f.path, t) + ": ",
-                        census, message)) {
+      // As the conversion pass words it, so that the check and the run say the same.
+      engine::Error error;
+      if (engine::PeekOpenable(fs, path, census, error)) {
         count.counted = true;
         count.records = census.records;
       } else {
-        folder.reasons.push_back(message);
+        folder.reasons.push_back("Unable to obtain exclusive access to the file " +
+                                 KW_FullPath(f.path, t) + ": " + error.text);
       }
       sizes[t] = {t, count.records, RebuiltTableSize(t, count.records, census.memo_size)};
       folder.tables.push_back(count);

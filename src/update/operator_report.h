@@ -32,15 +32,13 @@ struct TableCount {
 
 // What a folder listed in the folder table is to a run. Only a folder that can be read and
 // holds no family table is no data folder; one that cannot be read fails.
-enum class FolderKind { kData, kNotData, kUnreadable };
-
 struct FolderRef {
   std::string name, path;
 };
 
 struct InfoFolder {
   std::string name, path;
-  FolderKind kind = FolderKind::kNotData;
+  FolderKind kind = FolderKind::kNotDataFolder;
   std::string unreadable;  // kUnreadable: the path and the system's reason
   bool have_version = false;
   std::string version;
@@ -112,8 +110,9 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry);
 // The tables a data folder's steps rebuild, each once, in step order.
 std::vector<std::string> RebuiltTablesOnce();
 
-// What folder is to a run, family the path its family table has now. Unreadable: reason
-// gets the path and the system's reason.
+// What folder is to a run, as the run's own DataFolderStateOf says, family the path its
+// family table has now (a pass may have moved it aside until recovery puts it back).
+// Unreadable: reason gets the run's message, with the path and the system's reason.
 FolderKind JudgeFolder(FileSystem& fs, const std::string& folder, const std::string& family,
                        std::string& reason);
 

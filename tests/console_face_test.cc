@@ -68,13 +68,15 @@ TEST(ConsoleFace, EndOfInputAnswersTheDefaults) {
     const char* version;
     const char* input;
     int exit;
-    const char* shown;
+    std::string shown;
   } cases[] = {
       {"idle: end of input is Cancel", "6.50", "", 1, "or q and Enter to \"Cancel\""},
       {"q cancels", "6.50", "q\n", 1, "\"Cancel\": "},
       {"question: end of input is No", "7.04", "\n", 1,
        "| Update cancelled!\n|\n| Version 7.04 has already been installed."},
       {"question answered y", "7.04", "\ny\n", 0, "[y/N] "},
+      {"a refused run offers the start again", "7.04", "\nn\n\ny\n", 0,
+       "has already been installed.\n+" + std::string(64, '-') + "\nPress Enter to start"},
       {"override: end of input is Cancel", "7.10", "\n", 1,
        "| Update cancelled!\n|\n| Version: 7.10, which is a later update, has already been installed."},
       {"override: wrong code", "7.10", "\nnope\n", 1, "| Invalid override code."},

@@ -65,11 +65,15 @@ class WxView : public UpdateView, public MessageService {
     bool dirty = true;  // differs from the widget
   };
   class CallbackTimer;
-  // A controller callback in progress: the run happens inside one.
+  // A controller callback in progress: the run happens inside one. When the outermost one
+  // returns, the widgets catch up with what it set: no pump follows at idle, and a run that
+  // ended would otherwise leave "Update Data" greyed and Cancel the default.
   struct Busy {
-    explicit Busy(int& depth) : depth_(depth) { ++depth_; }
-    ~Busy() { --depth_; }
-    int& depth_;
+    explicit Busy(WxView& view) : view_(view) { ++view_.busy_; }
+    ~Busy() {
+      if (--view_.busy_ == 0) view_.Flush();
+    }
+    WxView& view_;
   };
   // An open modal box and the answer a stop request gives it.
   struct OpenBox {

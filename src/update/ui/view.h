@@ -10,6 +10,10 @@
 
 namespace tovin {
 
+// The class every top-level window of the program carries (X11: WM_CLASS). With the
+// caption it is how a second copy finds the first one's window.
+constexpr char kWindowClass[] = "TovinUpd";
+
 // Control ids of the main window ("_UpdateDialog").
 enum ControlId : int {
   kIdVersionLabel = 100,

@@ -12,10 +12,6 @@ namespace tovin {
 namespace {
 
 CM_App* g_app = nullptr;
-const char kCaption[] = "Kelvora Tovin (CCMS) Data Update";
-
-// The class our windows carry (WM_CLASS); another copy is a window of this class.
-const char kWindowClass[] = "TovinUpd";
 
 }  // namespace
 
@@ -44,7 +40,7 @@ int CM_App::Start() {
   dialog.Setup();
   EventPump();
   // Our own window is not up yet, so any window of ours with the caption is another copy.
-  WindowId other = windows_ ? KW_GetAppPtr(kCaption, 0, *windows_, kWindowClass) : 0;
+  WindowId other = windows_ ? KW_GetAppPtr(kUpdateCaption, 0, *windows_, kWindowClass) : 0;
   if (other == 0) {
     dialog.ShowModal();
   } else {

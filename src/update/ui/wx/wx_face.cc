@@ -8,8 +8,10 @@
 #include <wx/init.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/winsys.h"
+#include "update/ui/view.h"
 #include "update/ui/wx/wx_layout.h"
 #include "update/ui/wx/wx_view.h"
 
@@ -17,7 +19,6 @@ namespace tovin {
 
 namespace {
 
-const char kWindowClass[] = "TovinUpd";
 bool g_open = false;
 
 class FaceApp : public wxApp {
@@ -69,8 +70,10 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   std::unique_ptr<WindowSystem> windows = OpenX11WindowSystem(nullptr, message);
   if (!windows) return nullptr;
+  // GTK names the windows' class after the program too.
   static int argc = 1;
-  static char name[] = "TovinUpd";
+  static char name[sizeof kWindowClass];
+  std::memcpy(name, kWindowClass, sizeof kWindowClass);
   static char* argv[] = {name, nullptr};
   wxApp::SetInstance(new FaceApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {

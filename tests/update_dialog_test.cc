@@ -8,10 +8,12 @@
 
 #include <signal.h>
 
+#include "engine/table.h"
 #include "install_fixture.h"
 #include "platform/winsys_fake.h"
 #include "update/run_log.h"
 #include "update/stop_signals.h"
+#include "update/tables/dbserver.h"
 #include "update/ui/logging_view.h"
 #include "update/ui/scripted_view.h"
 #include "update/versions/override_code.h"
@@ -709,6 +711,41 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   again.Open("/inst");
   again.Line("second");
   EXPECT_EQ(0u, run.inst.fs.Contents("/inst/TovinUpd.log").find(text));
+}
+
+// The table layer's error box is one more box of the view: the script sees it and the log
+// has it, as with every other box.
+TEST(UpdateRun, TheTableLayersErrorBoxIsShownAndLogged) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.steps.folder_steps[6].run = [](UpdateDialog& d, const std::string& folder, std::string&) {
+    std::vector<engine::FieldDesc> fields;
+    std::string m;
+    engine::Error e;
+    if (!engine::ParseFieldDefinitions("Name,CHARACTER,4,0", fields, m) ||
+        !engine::Table::Create(d.Fs(), folder + "/Probe.adt", fields, e))
+      return false;
+    KW_DbServer probe(folder + "/Probe.adt", false, d.Fs());
+    probe.FieldGetSym("Nmae");
+    return true;
+  };
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  LoggingView logged(run.view, log);
+  UpdateEnv env = run.inst.Env(run.steps);
+  env.log = &log;
+  run.view.actions = {Action::kUpdate};
+  {
+    CM_App app(logged, env);
+    EXPECT_EQ(0, app.Start());
+  }
+  ASSERT_EQ(1u, run.view.boxes.size());
+  EXPECT_EQ(Kind::kError, run.view.boxes[0].kind);
+  EXPECT_EQ("KW_DbServer:FieldGetSym()", run.view.boxes[0].title);
+  EXPECT_EQ("Field not found: #Nmae)", run.view.boxes[0].text);
+  const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
+  EXPECT_NE(std::string::npos,
+            text.find("Error [KW_DbServer:FieldGetSym()]: Field not found: #Nmae)\n"))
+      << text;
 }
 
 TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {

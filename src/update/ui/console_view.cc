@@ -349,6 +349,13 @@ void ConsoleView::InfoBox(const std::string& title, const std::string& text) {
   dirty_ = true;
 }
 
+void ConsoleView::ErrorBox(const std::string& title, const std::string& text) {
+  ClearProgress();
+  std::fputs(("\n" + FormatBox(title, text)).c_str(), err_);
+  std::fflush(err_);
+  dirty_ = true;
+}
+
 bool ConsoleView::YesNoBox(const std::string& title, const std::string& text) {
   ClearProgress();
   Write("\n" + FormatBox(title, text) + "[y/N] ");

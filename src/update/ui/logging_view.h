@@ -34,6 +34,9 @@ class ForwardingView : public UpdateView {
   bool YesNoBox(const std::string& title, const std::string& text) override {
     return inner_.YesNoBox(title, text);
   }
+  void ErrorBox(const std::string& title, const std::string& text) override {
+    inner_.ErrorBox(title, text);
+  }
   void ShowResultList(const ResultListModel& list) override { inner_.ShowResultList(list); }
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code, const OverrideCodeCheck& ok) override {
@@ -49,6 +52,7 @@ class LoggingView : public ForwardingView {
   LoggingView(UpdateView& inner, RunLog& log) : ForwardingView(inner), log_(log) {}
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ErrorBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code, const OverrideCodeCheck& ok) override;

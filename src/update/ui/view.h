@@ -103,6 +103,9 @@ class UpdateView {
   virtual void InfoBox(const std::string& title, const std::string& text) = 0;
   // Question icon, "No" the default button; true only for Yes.
   virtual bool YesNoBox(const std::string& title, const std::string& text) = 0;
+  // The table layer's error box: error icon, OK, and no owner (it is about no one dialog).
+  // CM_App routes the table layer's boxes here, so they pass the same decorators as the rest.
+  virtual void ErrorBox(const std::string& title, const std::string& text) = 0;
 
   // --- other dialogs (modal) ---
   virtual void ShowResultList(const ResultListModel& list) = 0;

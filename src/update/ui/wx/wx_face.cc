@@ -1,6 +1,5 @@
 // Opening the windowed face: GDK on its X11 backend (the single-instance rule reads the X11
-// window list), wxWidgets started without taking over main, the table layer's error box
-// pointed at the face while it lives.
+// window list), wxWidgets started without taking over main.
 #include "update/ui/wx/wx_face.h"
 
 #include <wx/app.h>
@@ -36,10 +35,8 @@ class WxFaceImpl : public WxFace {
  public:
   explicit WxFaceImpl(std::unique_ptr<WindowSystem> windows) : windows_(std::move(windows)) {
     view_ = new WxView;
-    SetMessageService(view_);
   }
   ~WxFaceImpl() override {
-    SetMessageService(nullptr);
     delete view_;
     wxEntryCleanup();
     g_open = false;

@@ -312,11 +312,11 @@ bool WxView::YesNoBox(const std::string& title, const std::string& text) {
   return MessageBox(title, text, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxID_YES;
 }
 
-void WxView::ShowError(const std::string& caption, const std::string& text) {
+void WxView::ErrorBox(const std::string& title, const std::string& text) {
   Flush();
   if (StopSignal()) return;
   // No owner: the table layer's error is not about any one window.
-  ErrorBoxWithoutOwner(ToWx(caption), ToWx(text));
+  ErrorBoxWithoutOwner(ToWx(title), ToWx(text));
 }
 
 void WxView::ShowResultList(const ResultListModel& list) {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "update/tables/dbserver.h"
 #include "update/ui/view.h"
 
 class wxWindow;
@@ -25,7 +24,7 @@ namespace tovin {
 // (stop_signals.h) is honoured here where the controller's pump cannot see it: at idle the
 // window closes as by its close box; an open box is answered as by Escape and no box opens
 // after it; during a run the controller's pump takes it (a confirmed cancel).
-class WxView : public UpdateView, public MessageService {
+class WxView : public UpdateView {
  public:
   WxView();
   ~WxView() override;
@@ -46,12 +45,10 @@ class WxView : public UpdateView, public MessageService {
   void Pump() override;
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ErrorBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code, const OverrideCodeCheck& ok) override;
-
-  // --- MessageService: the table layer's error box (error icon, OK, no owner) ---
-  void ShowError(const std::string& caption, const std::string& text) override;
 
   // --- figures for the benchmark ---
   long ProgressDraws() const { return progress_draws_; }

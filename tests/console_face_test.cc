@@ -62,6 +62,20 @@ TEST(ConsoleFace, EnterRunsTheUpdateAndPrintsTheList) {
   EXPECT_TRUE(Has(out, "WARNING:  Not all the data was updated.\n(Please check the Comment"));
 }
 
+// Table text is code page 1252; the terminal gets UTF-8, also for text that would pass as
+// UTF-8 as it stands ("\xc3\xa9" is "Ã©" in the code page), and columns still line up.
+TEST(ConsoleFace, TableTextReachesTheTerminalAsUtf8) {
+  Session s;
+  s.inst.AddFolder("M\xfcller", "A");
+  s.inst.AddFolder("\xc3\xa9", "B");
+  const std::string out = s.Run("\n");
+  EXPECT_EQ(0, s.exit_code);
+  EXPECT_TRUE(Has(out, "Folder: M\xc3\xbcller\n")) << out;
+  EXPECT_TRUE(Has(out, "Folder: \xc3\x83\xc2\xa9\n")) << out;
+  EXPECT_TRUE(Has(out, "\nM\xc3\xbcller |   Yes   |")) << out;
+  EXPECT_TRUE(Has(out, "\n\xc3\x83\xc2\xa9     |   Yes   |")) << out;
+}
+
 TEST(ConsoleFace, EndOfInputAnswersTheDefaults) {
   static const struct {
     const char* label;

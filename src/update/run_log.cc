@@ -1,5 +1,6 @@
 #include "update/run_log.h"
 
+#include "shared/json_text.h"
 #include "shared/paths.h"
 
 namespace tovin {
@@ -67,12 +68,13 @@ void RunLog::Line(const std::string& text) {
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
                 t.hour, t.minute, t.second);
   std::string entry = stamp;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  const std::string utf8 = TableTextToUtf8(text);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     if (c == '\r') continue;
     entry += c;
     // Later lines of a message are indented under its first; empty lines stay empty.
-    if (c == '\n' && i + 1 < text.size() && text[i + 1] != '\n') entry += "    ";
+    if (c == '\n' && i + 1 < utf8.size() && utf8[i + 1] != '\n') entry += "    ";
   }
   entry += '\n';
   if (!opened_)

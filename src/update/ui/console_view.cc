@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "shared/json_text.h"
 #include "update/stop_signals.h"
 
 namespace tovin {
@@ -171,9 +172,13 @@ bool ConsoleView::Shown(int id) const {
   return it != shown_.end() && it->second;
 }
 
-void ConsoleView::Write(const std::string& s) {
-  std::fputs(s.c_str(), out_);
-  std::fflush(out_);
+void ConsoleView::Write(const std::string& s) { Put(out_, s); }
+
+void ConsoleView::Put(FILE* stream, const std::string& s) {
+  // The one place the view's code page 1252 becomes the terminal's UTF-8: everything is laid
+  // out before, where one byte is one column.
+  std::fputs(TableTextToUtf8(s).c_str(), stream);
+  std::fflush(stream);
 }
 
 void ConsoleView::SetText(int id, const std::string& text) {
@@ -341,8 +346,7 @@ void ConsoleView::InfoBox(const std::string& title, const std::string& text) {
   ClearProgress();
   // The message of a refused run goes where errors go, so scripts and logs see it.
   if (err_ != out_ && text.rfind("Update cancelled!", 0) == 0) {
-    std::fputs(("\n" + FormatBox(title, text)).c_str(), err_);
-    std::fflush(err_);
+    Put(err_, "\n" + FormatBox(title, text));
   } else {
     Write("\n" + FormatBox(title, text));
   }
@@ -351,8 +355,7 @@ void ConsoleView::InfoBox(const std::string& title, const std::string& text) {
 
 void ConsoleView::ErrorBox(const std::string& title, const std::string& text) {
   ClearProgress();
-  std::fputs(("\n" + FormatBox(title, text)).c_str(), err_);
-  std::fflush(err_);
+  Put(err_, "\n" + FormatBox(title, text));
   dirty_ = true;
 }
 
@@ -466,7 +469,9 @@ bool ConsoleView::AskOverrideCodeOnce(const std::string& caption,
     Write("\n");
     return false;
   }
-  if (!line.empty()) code = line;
+  // Typed in the terminal's UTF-8; a character the code page lacks makes no valid code.
+  std::string bytes, ignored;
+  if (!line.empty()) code = Utf8ToTableText(line, bytes, ignored) ? bytes : "?";
   dirty_ = true;
   return true;
 }

@@ -61,6 +61,7 @@ class ConsoleView : public UpdateView {
   void Redraw(bool force);
   void ClearProgress();
   void Write(const std::string& s);
+  static void Put(FILE* stream, const std::string& s);
   // Reads a line; false at end of input or on Ctrl-C.
   bool ReadLine(std::string& line);
   std::string BarText(int id, int width) const;

@@ -2,6 +2,11 @@
 // state and the logic and talks to a face only through UpdateView: texts and bars by control
 // id, boxes, the result list, the override code prompt and the event pump. Faces: scripted
 // (tests), console, wx. A face calls back into the controller through UpdateEvents.
+//
+// Text: every string that crosses this interface, either way, is the program's own
+// single-byte text in code page 1252, as the tables and the registry hold it (our messages
+// are plain ASCII, which is the same in it). The controller never converts; a face converts
+// once, where text leaves for its screen and where what the user typed comes back.
 #pragma once
 
 #include <functional>

@@ -393,7 +393,7 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
     entry->SelectAll();
   };
   dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-    code = entry->GetValue().ToStdString();
+    code = FromWx(entry->GetValue());
     // The boxes of a wrong code belong to this dialog (the innermost owner), which stays open.
     if (ok(code))
       dialog.EndModal(wxID_OK);

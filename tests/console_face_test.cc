@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install_fixture.h"
+#include "update/run_log.h"
 #include "update/window/app.h"
 
 namespace tovin {
@@ -21,6 +22,7 @@ struct Session {
   int exit_code = -1;
   int tty = 0;
   std::string log_path;
+  std::string log;  // what the run logged
   std::string Run(const std::string& input, const std::string& command_line = "") {
     FILE* in = fmemopen(const_cast<char*>(input.data()), input.size() ? input.size() : 1, "r");
     if (input.empty()) std::fgetc(in);  // an empty stream
@@ -30,11 +32,14 @@ struct Session {
     {
       ConsoleView view(in, out, tty);
       if (!log_path.empty()) view.SetLogPath([this] { return log_path; });
+      RunLog run_log(&inst.fs, &inst.clock, nullptr);
       UpdateEnv env = inst.Env();
       env.command_line = command_line;
+      env.log = &run_log;
       CM_App app(view, env);
       exit_code = app.Start();
     }
+    log = inst.fs.Contents(inst.data_path + "/TovinUpd.log");
     std::fclose(out);
     std::fclose(in);
     std::string text(buf, len);
@@ -103,6 +108,35 @@ TEST(ConsoleFace, EndOfInputAnswersTheDefaults) {
     std::string out = s.Run(c.input);
     EXPECT_EQ(c.exit, s.exit_code);
     EXPECT_TRUE(Has(out, c.shown)) << out;
+  }
+}
+
+// A refused run keeps the console open at its prompt, as the window stays open; leaving it
+// is logged in the console's words.
+TEST(ConsoleFace, LeavingThePromptIsLoggedInTheConsolesWords) {
+  static const struct {
+    const char* label;
+    const char* input;
+    const char* command_line;
+    const char* note;
+  } cases[] = {
+      {"q", "q\n", "", "Console closed: Cancel at the prompt.\n"},
+      {"end of input", "", "", "Console closed: end of input at the prompt (Cancel).\n"},
+      {"AUTO refused, then end of input", "", "AUTO",
+       "Console closed: end of input at the prompt (Cancel).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    s.inst.SetSystemVersion("7.04");
+    s.inst.AddFolder("A", "A");
+    const std::string out = s.Run(c.input, c.command_line);
+    EXPECT_EQ(1, s.exit_code);
+    EXPECT_TRUE(Has(s.log, c.note)) << s.log;
+    EXPECT_FALSE(Has(s.log, "Window")) << s.log;
+    if (c.input[0] == '\0') {
+      EXPECT_TRUE(Has(out, "to \"Cancel\": (end of input: Cancel)\n")) << out;
+    }
   }
 }
 

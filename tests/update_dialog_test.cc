@@ -680,7 +680,7 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
     d.SetFileBarRange(1, 1250);
     return true;
   };
-  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr, 4242);
   LoggingView logged(run.view, log);
   UpdateEnv env = run.inst.Env(run.steps);
   env.log = &log;
@@ -692,7 +692,7 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   EXPECT_EQ("/inst/TovinUpd.log", log.Path());
   const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
   for (const char* part : {
-           "2026-12-11 09:05:00 TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
+           "2026-12-11 09:05:00 [4242] TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
            "/etc/registry.reg; data path: /inst; server type: Local Database Server",
            "Check ValidFolders: passed", "Check SystemAccessLock: passed",
            "Question [Kelvora Tovin (CCMS) Data Update]: Version 7.04 has already been installed.\n"
@@ -748,17 +748,23 @@ TEST(UpdateRun, TheTableLayersErrorBoxIsShownAndLogged) {
       << text;
 }
 
-TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {
+// Each line says which copy wrote it; the program's code page 1252 is written as UTF-8.
+TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothingAndCanBeToldApart) {
   Installation inst;
-  RunLog first(&inst.fs, &inst.clock, nullptr), second(&inst.fs, &inst.clock, nullptr);
+  RunLog first(&inst.fs, &inst.clock, nullptr, 101), second(&inst.fs, &inst.clock, nullptr, 202);
   first.Line("first starts");
   first.Open("/inst");
   second.Open("/inst");
   second.Line("second ends");
-  first.Line("first goes on");
-  EXPECT_EQ("2026-12-11 09:05:00 first starts\n2026-12-11 09:05:00 second ends\n"
-            "2026-12-11 09:05:00 first goes on\n",
+  first.Line("Folder M\xfcller:");
+  EXPECT_EQ("2026-12-11 09:05:00 [101] first starts\n2026-12-11 09:05:00 [202] second ends\n"
+            "2026-12-11 09:05:00 [101] Folder M\xc3\xbcller:\n",
             inst.fs.Contents("/inst/TovinUpd.log"));
+  RunLog own(&inst.fs, &inst.clock, nullptr);
+  own.Open("/inst");
+  own.Line("own");
+  EXPECT_NE(std::string::npos, inst.fs.Contents("/inst/TovinUpd.log")
+                                   .find(" [" + std::to_string(getpid()) + "] own\n"));
 }
 
 TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {

@@ -1,12 +1,17 @@
 #include "update/run_log.h"
 
+#include <unistd.h>
+
 #include "shared/json_text.h"
 #include "shared/paths.h"
 
 namespace tovin {
 
-RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn)
-    : fs_(fs ? fs : FileSystem::Default()), clock_(clock ? clock : Clock::Default()), warn_(warn) {}
+RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn, long process_id)
+    : fs_(fs ? fs : FileSystem::Default()),
+      clock_(clock ? clock : Clock::Default()),
+      warn_(warn),
+      process_id_(process_id ? process_id : static_cast<long>(getpid())) {}
 
 RunLog::~RunLog() {
   if (file_) {
@@ -64,9 +69,9 @@ void RunLog::Write(const std::string& entry) {
 
 void RunLog::Line(const std::string& text) {
   const LocalTime t = clock_->Now();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d [%ld] ", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, process_id_);
   std::string entry = stamp;
   const std::string utf8 = TableTextToUtf8(text);
   for (size_t i = 0; i < utf8.size(); ++i) {

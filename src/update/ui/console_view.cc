@@ -299,6 +299,7 @@ int ConsoleView::RunModal(UpdateEvents& events) {
     if (g_interrupted) {
       g_interrupted = false;
       Write("\n");
+      closed_note_ = "Console closed: Ctrl-C at the prompt.";
       events.OnCloseBox();
       continue;
     }
@@ -306,7 +307,9 @@ int ConsoleView::RunModal(UpdateEvents& events) {
     for (char c : line)
       if (c != ' ' && c != '\t') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!got || word == "q" || word == "n" || word == "no" || word == "quit") {
-      if (!got) Write("\n");
+      if (!got) Write("(end of input: Cancel)\n");
+      closed_note_ = got ? "Console closed: Cancel at the prompt."
+                         : "Console closed: end of input at the prompt (Cancel).";
       events.OnCancelButton();
       continue;
     }
@@ -329,6 +332,7 @@ void ConsoleView::Pump() {
     g_interrupted = false;
     ClearProgress();
     Write("\n");
+    closed_note_ = "Console closed: Ctrl-C.";
     events_->OnCloseBox();
   }
   Redraw(false);

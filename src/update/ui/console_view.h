@@ -35,6 +35,7 @@ class ConsoleView : public UpdateView {
   void StartTimer(int millis) override { timer_ = millis > 0; }
   int RunModal(UpdateEvents& events) override;
   void EndModal(int result) override;
+  std::string ClosedNote() const override { return closed_note_; }
   void Pump() override;
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;
@@ -83,6 +84,7 @@ class ConsoleView : public UpdateView {
   bool timer_ = false;
   bool ended_ = false;
   int result_ = 0;
+  std::string closed_note_ = "Console closed.";  // how the user left, for the log
   UpdateEvents* events_ = nullptr;
   int drawn_lines_ = 0;
   bool dirty_ = false;

@@ -27,6 +27,7 @@ class ForwardingView : public UpdateView {
   void StartTimer(int millis) override { inner_.StartTimer(millis); }
   int RunModal(UpdateEvents& events) override { return inner_.RunModal(events); }
   void EndModal(int result) override { inner_.EndModal(result); }
+  std::string ClosedNote() const override { return inner_.ClosedNote(); }
   void Pump() override { inner_.Pump(); }
   void InfoBox(const std::string& title, const std::string& text) override {
     inner_.InfoBox(title, text);

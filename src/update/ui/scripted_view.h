@@ -68,6 +68,7 @@ class ScriptedView : public UpdateView {
     ended = true;
     result = r;
   }
+  std::string ClosedNote() const override { return "Window closed."; }
   void Pump() override {
     ++pumps;
     if (on_pump) on_pump();

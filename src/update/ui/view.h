@@ -100,6 +100,9 @@ class UpdateView {
   // Shows the main window and handles its events until EndModal; returns its result.
   virtual int RunModal(UpdateEvents& events) = 0;
   virtual void EndModal(int result) = 0;
+  // What the run's log says when the window closes without a completed run, in this face's
+  // words ("Window closed."; the console says how it was left).
+  virtual std::string ClosedNote() const = 0;
   // Handles the events that are waiting, then returns. The long steps call it often, so a
   // face keeps it cheap. Re-entrant: a handler it runs may open a box, or pump again.
   virtual void Pump() = 0;

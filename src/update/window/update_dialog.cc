@@ -338,7 +338,7 @@ void UpdateDialog::CloseIdle() {
   SystemAccessClose();
   AdsDisconnectConnection();
   AdsApplicationExit();
-  Log("Window closed.");
+  Log(view_.ClosedNote());
   view_.EndModal(0);
 }
 

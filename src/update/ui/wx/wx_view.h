@@ -42,6 +42,7 @@ class WxView : public UpdateView {
   void StartTimer(int millis) override { timer_millis_ = millis; }
   int RunModal(UpdateEvents& events) override;
   void EndModal(int result) override;
+  std::string ClosedNote() const override { return "Window closed."; }
   void Pump() override;
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;

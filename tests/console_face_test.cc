@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,9 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
     start = end + 1;
     ++lines;
   }
-  EXPECT_EQ(4u, lines);
+  EXPECT_EQ(5u, lines);
   EXPECT_TRUE(Has(block, "Folder: The Very Long Name Of A Family...eme In The Western Region Of The State\n")) << block;
+  EXPECT_TRUE(Has(block, "\n        (Processing: 1,000,000  of  1,000,000)\n")) << block;
   EXPECT_TRUE(Has(block, "Elapsed: 10 hrs 00 min\n")) << block;
   EXPECT_TRUE(Has(block, "(123 hrs 20 min remaining)\n")) << block;
   // After the list: the log's place and nothing of the progress.
@@ -221,6 +223,78 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
   EXPECT_TRUE(Has(after, "The log of this run: /inst/TovinUpd.log")) << after;
   EXPECT_FALSE(Has(after, "Folder: ")) << after;
   EXPECT_FALSE(Has(after, "\033[")) << after;
+}
+
+// Lines of text, each within width, and the words they hold ("| " of a box left out).
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string WordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::string words;
+  for (std::string w; in >> w;)
+    if (w != "|") words += (words.empty() ? "" : " ") + w;
+  return words;
+}
+
+// From 40 columns up every text of the console fits, and none of our words is cut: only a
+// name of the user's may be shortened in the middle, and a path longer than a line is
+// broken, not shortened.
+TEST(ConsoleFace, EveryTextFitsAnyWidthFromFortyUp) {
+  const std::string caption = "Kelvora Tovin (CCMS) Data Update";
+  const std::string path = "/srv/kelvora/installations/western-region/family-day-care/data";
+  const std::string question =
+      "The update program will stop as soon as the current Folder is completed.\n\nAre you "
+      "sure you want to cancel the update?";
+  const std::string prompt = "Please press Enter alone to start \"Update Data\", or q and Enter "
+                             "to \"Cancel\":";
+  ResultListModel list;
+  list.caption = "Kelvora Tovin Update Status";
+  list.columns = {{"Folder"}, {"Updated"}, {"Comment"}, {"Location"}, {"Total Time"}};
+  list.rows = {{"The Western Region Family Day Care Scheme", "No",
+                "Invalid version data version: (9.99)", path, "Elapsed: 01 second"}};
+  ConsoleView view(stdin, stdout, 1);
+  for (int id = kIdFolderName; id <= kIdFileRemaining; ++id) view.ShowControl(id, true);
+  view.SetText(kIdFolderName, "The Western Region Family Day Care Scheme");
+  view.SetText(kIdFolderStart, "Start Time: 13:45p");
+  view.SetText(kIdFolderElapsed, "Elapsed: 10 hrs 00 min");
+  view.SetText(kIdFileText, "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
+  view.SetText(kIdFileStart, "Start Time: 13:45p");
+  view.SetText(kIdFileElapsed, "Elapsed: 03 min 09 sec");
+  view.SetText(kIdFileRemaining, "(123 hrs 20 min remaining)");
+
+  for (size_t width : {40, 60, 80, 200}) {
+    SCOPED_TRACE(width);
+    const std::string header = ConsoleView::Header(caption, "7.04  Update", "06 November 2014", path, width);
+    const std::string box = ConsoleView::FormatBox(caption, question, width);
+    const std::string asked = ConsoleView::FitPrompt(prompt, width);
+    const std::string progress = view.ProgressBlock(width);
+    const std::string table = ConsoleView::FormatResultList(list, width);
+    for (const std::string* text : {&header, &box, &asked, &progress, &table})
+      for (const std::string& line : LinesOf(*text)) EXPECT_LE(line.size(), width) << line;
+
+    EXPECT_TRUE(Has(header, "Version: 7.04  Update")) << header;
+    EXPECT_TRUE(Has(header, "Update Program Build: 06 November 2014\n")) << header;
+    std::string joined = "Path: ";
+    for (const std::string& line : LinesOf(header.substr(header.find("Path: ") + 6)))
+      joined += line.substr(line.find_first_not_of(' '));
+    EXPECT_EQ("Path: " + path, joined);
+    std::string body;
+    for (const std::string& line : LinesOf(box))
+      if (line[0] == '|') body += line + "\n";
+    EXPECT_EQ(WordsOf(question), WordsOf(body)) << box;
+    EXPECT_EQ(WordsOf(prompt), WordsOf(asked)) << asked;
+    EXPECT_EQ(' ', asked.back());
+    for (const char* whole : {"(Processing: 1,000,000  of  1,000,000)", "Elapsed: 10 hrs 00 min",
+                              "Elapsed: 03 min 09 sec", "(123 hrs 20 min remaining)"})
+      EXPECT_TRUE(Has(progress, whole)) << whole << "\n" << progress;
+    EXPECT_TRUE(Has(table, "No")) << table;
+    EXPECT_TRUE(Has(WordsOf(table), "Invalid version data version: (9.99)")) << table;
+  }
 }
 
 TEST(ConsoleFace, BarsKeepTheirWidthAsTheElapsedTextGrows) {

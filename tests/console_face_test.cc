@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "install_fixture.h"
 #include "platform/threads.h"
 #include "update/stop_signals.h"
+#include "update/run_log.h"
 #include "update/window/app.h"
 
 namespace tovin {
@@ -31,6 +33,7 @@ struct Session {
   int exit_code = -1;
   int tty = 0;
   std::string log_path;
+  std::string log;  // what the run logged
   std::string Run(const std::string& input, const std::string& command_line = "") {
     FILE* in = fmemopen(const_cast<char*>(input.data()), input.size() ? input.size() : 1, "r");
     if (input.empty()) std::fgetc(in);  // an empty stream
@@ -40,11 +43,14 @@ struct Session {
     {
       ConsoleView view(in, out, tty);
       if (!log_path.empty()) view.SetLogPath([this] { return log_path; });
+      RunLog run_log(&inst.fs, &inst.clock, nullptr);
       UpdateEnv env = inst.Env();
       env.command_line = command_line;
+      env.log = &run_log;
       CM_App app(view, env);
       exit_code = app.Start();
     }
+    log = inst.fs.Contents(inst.data_path + "/TovinUpd.log");
     std::fclose(out);
     std::fclose(in);
     std::string text(buf, len);
@@ -72,19 +78,35 @@ TEST(ConsoleFace, EnterRunsTheUpdateAndPrintsTheList) {
   EXPECT_TRUE(Has(out, "WARNING:  Not all the data was updated.\n(Please check the Comment"));
 }
 
+// Table text is code page 1252; the terminal gets UTF-8, also for text that would pass as
+// UTF-8 as it stands ("\xc3\xa9" is "Ã©" in the code page), and columns still line up.
+TEST(ConsoleFace, TableTextReachesTheTerminalAsUtf8) {
+  Session s;
+  s.inst.AddFolder("M\xfcller", "A");
+  s.inst.AddFolder("\xc3\xa9", "B");
+  const std::string out = s.Run("\n");
+  EXPECT_EQ(0, s.exit_code);
+  EXPECT_TRUE(Has(out, "Folder: M\xc3\xbcller\n")) << out;
+  EXPECT_TRUE(Has(out, "Folder: \xc3\x83\xc2\xa9\n")) << out;
+  EXPECT_TRUE(Has(out, "\nM\xc3\xbcller |   Yes   |")) << out;
+  EXPECT_TRUE(Has(out, "\n\xc3\x83\xc2\xa9     |   Yes   |")) << out;
+}
+
 TEST(ConsoleFace, EndOfInputAnswersTheDefaults) {
   static const struct {
     const char* label;
     const char* version;
     const char* input;
     int exit;
-    const char* shown;
+    std::string shown;
   } cases[] = {
       {"idle: end of input is Cancel", "6.50", "", 1, "or q and Enter to \"Cancel\""},
       {"q cancels", "6.50", "q\n", 1, "\"Cancel\": "},
       {"question: end of input is No", "7.04", "\n", 1,
        "| Update cancelled!\n|\n| Version 7.04 has already been installed."},
       {"question answered y", "7.04", "\ny\n", 0, "[y/N] "},
+      {"a refused run offers the start again", "7.04", "\nn\n\ny\n", 0,
+       "has already been installed.\n+" + std::string(64, '-') + "\nPress Enter to start"},
       {"override: end of input is Cancel", "7.10", "\n", 1,
        "| Update cancelled!\n|\n| Version: 7.10, which is a later update, has already been installed."},
       {"override: wrong code", "7.10", "\nnope\n", 1, "| Invalid override code."},
@@ -97,6 +119,35 @@ TEST(ConsoleFace, EndOfInputAnswersTheDefaults) {
     std::string out = s.Run(c.input);
     EXPECT_EQ(c.exit, s.exit_code);
     EXPECT_TRUE(Has(out, c.shown)) << out;
+  }
+}
+
+// A refused run keeps the console open at its prompt, as the window stays open; leaving it
+// is logged in the console's words.
+TEST(ConsoleFace, LeavingThePromptIsLoggedInTheConsolesWords) {
+  static const struct {
+    const char* label;
+    const char* input;
+    const char* command_line;
+    const char* note;
+  } cases[] = {
+      {"q", "q\n", "", "Console closed: Cancel at the prompt.\n"},
+      {"end of input", "", "", "Console closed: end of input at the prompt (Cancel).\n"},
+      {"AUTO refused, then end of input", "", "AUTO",
+       "Console closed: end of input at the prompt (Cancel).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session s;
+    s.inst.SetSystemVersion("7.04");
+    s.inst.AddFolder("A", "A");
+    const std::string out = s.Run(c.input, c.command_line);
+    EXPECT_EQ(1, s.exit_code);
+    EXPECT_TRUE(Has(s.log, c.note)) << s.log;
+    EXPECT_FALSE(Has(s.log, "Window")) << s.log;
+    if (c.input[0] == '\0') {
+      EXPECT_TRUE(Has(out, "to \"Cancel\": (end of input: Cancel)\n")) << out;
+    }
   }
 }
 
@@ -172,8 +223,9 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
     start = end + 1;
     ++lines;
   }
-  EXPECT_EQ(4u, lines);
+  EXPECT_EQ(5u, lines);
   EXPECT_TRUE(Has(block, "Folder: The Very Long Name Of A Family...eme In The Western Region Of The State\n")) << block;
+  EXPECT_TRUE(Has(block, "\n        (Processing: 1,000,000  of  1,000,000)\n")) << block;
   EXPECT_TRUE(Has(block, "Elapsed: 10 hrs 00 min\n")) << block;
   EXPECT_TRUE(Has(block, "(123 hrs 20 min remaining)\n")) << block;
   // After the list: the log's place and nothing of the progress.
@@ -181,6 +233,78 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
   EXPECT_TRUE(Has(after, "The log of this run: /inst/TovinUpd.log")) << after;
   EXPECT_FALSE(Has(after, "Folder: ")) << after;
   EXPECT_FALSE(Has(after, "\033[")) << after;
+}
+
+// Lines of text, each within width, and the words they hold ("| " of a box left out).
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string WordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::string words;
+  for (std::string w; in >> w;)
+    if (w != "|") words += (words.empty() ? "" : " ") + w;
+  return words;
+}
+
+// From 40 columns up every text of the console fits, and none of our words is cut: only a
+// name of the user's may be shortened in the middle, and a path longer than a line is
+// broken, not shortened.
+TEST(ConsoleFace, EveryTextFitsAnyWidthFromFortyUp) {
+  const std::string caption = "Kelvora Tovin (CCMS) Data Update";
+  const std::string path = "/srv/kelvora/installations/western-region/family-day-care/data";
+  const std::string question =
+      "The update program will stop as soon as the current Folder is completed.\n\nAre you "
+      "sure you want to cancel the update?";
+  const std::string prompt = "Please press Enter alone to start \"Update Data\", or q and Enter "
+                             "to \"Cancel\":";
+  ResultListModel list;
+  list.caption = "Kelvora Tovin Update Status";
+  list.columns = {{"Folder"}, {"Updated"}, {"Comment"}, {"Location"}, {"Total Time"}};
+  list.rows = {{"The Western Region Family Day Care Scheme", "No",
+                "Invalid version data version: (9.99)", path, "Elapsed: 01 second"}};
+  ConsoleView view(stdin, stdout, 1);
+  for (int id = kIdFolderName; id <= kIdFileRemaining; ++id) view.ShowControl(id, true);
+  view.SetText(kIdFolderName, "The Western Region Family Day Care Scheme");
+  view.SetText(kIdFolderStart, "Start Time: 13:45p");
+  view.SetText(kIdFolderElapsed, "Elapsed: 10 hrs 00 min");
+  view.SetText(kIdFileText, "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
+  view.SetText(kIdFileStart, "Start Time: 13:45p");
+  view.SetText(kIdFileElapsed, "Elapsed: 03 min 09 sec");
+  view.SetText(kIdFileRemaining, "(123 hrs 20 min remaining)");
+
+  for (size_t width : {40, 60, 80, 200}) {
+    SCOPED_TRACE(width);
+    const std::string header = ConsoleView::Header(caption, "7.04  Update", "06 November 2014", path, width);
+    const std::string box = ConsoleView::FormatBox(caption, question, width);
+    const std::string asked = ConsoleView::FitPrompt(prompt, width);
+    const std::string progress = view.ProgressBlock(width);
+    const std::string table = ConsoleView::FormatResultList(list, width);
+    for (const std::string* text : {&header, &box, &asked, &progress, &table})
+      for (const std::string& line : LinesOf(*text)) EXPECT_LE(line.size(), width) << line;
+
+    EXPECT_TRUE(Has(header, "Version: 7.04  Update")) << header;
+    EXPECT_TRUE(Has(header, "Update Program Build: 06 November 2014\n")) << header;
+    std::string joined = "Path: ";
+    for (const std::string& line : LinesOf(header.substr(header.find("Path: ") + 6)))
+      joined += line.substr(line.find_first_not_of(' '));
+    EXPECT_EQ("Path: " + path, joined);
+    std::string body;
+    for (const std::string& line : LinesOf(box))
+      if (line[0] == '|') body += line + "\n";
+    EXPECT_EQ(WordsOf(question), WordsOf(body)) << box;
+    EXPECT_EQ(WordsOf(prompt), WordsOf(asked)) << asked;
+    EXPECT_EQ(' ', asked.back());
+    for (const char* whole : {"(Processing: 1,000,000  of  1,000,000)", "Elapsed: 10 hrs 00 min",
+                              "Elapsed: 03 min 09 sec", "(123 hrs 20 min remaining)"})
+      EXPECT_TRUE(Has(progress, whole)) << whole << "\n" << progress;
+    EXPECT_TRUE(Has(table, "No")) << table;
+    EXPECT_TRUE(Has(WordsOf(table), "Invalid version data version: (9.99)")) << table;
+  }
 }
 
 TEST(ConsoleFace, BarsKeepTheirWidthAsTheElapsedTextGrows) {

@@ -8,10 +8,12 @@
 
 #include <signal.h>
 
+#include "engine/table.h"
 #include "install_fixture.h"
 #include "platform/winsys_fake.h"
 #include "update/run_log.h"
 #include "update/stop_signals.h"
+#include "update/tables/dbserver.h"
 #include "update/ui/logging_view.h"
 #include "update/ui/scripted_view.h"
 #include "update/versions/override_code.h"
@@ -698,7 +700,7 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
     d.SetFileBarRange(1, 1250);
     return true;
   };
-  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr, 4242);
   LoggingView logged(run.view, log);
   UpdateEnv env = run.inst.Env(run.steps);
   env.log = &log;
@@ -710,7 +712,7 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   EXPECT_EQ("/inst/TovinUpd.log", log.Path());
   const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
   for (const char* part : {
-           "2026-12-11 09:05:00 TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
+           "2026-12-11 09:05:00 [4242] TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
            "/etc/registry.reg; data path: /inst; server type: Local Database Server",
            "Check ValidFolders: passed", "Check SystemAccessLock: passed",
            "Question [Kelvora Tovin (CCMS) Data Update]: Version 7.04 has already been installed.\n"
@@ -767,17 +769,58 @@ TEST(UpdateRun, AnUnreadableFolderIsAFailedFolder) {
   EXPECT_EQ(std::string::npos, text.find("Result: NoFamily")) << text;
 }
 
-TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothing) {
+// The table layer's error box is one more box of the view: the script sees it and the log
+// has it, as with every other box.
+TEST(UpdateRun, TheTableLayersErrorBoxIsShownAndLogged) {
+  Harness run;
+  run.inst.AddFolder("One", "One");
+  run.steps.folder_steps[6].run = [](UpdateDialog& d, const std::string& folder, std::string&) {
+    std::vector<engine::FieldDesc> fields;
+    std::string m;
+    engine::Error e;
+    if (!engine::ParseFieldDefinitions("Name,CHARACTER,4,0", fields, m) ||
+        !engine::Table::Create(d.Fs(), folder + "/Probe.adt", fields, e))
+      return false;
+    KW_DbServer probe(folder + "/Probe.adt", false, d.Fs());
+    probe.FieldGetSym("Nmae");
+    return true;
+  };
+  RunLog log(&run.inst.fs, &run.inst.clock, nullptr);
+  LoggingView logged(run.view, log);
+  UpdateEnv env = run.inst.Env(run.steps);
+  env.log = &log;
+  run.view.actions = {Action::kUpdate};
+  {
+    CM_App app(logged, env);
+    EXPECT_EQ(0, app.Start());
+  }
+  ASSERT_EQ(1u, run.view.boxes.size());
+  EXPECT_EQ(Kind::kError, run.view.boxes[0].kind);
+  EXPECT_EQ("KW_DbServer:FieldGetSym()", run.view.boxes[0].title);
+  EXPECT_EQ("Field not found: #Nmae)", run.view.boxes[0].text);
+  const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
+  EXPECT_NE(std::string::npos,
+            text.find("Error [KW_DbServer:FieldGetSym()]: Field not found: #Nmae)\n"))
+      << text;
+}
+
+// Each line says which copy wrote it; the program's code page 1252 is written as UTF-8.
+TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothingAndCanBeToldApart) {
   Installation inst;
-  RunLog first(&inst.fs, &inst.clock, nullptr), second(&inst.fs, &inst.clock, nullptr);
+  RunLog first(&inst.fs, &inst.clock, nullptr, 101), second(&inst.fs, &inst.clock, nullptr, 202);
   first.Line("first starts");
   first.Open("/inst");
   second.Open("/inst");
   second.Line("second ends");
-  first.Line("first goes on");
-  EXPECT_EQ("2026-12-11 09:05:00 first starts\n2026-12-11 09:05:00 second ends\n"
-            "2026-12-11 09:05:00 first goes on\n",
+  first.Line("Folder M\xfcller:");
+  EXPECT_EQ("2026-12-11 09:05:00 [101] first starts\n2026-12-11 09:05:00 [202] second ends\n"
+            "2026-12-11 09:05:00 [101] Folder M\xc3\xbcller:\n",
             inst.fs.Contents("/inst/TovinUpd.log"));
+  RunLog own(&inst.fs, &inst.clock, nullptr);
+  own.Open("/inst");
+  own.Line("own");
+  EXPECT_NE(std::string::npos, inst.fs.Contents("/inst/TovinUpd.log")
+                                   .find(" [" + std::to_string(getpid()) + "] own\n"));
 }
 
 TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {

@@ -326,6 +326,29 @@ TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
   EXPECT_EQ(0, Wait(p));
 }
 
+// A run refused at a check leaves the window as it was before the run: "Update Data" is
+// enabled and the default button again, so Enter tries once more.
+TEST_F(WindowTest, ARefusedRunLeavesUpdateDataReadyForAnotherTry) {
+  MakeInstall(1);
+  UpdateInConsole();
+  pid_t p = Start({"--gui", "AUTO"});
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question about the installed version";
+  Keys(kMain, "key Return");  // No
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (Log().find("Update run ended without the data folders") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the box of the refused run";
+  Keys(kMain, "key Return");  // OK
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  Keys(kMain, "key Return");  // "Update Data"
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question once more; the window: " << Titles();
+  Keys(kMain, "key alt+y");
+  ASSERT_TRUE(WaitCount(kList, 1));
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
+}
+
 TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {
   MakeInstall(1);
   pid_t first = Start({"--gui"});

@@ -27,8 +27,6 @@
 
 namespace {
 
-const char kBuild[] = "06 November 2014";
-
 const tovin::CliUsage kUsage = {
     "TovinUpd",
     "TovinUpd [--console | --gui] [--yes] [--result-json FILE] [AUTO]\n"
@@ -76,7 +74,7 @@ int main(int argc, char** argv) {
 
   if (args.Has("version")) {
     std::printf("TovinUpd %s (build %s)\n", KW_FmtVersionNumberAsString(kThisRelease).c_str(),
-                kBuild);
+                kBuildDate);
     return 0;
   }
   const bool info = args.Has("info"), check = args.Has("check");

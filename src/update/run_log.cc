@@ -1,11 +1,17 @@
 #include "update/run_log.h"
 
+#include <unistd.h>
+
+#include "shared/json_text.h"
 #include "shared/paths.h"
 
 namespace tovin {
 
-RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn)
-    : fs_(fs ? fs : FileSystem::Default()), clock_(clock ? clock : Clock::Default()), warn_(warn) {}
+RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn, long process_id)
+    : fs_(fs ? fs : FileSystem::Default()),
+      clock_(clock ? clock : Clock::Default()),
+      warn_(warn),
+      process_id_(process_id ? process_id : static_cast<long>(getpid())) {}
 
 RunLog::~RunLog() {
   if (file_) {
@@ -63,16 +69,17 @@ void RunLog::Write(const std::string& entry) {
 
 void RunLog::Line(const std::string& text) {
   const LocalTime t = clock_->Now();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d [%ld] ", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, process_id_);
   std::string entry = stamp;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  const std::string utf8 = TableTextToUtf8(text);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     if (c == '\r') continue;
     entry += c;
     // Later lines of a message are indented under its first; empty lines stay empty.
-    if (c == '\n' && i + 1 < text.size() && text[i + 1] != '\n') entry += "    ";
+    if (c == '\n' && i + 1 < utf8.size() && utf8[i + 1] != '\n') entry += "    ";
   }
   entry += '\n';
   if (!opened_)

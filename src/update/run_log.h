@@ -3,7 +3,8 @@
 // recovery brought back and the result rows, so that what happened survives the result
 // list. Owned by the program's entry point; the controller and the view decorator write to
 // it. A log that cannot be written never stops a run: the first failure is reported once on
-// the warning stream and the run goes on without the log.
+// the warning stream and the run goes on without the log. Each line carries the process id,
+// so the lines of two copies that append at once can be told apart.
 #pragma once
 
 #include <cstdio>
@@ -19,7 +20,9 @@ namespace tovin {
 class RunLog {
  public:
   // fs, clock: null for the process defaults. warn: where the one warning goes (null: none).
-  explicit RunLog(FileSystem* fs = nullptr, Clock* clock = nullptr, FILE* warn = stderr);
+  // process_id: the id the lines carry; 0 for this process's.
+  explicit RunLog(FileSystem* fs = nullptr, Clock* clock = nullptr, FILE* warn = stderr,
+                  long process_id = 0);
   ~RunLog();
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
@@ -27,7 +30,8 @@ class RunLog {
   // Appends from now on to data_path/TovinUpd.log (created when missing). Lines written
   // before are kept and written first. An empty data path: nowhere to log; warned once.
   void Open(const std::string& data_path);
-  // One entry: the time, then text; further lines of text indented under it.
+  // One entry: the time, the process id in brackets, then text; further lines of text indented under it. text is the
+  // program's single-byte text (code page 1252, as the view's); the file is UTF-8.
   void Line(const std::string& text);
   // The log file's path once Open was called with a data path; "" before.
   const std::string& Path() const { return path_; }
@@ -45,6 +49,7 @@ class RunLog {
   FileSystem* fs_;
   Clock* clock_;
   FILE* warn_;
+  long process_id_;
   std::string path_;
   std::unique_ptr<File> file_;
   uint64_t offset_ = 0;

@@ -26,7 +26,11 @@ MessageService& Messages() {
 
 }  // namespace
 
-void SetMessageService(MessageService* service) { g_service = service; }
+MessageService* SetMessageService(MessageService* service) {
+  MessageService* previous = g_service;
+  g_service = service;
+  return previous;
+}
 
 KW_DbServer::KW_DbServer(const std::string& path, bool shared) {
   FileSystem* fs = nullptr;

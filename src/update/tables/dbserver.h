@@ -13,8 +13,9 @@
 
 namespace tovin {
 
-// Where the handle's error boxes go. The update program's view installs one; the default
-// writes "caption: text" to standard error.
+// Where the handle's error boxes go. The update program's application object (CM_App)
+// installs one that shows them through its view; the default writes "caption: text" to
+// standard error.
 class MessageService {
  public:
   virtual ~MessageService() = default;
@@ -22,8 +23,9 @@ class MessageService {
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
 };
 
-// Installs the process's message service; nullptr restores the default. Not owned.
-void SetMessageService(MessageService* service);
+// Installs the process's message service and returns the one it replaces (null: the
+// default); nullptr restores the default. Not owned. Called on the program's one thread.
+MessageService* SetMessageService(MessageService* service);
 
 class KW_DbServer {
  public:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/threads.h"
+#include "shared/json_text.h"
 #include "update/stop_signals.h"
 
 namespace tovin {
@@ -122,42 +123,90 @@ std::string ConsoleView::FitMiddle(const std::string& text, size_t width) {
 }
 
 std::string ConsoleView::ProgressBlock(size_t width) const {
-  // Each line stays within width: names and labels are shortened in the middle, the bars
-  // take what the texts leave, and a start time gives way to the remaining time or to a
-  // narrow terminal.
-  auto texts = [&](std::initializer_list<int> ids) {
-    std::string s;
-    for (int id : ids)
-      if (!Text(id).empty()) s += "  " + Text(id);
-    return s;
-  };
-  // The bars are sized for the longest start and elapsed texts, so that their right ends
-  // stand still while "Elapsed: 09 seconds" grows into "Elapsed: 10 min 00 sec".
-  // On a narrow terminal the start time gives way first.
-  const std::string longest_elapsed = "  Elapsed: 99 min 99 sec";
-  const size_t with_start = std::string("  Start Time: 99:99a").size() + longest_elapsed.size();
-  auto bar_line = [&](int bar, std::string rest) {
-    const bool started = rest.find("Start Time") != std::string::npos;
-    const size_t reserve = std::max(rest.size(), started ? with_start : longest_elapsed.size());
-    size_t room = width > reserve + 4 ? width - reserve - 4 : 0;
-    if (room < 10) room = 10;
-    if (room > 40) room = 40;
-    return FitMiddle("  " + BarText(bar, int(room)) + rest, width);
-  };
+  // Each line stays within width and no word of ours is cut: a name is shortened in the
+  // middle; the counts of a table go to a line of their own; the bars take what the texts
+  // leave; a start time gives way first, and what still does not fit beside a bar goes to
+  // the line under it.
   std::string block;
+  auto group = [&](int bar, int start, std::initializer_list<int> others) {
+    // The bars are sized for the longest start and elapsed texts, so that their right ends
+    // stand still while "Elapsed: 09 seconds" grows into "Elapsed: 10 min 00 sec".
+    struct Item {
+      std::string text;
+      size_t reserve;
+    };
+    std::vector<Item> items;
+    if (!Text(start).empty())
+      items.push_back({Text(start), std::max(Text(start).size(), sizeof "Start Time: 99:99a" - 1)});
+    for (int id : others)
+      if (!Text(id).empty())
+        items.push_back({Text(id), id == kIdFolderElapsed || id == kIdFileElapsed
+                                       ? std::max(Text(id).size(), sizeof "Elapsed: 99 min 99 sec" - 1)
+                                       : Text(id).size()});
+    constexpr size_t kLeast = 10, kMost = 40;  // the bar's room, between its brackets
+    auto reserve = [&](size_t count) {
+      size_t n = 0;
+      for (size_t i = 0; i < count; ++i) n += 2 + items[i].reserve;
+      return n;
+    };
+    auto fits = [&](size_t count) { return 4 + kLeast + reserve(count) <= width; };
+    if (!items.empty() && !Text(start).empty() && !fits(items.size())) items.erase(items.begin());
+    size_t beside = items.size();
+    while (beside > 0 && !fits(beside)) --beside;
+    const size_t room =
+        std::clamp(width > 4 + reserve(beside) ? width - 4 - reserve(beside) : 0, kLeast, kMost);
+    std::string line = "  " + BarText(bar, int(room));
+    for (size_t i = 0; i < beside; ++i) line += "  " + items[i].text;
+    block += FitMiddle(line, width) + "\n";
+    line.clear();
+    for (size_t i = beside; i < items.size(); ++i) {
+      if (!line.empty() && line.size() + 2 + items[i].text.size() > width) {
+        block += line + "\n";
+        line.clear();
+      }
+      line += (line.empty() ? "    " : "  ") + items[i].text;
+      line = FitMiddle(line, width);
+    }
+    if (!line.empty()) block += line + "\n";
+  };
   if (Shown(kIdFolderName)) {
     block += FitMiddle("Folder: " + Text(kIdFolderName), width) + "\n";
-    std::string rest = texts({kIdFolderStart, kIdFolderElapsed});
-    if (rest.size() + 14 > width) rest = texts({kIdFolderElapsed});
-    block += bar_line(kIdFolderBar, rest) + "\n";
+    group(kIdFolderBar, kIdFolderStart, {kIdFolderElapsed});
   }
   if (Shown(kIdFileText)) {
-    block += FitMiddle("File:   " + Text(kIdFileText), width) + "\n";
-    std::string rest = texts({kIdFileStart, kIdFileElapsed, kIdFileRemaining});
-    if (rest.size() + 14 > width) rest = texts({kIdFileElapsed, kIdFileRemaining});
-    block += bar_line(kIdFileBar, rest) + "\n";
+    const std::string text = "File:   " + Text(kIdFileText);
+    const size_t counts = text.rfind("  (");
+    if (text.size() <= width || counts == std::string::npos) {
+      block += FitMiddle(text, width) + "\n";
+    } else {
+      // "label  (Processing: n  of  m)": the counts under the label, never cut.
+      block += FitMiddle(text.substr(0, counts), width) + "\n";
+      const std::string tail = text.substr(counts + 2);
+      block += FitMiddle((tail.size() + 8 <= width ? std::string(8, ' ') : "") + tail, width) + "\n";
+    }
+    group(kIdFileBar, kIdFileStart, {kIdFileElapsed, kIdFileRemaining});
   }
   return block;
+}
+
+std::string ConsoleView::Header(const std::string& caption, const std::string& version,
+                                const std::string& build, const std::string& path,
+                                size_t width) {
+  const std::string title = FitMiddle(caption, width);
+  std::string out = title + "\n" + std::string(title.size(), '=') + "\n";
+  const std::string v = "Version: " + version, b = "Update Program Build: " + build;
+  if (v.size() + 4 + b.size() <= width)
+    out += v + "    " + b + "\n";
+  else
+    out += FitMiddle(v, width) + "\n" + FitMiddle(b, width) + "\n";
+  // The whole path: the user may need every part of it.
+  return out + Wrap(path, width, "Path: ", "      ");
+}
+
+std::string ConsoleView::FitPrompt(const std::string& text, size_t width) {
+  std::string lines = Wrap(text, width, "", "");
+  lines.pop_back();  // the answer is typed on the last line
+  return lines + " ";
 }
 
 ConsoleView::~ConsoleView() = default;
@@ -172,9 +221,13 @@ bool ConsoleView::Shown(int id) const {
   return it != shown_.end() && it->second;
 }
 
-void ConsoleView::Write(const std::string& s) {
-  std::fputs(s.c_str(), out_);
-  std::fflush(out_);
+void ConsoleView::Write(const std::string& s) { Put(out_, s); }
+
+void ConsoleView::Put(FILE* stream, const std::string& s) {
+  // The one place the view's code page 1252 becomes the terminal's UTF-8: everything is laid
+  // out before, where one byte is one column.
+  std::fputs(TableTextToUtf8(s).c_str(), stream);
+  std::fflush(stream);
 }
 
 void ConsoleView::SetText(int id, const std::string& text) {
@@ -225,7 +278,7 @@ void ConsoleView::Redraw(bool force) {
     if (!force && (!dirty_ || now - last_draw_ < std::chrono::milliseconds(100))) return;
     ClearProgress();
     // One column short of the edge, so no terminal wraps the line by itself.
-    std::string block = ProgressBlock(Columns() - 1);
+    std::string block = ProgressBlock(Width());
     int lines = 0;
     for (char c : block) lines += c == '\n';
     Write(block);
@@ -282,9 +335,8 @@ int ConsoleView::RunModal(UpdateEvents& events) {
   g_interrupted = false;
   events_ = &events;
   ended_ = false;
-  Write(caption_ + "\n" + std::string(caption_.size(), '=') + "\n" +
-        "Version: " + Text(kIdVersionText) + "    Update Program Build: " + Text(kIdBuildText) +
-        "\n" + FitMiddle("Path: " + Text(kIdPathText), tty_ ? 79 : std::string::npos) + "\n\n");
+  Write(Header(caption_, Text(kIdVersionText), Text(kIdBuildText), Text(kIdPathText), Width()) +
+        "\n");
   events.OnShowWindow();
   if (timer_) {
     timer_ = false;
@@ -294,15 +346,17 @@ int ConsoleView::RunModal(UpdateEvents& events) {
   while (!ended_) {
     // The update cannot be undone: only Enter alone (or "u") starts it; "q", "n", "no" and
     // the end of the input cancel; anything else asks again.
-    Write(asked ? "Please press Enter alone to start \"Update Data\", or q and Enter to "
-                  "\"Cancel\": "
-                : "Press Enter to start \"Update Data\", or q and Enter to \"Cancel\": ");
+    Write(FitPrompt(asked ? "Please press Enter alone to start \"Update Data\", or q and Enter "
+                            "to \"Cancel\":"
+                          : "Press Enter to start \"Update Data\", or q and Enter to \"Cancel\":",
+                    Width()));
     asked = true;
     std::string line;
     bool got = ReadLine(line);
     if (g_interrupted) {
       g_interrupted = false;
       Write("\n");
+      closed_note_ = "Console closed: Ctrl-C at the prompt.";
       events.OnCloseBox();
       continue;
     }
@@ -310,7 +364,9 @@ int ConsoleView::RunModal(UpdateEvents& events) {
     for (char c : line)
       if (c != ' ' && c != '\t') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!got || word == "q" || word == "n" || word == "no" || word == "quit") {
-      if (!got) Write("\n");
+      if (!got) Write("(end of input: Cancel)\n");
+      closed_note_ = got ? "Console closed: Cancel at the prompt."
+                         : "Console closed: end of input at the prompt (Cancel).";
       events.OnCancelButton();
       continue;
     }
@@ -333,15 +389,20 @@ void ConsoleView::Pump() {
     g_interrupted = false;
     ClearProgress();
     Write("\n");
+    closed_note_ = "Console closed: Ctrl-C.";
     events_->OnCloseBox();
   }
   Redraw(false);
 }
 
-std::string ConsoleView::FormatBox(const std::string& title, const std::string& text) {
-  std::string out = "+-- " + title + " " + std::string(title.size() < 60 ? 60 - title.size() : 4, '-') + "\n";
-  // Long lines (the Parts' messages run to 110 characters) are broken to fit 80 columns.
-  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : Wrap(line, 79, "| ", "| ");
+std::string ConsoleView::FormatBox(const std::string& title, const std::string& text,
+                                   size_t width) {
+  // The frame is 65 columns or the width, whichever is less; long lines (messages run to 110
+  // characters) are broken at blanks to fit the width.
+  const size_t frame = std::min<size_t>(65, width);
+  const std::string head = "+-- " + FitMiddle(title, frame > 6 ? frame - 6 : 0) + " ";
+  std::string out = head + std::string(head.size() < frame ? frame - head.size() : 0, '-') + "\n";
+  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : Wrap(line, width, "| ", "| ");
   out += "+" + std::string(out.find('\n') - 1, '-') + "\n";
   return out;
 }
@@ -350,17 +411,22 @@ void ConsoleView::InfoBox(const std::string& title, const std::string& text) {
   ClearProgress();
   // The message of a refused run goes where errors go, so scripts and logs see it.
   if (err_ != out_ && text.rfind("Update cancelled!", 0) == 0) {
-    std::fputs(("\n" + FormatBox(title, text)).c_str(), err_);
-    std::fflush(err_);
+    Put(err_, "\n" + FormatBox(title, text, Width()));
   } else {
-    Write("\n" + FormatBox(title, text));
+    Write("\n" + FormatBox(title, text, Width()));
   }
+  dirty_ = true;
+}
+
+void ConsoleView::ErrorBox(const std::string& title, const std::string& text) {
+  ClearProgress();
+  Put(err_, "\n" + FormatBox(title, text, Width()));
   dirty_ = true;
 }
 
 bool ConsoleView::YesNoBox(const std::string& title, const std::string& text) {
   ClearProgress();
-  Write("\n" + FormatBox(title, text) + "[y/N] ");
+  Write("\n" + FormatBox(title, text, Width()) + "[y/N] ");
   std::string line;
   bool got = ReadLine(line);
   if (g_interrupted) g_interrupted = false;  // Ctrl-C at a question means No
@@ -400,15 +466,18 @@ std::string ConsoleView::FormatResultList(const ResultListModel& list, size_t wi
     // Too wide for the terminal: each folder as a block, its first two columns as a title.
     std::string out = list.caption + "\n";
     size_t label = 0;
-    for (size_t i = 2; i < header.size(); ++i) label = std::max(label, header[i].size());
+    for (size_t i = 1; i < header.size(); ++i) label = std::max(label, header[i].size());
     for (const auto& row : list.rows) {
       out += "\n";
       for (size_t i = 0; i < row.size() && i < header.size(); ++i) {
-        if (i == 0)
-          out += FitMiddle(row[0] + (row.size() > 1 ? "  " + header[1] + ": " + row[1] : ""),
-                           width) + "\n";
-        if (i < 2) continue;
         const std::string head = "  " + Pad(header[i] + ":", label + 1) + " ";
+        if (i == 0) {
+          // Name and "Updated: No" on one line where they fit; the name alone may be cut.
+          const std::string both = row[0] + (row.size() > 1 ? "  " + header[1] + ": " + row[1] : "");
+          out += (both.size() <= width ? both : FitMiddle(row[0], width)) + "\n";
+          if (both.size() <= width) ++i;
+          continue;
+        }
         out += Wrap(row[i], width, head, std::string(head.size(), ' '));
       }
     }
@@ -429,8 +498,8 @@ void ConsoleView::ShowResultList(const ResultListModel& list) {
   ClearProgress();
   list_shown_ = true;
   std::string log = log_path_ ? log_path_() : std::string();
-  Write("\n" + FormatResultList(list, tty_ ? Columns() - 1 : std::string::npos) +
-        (log.empty() ? "" : "\nThe log of this run: " + log + "\n"));
+  Write("\n" + FormatResultList(list, tty_ ? Width() : std::string::npos) +
+        (log.empty() ? "" : "\n" + Wrap("The log of this run: " + log, Width(), "", "  ")));
   if (isatty(fileno(in_))) {
     Write("\nPress Enter for OK: ");
     std::string ignored;
@@ -456,8 +525,8 @@ bool ConsoleView::AskOverrideCodeOnce(const std::string& caption,
   ClearProgress();
   std::string prompt = "Override Code";
   if (!code.empty()) prompt += " [" + code + "]";
-  Write("\n" + FormatBox(caption, "Option: " + description) +
-        prompt + " (Enter for OK, end of input to Cancel): ");
+  Write("\n" + FormatBox(caption, "Option: " + description, Width()) +
+        FitPrompt(prompt + " (Enter for OK, end of input to Cancel):", Width()));
   std::string line;
   bool got = ReadLine(line);
   if (g_interrupted) {
@@ -468,7 +537,9 @@ bool ConsoleView::AskOverrideCodeOnce(const std::string& caption,
     Write("\n");
     return false;
   }
-  if (!line.empty()) code = line;
+  // Typed in the terminal's UTF-8; a character the code page lacks makes no valid code.
+  std::string bytes, ignored;
+  if (!line.empty()) code = Utf8ToTableText(line, bytes, ignored) ? bytes : "?";
   dirty_ = true;
   return true;
 }

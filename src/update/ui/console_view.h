@@ -1,7 +1,9 @@
 // The console face: a header with the caption, version, build and data path; the two
-// progress groups redrawn in place on a terminal within 80 columns (plain lines at a modest
-// rate otherwise); boxes as text blocks; Yes/No as a [y/N] prompt; Ctrl-C on a terminal as
-// the close box. Nothing is redrawn once the result list is printed.
+// progress groups redrawn in place on a terminal (plain lines at a modest rate otherwise);
+// boxes as text blocks; Yes/No as a [y/N] prompt; Ctrl-C on a terminal as the close box.
+// Nothing is redrawn once the result list is printed. Every text is laid out within the
+// terminal's width (at most 80 columns, any width from 40 up without cutting our words) and
+// written in UTF-8.
 #pragma once
 
 #include <chrono>
@@ -35,9 +37,11 @@ class ConsoleView : public UpdateView {
   void StartTimer(int millis) override { timer_ = millis > 0; }
   int RunModal(UpdateEvents& events) override;
   void EndModal(int result) override;
+  std::string ClosedNote() const override { return closed_note_; }
   void Pump() override;
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ErrorBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code, const OverrideCodeCheck& ok) override;
@@ -46,8 +50,14 @@ class ConsoleView : public UpdateView {
   // width becomes one block of lines per folder, so nothing wraps.
   static std::string FormatResultList(const ResultListModel& list,
                                       size_t width = std::string::npos);
-  // A box as this face prints it.
-  static std::string FormatBox(const std::string& title, const std::string& text);
+  // A box as this face prints it, each line within width columns.
+  static std::string FormatBox(const std::string& title, const std::string& text,
+                               size_t width = 79);
+  // The lines above the prompt: caption, release and build, data path, within width.
+  static std::string Header(const std::string& caption, const std::string& version,
+                            const std::string& build, const std::string& path, size_t width);
+  // A prompt broken at blanks within width, ending in a blank where the answer is typed.
+  static std::string FitPrompt(const std::string& text, size_t width);
   // text in at most width characters, shortened in the middle ("abc...xyz").
   static std::string FitMiddle(const std::string& text, size_t width);
   // The progress block as a terminal shows it, each line within width columns.
@@ -60,11 +70,14 @@ class ConsoleView : public UpdateView {
   void Redraw(bool force);
   void ClearProgress();
   void Write(const std::string& s);
+  static void Put(FILE* stream, const std::string& s);
   // Reads a line; false at end of input or on Ctrl-C.
   bool ReadLine(std::string& line);
   std::string BarText(int id, int width) const;
   // The terminal's columns, at most 80 (80 when out is not a terminal).
   size_t Columns() const;
+  // How wide a line may be: one column short of the edge, so no terminal wraps by itself.
+  size_t Width() const { return Columns() - 1; }
   bool AskOverrideCodeOnce(const std::string& caption, const std::string& description,
                            std::string& code);
 
@@ -81,6 +94,7 @@ class ConsoleView : public UpdateView {
   bool timer_ = false;
   bool ended_ = false;
   int result_ = 0;
+  std::string closed_note_ = "Console closed.";  // how the user left, for the log
   UpdateEvents* events_ = nullptr;
   int drawn_lines_ = 0;
   bool dirty_ = false;

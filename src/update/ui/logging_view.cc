@@ -18,6 +18,11 @@ bool LoggingView::YesNoBox(const std::string& title, const std::string& text) {
   return yes;
 }
 
+void LoggingView::ErrorBox(const std::string& title, const std::string& text) {
+  log_.Line("Error [" + title + "]: " + text);
+  inner_.ErrorBox(title, text);
+}
+
 void LoggingView::ShowResultList(const ResultListModel& list) {
   // The warning ends with its own full stop.
   log_.Line("Result list shown: " + std::to_string(list.rows.size()) + " folder(s)" +

@@ -27,12 +27,16 @@ class ForwardingView : public UpdateView {
   void StartTimer(int millis) override { inner_.StartTimer(millis); }
   int RunModal(UpdateEvents& events) override { return inner_.RunModal(events); }
   void EndModal(int result) override { inner_.EndModal(result); }
+  std::string ClosedNote() const override { return inner_.ClosedNote(); }
   void Pump() override { inner_.Pump(); }
   void InfoBox(const std::string& title, const std::string& text) override {
     inner_.InfoBox(title, text);
   }
   bool YesNoBox(const std::string& title, const std::string& text) override {
     return inner_.YesNoBox(title, text);
+  }
+  void ErrorBox(const std::string& title, const std::string& text) override {
+    inner_.ErrorBox(title, text);
   }
   void ShowResultList(const ResultListModel& list) override { inner_.ShowResultList(list); }
   bool AskOverrideCode(const std::string& caption, const std::string& description,
@@ -49,6 +53,7 @@ class LoggingView : public ForwardingView {
   LoggingView(UpdateView& inner, RunLog& log) : ForwardingView(inner), log_(log) {}
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ErrorBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code, const OverrideCodeCheck& ok) override;

@@ -17,7 +17,7 @@ class ScriptedView : public UpdateView {
  public:
   enum class Action { kUpdate, kCancel, kCloseBox };
   struct Box {
-    enum class Kind { kInfo, kYesNo, kOverrideCode } kind;
+    enum class Kind { kInfo, kYesNo, kOverrideCode, kError } kind;
     std::string title, text;
   };
 
@@ -68,6 +68,7 @@ class ScriptedView : public UpdateView {
     ended = true;
     result = r;
   }
+  std::string ClosedNote() const override { return "Window closed."; }
   void Pump() override {
     ++pumps;
     if (on_pump) on_pump();
@@ -77,6 +78,9 @@ class ScriptedView : public UpdateView {
     if (in_override_) override_owned_boxes.push_back(boxes.back());
   }
   bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ErrorBox(const std::string& title, const std::string& text) override {
+    boxes.push_back({Box::Kind::kError, title, text});
+  }
   void ShowResultList(const ResultListModel& list) override {
     result_lists.push_back(list);
     if (on_result_list) on_result_list(list);

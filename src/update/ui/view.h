@@ -2,6 +2,11 @@
 // state and the logic and talks to a face only through UpdateView: texts and bars by control
 // id, boxes, the result list, the override code prompt and the event pump. Faces: scripted
 // (tests), console, wx. A face calls back into the controller through UpdateEvents.
+//
+// Text: every string that crosses this interface, either way, is the program's own
+// single-byte text in code page 1252, as the tables and the registry hold it (our messages
+// are plain ASCII, which is the same in it). The controller never converts; a face converts
+// once, where text leaves for its screen and where what the user typed comes back.
 #pragma once
 
 #include <functional>
@@ -9,6 +14,10 @@
 #include <vector>
 
 namespace tovin {
+
+// The class every top-level window of the program carries (X11: WM_CLASS). With the
+// caption it is how a second copy finds the first one's window.
+constexpr char kWindowClass[] = "TovinUpd";
 
 // Control ids of the main window ("_UpdateDialog").
 enum ControlId : int {
@@ -91,6 +100,9 @@ class UpdateView {
   // Shows the main window and handles its events until EndModal; returns its result.
   virtual int RunModal(UpdateEvents& events) = 0;
   virtual void EndModal(int result) = 0;
+  // What the run's log says when the window closes without a completed run, in this face's
+  // words ("Window closed."; the console says how it was left).
+  virtual std::string ClosedNote() const = 0;
   // Handles the events that are waiting, then returns. The long steps call it often, so a
   // face keeps it cheap. Re-entrant: a handler it runs may open a box, or pump again.
   virtual void Pump() = 0;
@@ -99,6 +111,9 @@ class UpdateView {
   virtual void InfoBox(const std::string& title, const std::string& text) = 0;
   // Question icon, "No" the default button; true only for Yes.
   virtual bool YesNoBox(const std::string& title, const std::string& text) = 0;
+  // The table layer's error box: error icon, OK, and no owner (it is about no one dialog).
+  // CM_App routes the table layer's boxes here, so they pass the same decorators as the rest.
+  virtual void ErrorBox(const std::string& title, const std::string& text) = 0;
 
   // --- other dialogs (modal) ---
   virtual void ShowResultList(const ResultListModel& list) = 0;

@@ -5,6 +5,7 @@
 #include "shared/date.h"
 #include "shared/numbers.h"
 #include "shared/registry.h"
+#include "update/tables/dbserver.h"
 #include "update/versions/override_code_dialog.h"
 
 namespace tovin {
@@ -12,21 +13,38 @@ namespace tovin {
 namespace {
 
 CM_App* g_app = nullptr;
-const char kCaption[] = "Kelvora Tovin (CCMS) Data Update";
 
-// The class our windows carry (WM_CLASS); another copy is a window of this class.
-const char kWindowClass[] = "TovinUpd";
+// The table layer's error box as one more box of the view: through whatever decorators the
+// view carries (the log, --yes), as every other box.
+class ViewMessages : public MessageService {
+ public:
+  explicit ViewMessages(UpdateView& view) : view_(view) {}
+  void ShowError(const std::string& caption, const std::string& text) override {
+    view_.ErrorBox(caption, text);
+  }
+
+ private:
+  UpdateView& view_;
+};
 
 }  // namespace
 
 CM_App* KW_GetAppObject() { return g_app; }
 
 CM_App::CM_App(UpdateView& view, UpdateEnv env, WindowSystem* windows)
-    : view_(view), env_(std::move(env)), windows_(windows), previous_(g_app) {
+    : view_(view),
+      env_(std::move(env)),
+      windows_(windows),
+      previous_(g_app),
+      messages_(std::make_unique<ViewMessages>(view)) {
   g_app = this;
+  previous_messages_ = SetMessageService(messages_.get());
 }
 
-CM_App::~CM_App() { g_app = previous_; }
+CM_App::~CM_App() {
+  SetMessageService(previous_messages_);
+  g_app = previous_;
+}
 
 void CM_App::Settings() {
   FormatSettings& f = CurrentFormat();
@@ -44,7 +62,7 @@ int CM_App::Start() {
   dialog.Setup();
   EventPump();
   // Our own window is not up yet, so any window of ours with the caption is another copy.
-  WindowId other = windows_ ? KW_GetAppPtr(kCaption, 0, *windows_, kWindowClass) : 0;
+  WindowId other = windows_ ? KW_GetAppPtr(kUpdateCaption, 0, *windows_, kWindowClass) : 0;
   if (other == 0) {
     dialog.ShowModal();
   } else {

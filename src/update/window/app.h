@@ -1,8 +1,10 @@
 // CM_App: the one application object of the update program. It fixes the process-wide
 // settings, runs the main sequence (window, single-instance rule, exit code), offers the
-// event pump to every long step and the override code prompt.
+// event pump to every long step and the override code prompt, and while it lives shows the
+// table layer's error boxes through its view.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 namespace tovin {
 
+class MessageService;
 class WindowSystem;
 
 class CM_App {
@@ -45,6 +48,9 @@ class CM_App {
   std::vector<StatusRow> status_rows_;
   bool other_copy_ = false;
   CM_App* previous_ = nullptr;
+  // The table layer's error boxes go to view_ while this object lives.
+  std::unique_ptr<MessageService> messages_;
+  MessageService* previous_messages_ = nullptr;
 };
 
 // The application object of the process (the latest CM_App alive); null before there is one.

@@ -20,11 +20,6 @@
 
 namespace tovin {
 
-namespace {
-const char kCaption[] = "Kelvora Tovin (CCMS) Data Update";
-const char kBuildDate[] = "06 November 2014";
-}  // namespace
-
 const char* RunPhaseName(RunPhase phase) {
   switch (phase) {
     case RunPhase::kIdle: return "idle";
@@ -129,7 +124,7 @@ bool UpdateDialog::Setup() {
   access_file_.reset();
   access_state_ = 0;
 
-  caption_ = kCaption;
+  caption_ = kUpdateCaption;
   view_.SetCaption(caption_);
   for (int id : {kIdFolderStart, kIdFolderElapsed, kIdFileStart, kIdFileElapsed,
                  kIdFileRemaining})
@@ -343,7 +338,7 @@ void UpdateDialog::CloseIdle() {
   SystemAccessClose();
   AdsDisconnectConnection();
   AdsApplicationExit();
-  Log("Window closed.");
+  Log(view_.ClosedNote());
   view_.EndModal(0);
 }
 

@@ -66,6 +66,10 @@ struct RemainingEstimate {
 };
 
 constexpr double kThisRelease = 7.04;
+// The build date of this program, as the window and "--version" show it.
+constexpr char kBuildDate[] = "06 November 2014";
+// The window's caption once set up: also the title another copy looks for.
+constexpr char kUpdateCaption[] = "Kelvora Tovin (CCMS) Data Update";
 constexpr double kLowestRelease = 6.00;
 constexpr int kFolderTasks = 18;
 

@@ -1,6 +1,5 @@
 // Opening the windowed face: GDK on its X11 backend (the single-instance rule reads the X11
-// window list), wxWidgets started without taking over main, the table layer's error box
-// pointed at the face while it lives.
+// window list), wxWidgets started without taking over main.
 #include "update/ui/wx/wx_face.h"
 
 #include <wx/app.h>
@@ -8,8 +7,10 @@
 #include <wx/init.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/winsys.h"
+#include "update/ui/view.h"
 #include "update/ui/wx/wx_layout.h"
 #include "update/ui/wx/wx_view.h"
 
@@ -17,7 +18,6 @@ namespace tovin {
 
 namespace {
 
-const char kWindowClass[] = "TovinUpd";
 bool g_open = false;
 
 class FaceApp : public wxApp {
@@ -35,10 +35,8 @@ class WxFaceImpl : public WxFace {
  public:
   explicit WxFaceImpl(std::unique_ptr<WindowSystem> windows) : windows_(std::move(windows)) {
     view_ = new WxView;
-    SetMessageService(view_);
   }
   ~WxFaceImpl() override {
-    SetMessageService(nullptr);
     delete view_;
     wxEntryCleanup();
     g_open = false;
@@ -69,8 +67,10 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   setenv("GTK_OVERLAY_SCROLLING", "0", 0);
   std::unique_ptr<WindowSystem> windows = OpenX11WindowSystem(nullptr, message);
   if (!windows) return nullptr;
+  // GTK names the windows' class after the program too.
   static int argc = 1;
-  static char name[] = "TovinUpd";
+  static char name[sizeof kWindowClass];
+  std::memcpy(name, kWindowClass, sizeof kWindowClass);
   static char* argv[] = {name, nullptr};
   wxApp::SetInstance(new FaceApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {

@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "shared/json_text.h"
+
 namespace tovin {
 
 namespace {
@@ -94,10 +96,21 @@ wxFont DialogFont(ResourceControl::Font font) {
 }  // namespace
 
 wxString ToWx(const std::string& text) {
-  if (text.empty()) return wxString();
-  wxString utf8 = wxString::FromUTF8(text.data(), text.size());
-  if (!utf8.empty()) return utf8;
-  return wxString(text.data(), wxCSConv(wxFONTENCODING_CP1252), text.size());
+  // Our own table of the code page, the one the tools use: no guessing, and the bytes the
+  // code page leaves undefined convert too.
+  const std::string utf8 = TableTextToUtf8(text);
+  return wxString::FromUTF8(utf8.data(), utf8.size());
+}
+
+std::string FromWx(const wxString& text) {
+  std::string bytes, one, ignored;
+  for (wxUniChar c : text) {
+    const wxString character(c);  // the buffer below may point into it
+    const wxScopedCharBuffer utf8 = character.utf8_str();
+    bytes += Utf8ToTableText(std::string_view(utf8.data(), utf8.length()), one, ignored) ? one
+                                                                                           : "?";
+  }
+  return bytes;
 }
 
 void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl* table,

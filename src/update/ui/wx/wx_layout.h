@@ -32,8 +32,10 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl 
   BuildDialog(dialog, width, height, table, N, widgets);
 }
 
-// Our texts are UTF-8, or code page 1252 where they come from the tables.
+// The view's text (code page 1252, view.h) as wx's, and back. A character the code page
+// lacks comes back as "?".
 wxString ToWx(const std::string& text);
+std::string FromWx(const wxString& text);
 
 // Once after the toolkit starts: widget styles that let controls take the small sizes the
 // dialog units give them.

@@ -101,7 +101,7 @@ class WxView::CallbackTimer : public wxTimer {
 WxView::WxView() {
   timer_ = new CallbackTimer([this] {
     if (!events_ || ended_) return;
-    Busy busy(busy_);
+    Busy busy(*this);
     events_->OnTimer();
   });
   stop_watch_ = new CallbackTimer([this] { WatchStop(); });
@@ -165,17 +165,17 @@ void WxView::CreateMainWindow() {
   // Keys as in every dialog: Enter presses the default button, Escape is Cancel.
   main_->SetEscapeId(kIdCancelButton);
   main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    Busy busy(busy_);
+    Busy busy(*this);
     if (events_) events_->OnUpdateButton();
   }, kIdUpdateButton);
   main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    Busy busy(busy_);
+    Busy busy(*this);
     if (events_) events_->OnCancelButton();
   }, kIdCancelButton);
   // The close box only asks; the window closes when the controller ends it.
   main_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (e.CanVeto()) e.Veto();
-    Busy busy(busy_);
+    Busy busy(*this);
     if (events_) events_->OnCloseBox();
   });
   CountDraws(widgets_[kIdFileBar], &progress_draws_);
@@ -232,7 +232,7 @@ int WxView::RunModal(UpdateEvents& events) {
   main_->CallAfter([this] {
     if (!events_ || ended_) return;
     {
-      Busy busy(busy_);
+      Busy busy(*this);
       events_->OnShowWindow();
     }
     if (timer_millis_ > 0 && !ended_) timer_->StartOnce(timer_millis_);
@@ -291,7 +291,7 @@ void WxView::WatchStop() {
     if (box.dialog->IsModal()) box.dialog->EndModal(box.stop_answer);
   } else if (busy_ == 0 && events_) {
     // Idle: nothing to finish, the window closes. During a run the controller's pump acts.
-    Busy busy(busy_);
+    Busy busy(*this);
     events_->OnCloseBox();
   }
 }
@@ -312,11 +312,11 @@ bool WxView::YesNoBox(const std::string& title, const std::string& text) {
   return MessageBox(title, text, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxID_YES;
 }
 
-void WxView::ShowError(const std::string& caption, const std::string& text) {
+void WxView::ErrorBox(const std::string& title, const std::string& text) {
   Flush();
   if (StopSignal()) return;
   // No owner: the table layer's error is not about any one window.
-  ErrorBoxWithoutOwner(ToWx(caption), ToWx(text));
+  ErrorBoxWithoutOwner(ToWx(title), ToWx(text));
 }
 
 void WxView::ShowResultList(const ResultListModel& list) {
@@ -393,7 +393,7 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
     entry->SelectAll();
   };
   dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-    code = entry->GetValue().ToStdString();
+    code = FromWx(entry->GetValue());
     // The boxes of a wrong code belong to this dialog (the innermost owner), which stays open.
     if (ok(code))
       dialog.EndModal(wxID_OK);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "update/tables/dbserver.h"
 #include "update/ui/view.h"
 
 class wxWindow;
@@ -25,7 +24,7 @@ namespace tovin {
 // (stop_signals.h) is honoured here where the controller's pump cannot see it: at idle the
 // window closes as by its close box; an open box is answered as by Escape and no box opens
 // after it; during a run the controller's pump takes it (a confirmed cancel).
-class WxView : public UpdateView, public MessageService {
+class WxView : public UpdateView {
  public:
   WxView();
   ~WxView() override;
@@ -43,15 +42,14 @@ class WxView : public UpdateView, public MessageService {
   void StartTimer(int millis) override { timer_millis_ = millis; }
   int RunModal(UpdateEvents& events) override;
   void EndModal(int result) override;
+  std::string ClosedNote() const override { return "Window closed."; }
   void Pump() override;
   void InfoBox(const std::string& title, const std::string& text) override;
   bool YesNoBox(const std::string& title, const std::string& text) override;
+  void ErrorBox(const std::string& title, const std::string& text) override;
   void ShowResultList(const ResultListModel& list) override;
   bool AskOverrideCode(const std::string& caption, const std::string& description,
                        std::string& code, const OverrideCodeCheck& ok) override;
-
-  // --- MessageService: the table layer's error box (error icon, OK, no owner) ---
-  void ShowError(const std::string& caption, const std::string& text) override;
 
   // --- figures for the benchmark ---
   long ProgressDraws() const { return progress_draws_; }
@@ -65,11 +63,15 @@ class WxView : public UpdateView, public MessageService {
     bool dirty = true;  // differs from the widget
   };
   class CallbackTimer;
-  // A controller callback in progress: the run happens inside one.
+  // A controller callback in progress: the run happens inside one. When the outermost one
+  // returns, the widgets catch up with what it set: no pump follows at idle, and a run that
+  // ended would otherwise leave "Update Data" greyed and Cancel the default.
   struct Busy {
-    explicit Busy(int& depth) : depth_(depth) { ++depth_; }
-    ~Busy() { --depth_; }
-    int& depth_;
+    explicit Busy(WxView& view) : view_(view) { ++view_.busy_; }
+    ~Busy() {
+      if (--view_.busy_ == 0) view_.Flush();
+    }
+    WxView& view_;
   };
   // An open modal box and the answer a stop request gives it.
   struct OpenBox {

@@ -173,14 +173,15 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
        }, false, false, "A later version has already been installed"},
       {"version table damaged", [](Installation& i) {
          i.fs.AddFile(i.System() + "/Version.adt", "garbage");
-       }, false, false, "Unable to obtain exclusive access to the Version file.\n\n"
-                        "The file is not a table of this engine."},
+       }, false, false, "Unable to obtain exclusive access to the Version file. "
+                        "/inst/Dat/System/Version.adt: The file is not a table of this engine."},
       {"version table empty", [](Installation& i) {
          i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {});
        }, false, false, "A record does not exist in the Version file to verify the version."},
       {"folder table damaged", [](Installation& i) {
          i.fs.AddFile(i.System() + "/Folder.adt", std::string(200, 'x'));
-       }, false, false, "Unable to obtain exclusive access to the Data Folder file.\n\n"},
+       }, false, false, "Unable to obtain exclusive access to the Data Folder file. "
+                        "/inst/Dat/System/Folder.adt: "},
       {"server type the engine does not offer", [](Installation& i) {
          i.fs.AddFile(i.System() + "/KT-System.ini", "[Advantage]\r\nServerType=Internet\r\n");
        }, false, false, "The Advantage Database server type has not been set up"},
@@ -190,7 +191,8 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
       {"carer table damaged", [](Installation& i) {
          i.fs.AddFile(i.Dat() + "/Scheme01/Carer.adt", "garbage");
        }, false, false, "Scheme 1: Unable to obtain exclusive access to the Carer file to "
-                        "validate the version number.\n\nThe file is not a table of this engine."},
+                        "validate the version number. /inst/Dat/Scheme01/Carer.adt: The file is "
+                        "not a table of this engine."},
       {"family table garbage", [](Installation& i) {
          i.fs.AddFile(i.Dat() + "/Scheme01/Family.adt", "garbage that is no table at all");
        }, false, false, "Scheme 1: Unable to obtain exclusive access to the file "
@@ -215,7 +217,8 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
          std::string m;
          ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
          i.fs.AddDir(i.Dat() + "/Scheme01/Family.adt");
-       }, false, false, "Scheme 1: /inst/Dat/Scheme01/Family.adt: "},
+       }, false, false, "Scheme 1: Unable to read the data folder: /inst/Dat/Scheme01/Family.adt is a "
+                        "folder, not a file."},
       {"no family table: no data folder", [](Installation& i) {
          std::string m;
          ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
@@ -269,18 +272,22 @@ TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
   const auto cj = nlohmann::json::parse(check.out);
   ASSERT_EQ(2u, cj["folders"].size()) << check.out;
   EXPECT_TRUE(cj["folders"][1]["unreadable"].get<bool>());
-  EXPECT_EQ("Scheme 2: /inst/Dat/Scheme02/Family.adt: Access is denied.", cj["reasons"][0]);
+  EXPECT_EQ("Scheme 2: Unable to read the data folder: /inst/Dat/Scheme02/Family.adt: Access is "
+            "denied.",
+            cj["reasons"][0]);
 
   const Output info = Command(RunInfo, fs, inst.registry.get(), false);
   EXPECT_EQ(0, info.code);
   EXPECT_TRUE(Has(info.out, "Folders:        1 data folder to update (of 3 records: 1 deleted, "
                             "1 that cannot be read)\n")) << info.out;
   EXPECT_TRUE(Has(info.out, "Scheme 2  /inst/Dat/Scheme02\n  version (none), cannot be read: a "
-                            "run fails it\n  /inst/Dat/Scheme02/Family.adt: Access is denied.\n"))
+                            "run fails it\n  Unable to read the data folder: "
+                            "/inst/Dat/Scheme02/Family.adt: Access is denied.\n"))
       << info.out;
   const auto ij = nlohmann::json::parse(Command(RunInfo, fs, inst.registry.get(), true).out);
   EXPECT_FALSE(ij["folders"][1]["data_folder"].get<bool>());
-  EXPECT_EQ("Unable to read the data folder: /inst/Dat/Scheme02/Family.adt: Access is denied.", ij["folders"][1]["unreadable"]);
+  EXPECT_EQ("Unable to read the data folder: /inst/Dat/Scheme02/Family.adt: Access is denied.",
+            ij["folders"][1]["unreadable"]);
   EXPECT_TRUE(ij["folders"][0]["unreadable"].is_null());
 
   // Readable and without a family table: no data folder, a run skips it.

@@ -430,9 +430,10 @@ TEST(TovinUpdCli, CheckAgreesWithTheRun) {
   ASSERT_EQ(0, std::system(("rm '" + family + "' && mkdir '" + family + "'").c_str()));
   const Result check = Upd(inst.Registry(), "--check");
   EXPECT_EQ(1, check.code);
-  EXPECT_TRUE(Has(check.err, "TovinUpd --check: Parkes Scheme 1: " + family + ": ")) << check.err;
+  EXPECT_TRUE(Has(check.err, "TovinUpd --check: Parkes Scheme 1: Unable to read the data folder: " +
+                                 family + " is a folder, not a file.")) << check.err;
   const Result info = Upd(inst.Registry(), "--info");
-  EXPECT_TRUE(Has(info.out, "cannot be read: a run fails it\n  " + family + ": ")) << info.out;
+  EXPECT_TRUE(Has(info.out, "cannot be read: a run fails it\n  Unable to read the data folder: " + family)) << info.out;
   EXPECT_FALSE(Has(info.out, "not a data folder")) << info.out;
 }
 

@@ -20,15 +20,6 @@ namespace tovin {
 
 namespace {
 
-// The tables a data folder's steps rebuild, in step order, as the estimate counts them: the
-// address table is rebuilt twice.
-const std::vector<std::string>& RebuiltTables() {
-  static const std::vector<std::string> tables = {"System.adt",  "Address.adt",  "Family.adt",
-                                                  "Child.adt",   "Address.adt",  "FeeLevy.adt",
-                                                  "ActualTs.adt", "CldBoTs.adt"};
-  return tables;
-}
-
 // What the folder table lists, read without a lock.
 struct FolderRecord {
   std::string name, path;
@@ -67,7 +58,7 @@ struct PassFiles {
 PassFiles ReadPassFiles(FileSystem& fs, const std::string& folder) {
   PassFiles p;
   for (const DirEntry& e : fs.List(folder, "*.*", ListOptions()))
-    if (Upper(e.name).rfind("ZZTMP", 0) == 0) p.files.push_back(e.name);
+    if (IsPassFile(e.name)) p.files.push_back(e.name);
   const std::string path = KW_FullPath(folder, kIntentFile);
   uint64_t size = 0;
   std::string text, reason;
@@ -143,7 +134,7 @@ std::string ServerTypeFound::Text() const {
 
 std::vector<std::string> RebuiltTablesOnce() {
   std::vector<std::string> out;
-  for (const std::string& t : RebuiltTables())
+  for (const std::string& t : DataFolderRebuildOrder())
     if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
   return out;
 }
@@ -361,7 +352,7 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     folder.ok = folder.reasons.empty();
     if (folder.ok) {
       FolderWork fw{f.path, {}};
-      for (const std::string& t : RebuiltTables()) fw.tables.push_back(sizes[t]);
+      for (const std::string& t : DataFolderRebuildOrder()) fw.tables.push_back(sizes[t]);
       work.push_back(fw);
     }
     r.folders.push_back(std::move(folder));

@@ -36,6 +36,26 @@ bool Line(const std::string& text, size_t& at, const std::string& key, std::stri
 
 }  // namespace
 
+bool IsPassFile(const std::string& name) {
+  static const char kPrefix[] = "zztmp";
+  if (name.size() < sizeof kPrefix - 1) return false;
+  for (size_t i = 0; i + 1 < sizeof kPrefix; ++i)
+    if ((name[i] | 0x20) != kPrefix[i]) return false;
+  return true;
+}
+
+const std::vector<std::string>& DataFolderRebuildOrder() {
+  static const std::vector<std::string> tables = {"System.adt", "Address.adt",  "Family.adt",
+                                                  "Child.adt",  "Address.adt",  "FeeLevy.adt",
+                                                  "ActualTs.adt", "CldBoTs.adt"};
+  return tables;
+}
+
+const std::vector<std::string>& SystemFolderRebuilds() {
+  static const std::vector<std::string> tables = {"Version.adt"};
+  return tables;
+}
+
 const char* PhaseName(PassPhase phase) {
   switch (phase) {
     case PassPhase::kCreate: return "create";

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tovin {
 
@@ -16,6 +17,16 @@ constexpr const char kIntentFile[] = "ZzTmpIntent";
 // The two temporary names of every pass.
 constexpr const char kTmpNewTable[] = "ZzTmpNew.adt";
 constexpr const char kTmpOldTable[] = "ZzTmpOld.adt";
+
+// Whether a folder entry is one a pass leaves while it works: its two temporaries, its
+// record and the record's own temporaries all begin with "ZzTmp" (in any case).
+bool IsPassFile(const std::string& name);
+
+// The tables this release rebuilds in a data folder, in the order its steps rebuild them
+// (the address table twice), and the one of the system folder. A pass's leftovers without a
+// record can only belong to one of these.
+const std::vector<std::string>& DataFolderRebuildOrder();
+const std::vector<std::string>& SystemFolderRebuilds();
 
 // Where a pass stands. Each value is written before the work it names begins.
 enum class PassPhase {

@@ -5,6 +5,7 @@
 // done here.
 #include "update/tables/recovery.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/errors.h"
@@ -18,12 +19,6 @@ namespace {
 
 std::string Quote(const std::string& name) { return "\"" + name + "\""; }
 
-
-// The tables the release rebuilds: the version table of the system folder, the rest in
-// data folders. A leftover without an intent record can only have been one of these.
-const char* const kSystemTables[] = {"Version.adt"};
-const char* const kDataTables[] = {"System.adt", "Address.adt", "Family.adt", "Child.adt",
-                                   "FeeLevy.adt", "ActualTs.adt", "CldBoTs.adt"};
 
 struct Probe {
   uint32_t code = 0;  // engine error of a read-only open, 0 when it opened
@@ -216,10 +211,9 @@ class Recovery {
   // hand. Only what can be told for certain is done.
   bool WithoutIntent() {
     std::vector<std::string> known;
-    if (fs_.FileExists(Path("Folder.adt")))
-      known.assign(std::begin(kSystemTables), std::end(kSystemTables));
-    else
-      known.assign(std::begin(kDataTables), std::end(kDataTables));
+    for (const std::string& t : fs_.FileExists(Path("Folder.adt")) ? SystemFolderRebuilds()
+                                                                     : DataFolderRebuildOrder())
+      if (std::find(known.begin(), known.end(), t) == known.end()) known.push_back(t);
 
     if (fs_.FileExists(Path(kTmpOldTable)) && !OldTableWithoutIntent(known)) return false;
     // A memo file left behind by a move whose table file went on (or back) belongs to the

@@ -16,6 +16,7 @@
 #include "update/checks/checks.h"
 #include "update/run_log.h"
 #include "update/stop_signals.h"
+#include "update/tables/intent.h"
 #include "update/window/app.h"
 
 namespace tovin {
@@ -192,7 +193,7 @@ bool UpdateDialog::RecoverFolder(const std::string& folder, std::string& message
 bool UpdateDialog::SystemFolderHasLeftovers() {
   if (inst_.data_path.empty() || !fs_->DirExists(FolderDatSystem())) return false;
   for (const DirEntry& e : fs_->List(FolderDatSystem(), "*.*", ListOptions()))
-    if (Upper(e.name).rfind("ZZTMP", 0) == 0) return true;
+    if (IsPassFile(e.name)) return true;
   return false;
 }
 

@@ -16,6 +16,8 @@
 #include "shared/registry.h"
 #include "update/operator.h"
 #include "update/operator_report.h"
+#include "update/schema/previous.h"
+#include "update/tables/rebuild.h"
 #include "update/window/update_dialog.h"
 
 namespace tovin {
@@ -84,15 +86,24 @@ struct Installation {
     fs.AddFile(System() + "/KT-System.ini", "[Advantage]\r\nServerType=Local\r\n");
     fs.AddDir(path + "/Tmp");
     for (const char* t : {"User.adt", "Message.adt"}) Table(System() + "/" + t, "X,CHARACTER,4,0", {});
-    Table(System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"6.50"}});
+    VersionTable("6.50");
     Table(System() + "/Folder.adt", "FOLD_NAME,CHARACTER,30,0;FOLD_PATH,CHARACTER,60,0;Del_Status,CHARACTER,1,0",
           {{"Scheme 1", "Scheme01", "N"}, {"Scheme 2", "Scheme02", "N"}, {"Gone", "Gone", "Y"}});
     for (const char* dir : {"Scheme01", "Scheme02"}) {
       const std::string folder = Dat() + "/" + dir;
       Table(folder + "/Carer.adt", "CA_VERNUM,CHARACTER,10,0", {{"6.50"}});
-      for (const std::string& t : RebuiltTablesOnce())
-        Table(folder + "/" + t, "X,CHARACTER,4,0", {{"a"}, {"b"}});
+      // Each in the previous release's structure, as a pass finds it.
+      for (const std::string& t : RebuiltTablesOnce()) {
+        StructureArray previous, current;
+        RebuiltStructures(t, previous, current);
+        Table(folder + "/" + t, FieldDefinitionText(previous), {{"a"}, {"b"}});
+      }
     }
+  }
+  // The system's version table in the previous release's structure, holding one version.
+  void VersionTable(const char* version) {
+    Table(System() + "/Version.adt", FieldDefinitionText(PreviousStructureVersion()),
+          {{version}});
   }
   std::string Dat() const { return data_path + "/Dat"; }
   std::string System() const { return Dat() + "/System"; }
@@ -163,20 +174,20 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
   } cases[] = {
       {"as made", [](Installation&) {}, true, false, ""},
       {"at this release", [](Installation& i) {
-         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"7.04"}});
+         i.VersionTable("7.04");
        }, true, true, ""},
       {"too old", [](Installation& i) {
-         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"5.00"}});
+         i.VersionTable("5.00");
        }, false, false, "Version 6.00 must be installed before installing this update."},
       {"later", [](Installation& i) {
-         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {{"7.10"}});
+         i.VersionTable("7.10");
        }, false, false, "A later version has already been installed"},
       {"version table damaged", [](Installation& i) {
          i.fs.AddFile(i.System() + "/Version.adt", "garbage");
        }, false, false, "Unable to obtain exclusive access to the Version file. "
                         "/inst/Dat/System/Version.adt: The file is not a table of this engine."},
       {"version table empty", [](Installation& i) {
-         i.Table(i.System() + "/Version.adt", "Ve_VerNum,CHARACTER,10,0", {});
+         i.Table(i.System() + "/Version.adt", FieldDefinitionText(PreviousStructureVersion()), {});
        }, false, false, "A record does not exist in the Version file to verify the version."},
       {"folder table damaged", [](Installation& i) {
          i.fs.AddFile(i.System() + "/Folder.adt", std::string(200, 'x'));
@@ -197,6 +208,11 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
          i.fs.AddFile(i.Dat() + "/Scheme01/Family.adt", "garbage that is no table at all");
        }, false, false, "Scheme 1: Unable to obtain exclusive access to the file "
                         "/inst/Dat/Scheme01/Family.adt: The file is not a table of this engine."},
+      {"family table of another structure", [](Installation& i) {
+         i.Table(i.Dat() + "/Scheme01/Family.adt", "Fa_Cnde,CHARACTER,5,0", {{"F0001"}});
+       }, false, false, "Scheme 1: Unexpected structure of the table "
+                        "/inst/Dat/Scheme01/Family.adt, left as it was: the field Del_Status is "
+                        "missing"},
       {"timesheets cut short", [](Installation& i) {
          const std::string p = i.Dat() + "/Scheme02/ActualTs.adt";
          const std::string bytes = i.fs.Contents(p);

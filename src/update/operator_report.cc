@@ -11,6 +11,7 @@
 #include "shared/registry.h"
 #include "update/checks/server_type.h"
 #include "update/operator.h"
+#include "update/schema/previous.h"
 #include "update/tables/connection.h"
 #include "update/tables/intent.h"
 #include "update/tables/rebuild.h"
@@ -122,6 +123,19 @@ bool OpenableTable(FileSystem& fs, const std::string& path, const std::string& w
   engine::Error error;
   if (engine::PeekOpenable(fs, path, census, error)) return true;
   message = OpenRefusal(words, path, error.text);
+  return false;
+}
+
+// The check a pass makes of its table's fields before it touches it, in the pass's words.
+bool StructureAccepted(const std::string& folder, const std::string& table_file,
+                       const engine::TableSummary& census, std::string& message) {
+  StructureArray previous, current, found;
+  if (!RebuiltStructures(table_file, previous, current)) return true;
+  for (const engine::FieldDesc& f : census.fields)
+    found.push_back({f.name, engine::TypeWord(f.type), f.length, f.decimals});
+  std::string reason;
+  if (ConvertibleStructure(found, previous, current, reason)) return true;
+  message = UnexpectedStructureText(KW_FullPath(folder, table_file), reason);
   return false;
 }
 
@@ -244,7 +258,8 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Version.adt");
     std::string text;
     if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.",
-                       census, message)) {
+                       census, message) ||
+        !StructureAccepted(inst.FolderDatSystem(), "Version.adt", census, message)) {
       ok = step("system version", false, message);
     } else if (!ReadVersion(fs, table, "Ve_VerNum", text)) {
       ok = step("system version", false,
@@ -342,6 +357,8 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
       if (engine::PeekOpenable(fs, path, census, error)) {
         count.counted = true;
         count.records = census.records;
+        std::string refusal;
+        if (!StructureAccepted(f.path, t, census, refusal)) folder.reasons.push_back(refusal);
       } else {
         folder.reasons.push_back("Unable to obtain exclusive access to the file " +
                                  KW_FullPath(f.path, t) + ": " + error.text);

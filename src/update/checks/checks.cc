@@ -14,7 +14,9 @@
 #include "engine/table_peek.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "update/schema/previous.h"
 #include "update/schema/structures.h"
+#include "update/tables/intent.h"
 #include "update/tables/rebuild.h"
 
 namespace tovin {
@@ -241,19 +243,14 @@ const std::vector<std::string>& DiskCheckTables() {
 uint64_t RebuiltTableSize(const std::string& table, uint64_t records, uint64_t memo_bytes) {
   // The fields of this release's structure, laid out once per table.
   static const std::map<std::string, std::vector<engine::FieldDesc>> layouts = [] {
-    static const struct {
-      const char* name;
-      StructureArray (*structure)();
-    } kRebuilt[] = {{"ActualTs.adt", ArrayStructureActualTs}, {"Address.adt", ArrayStructureAddress},
-                    {"CldBoTs.adt", ArrayStructureCldBoTs},   {"Family.adt", ArrayStructureFamily},
-                    {"FeeLevy.adt", ArrayStructureFeeLevy},   {"System.adt", ArrayStructureSystem},
-                    {"Child.adt", ArrayStructureChild},       {"Version.adt", ArrayStructureVersion}};
     std::map<std::string, std::vector<engine::FieldDesc>> out;
-    for (const auto& t : kRebuilt) {
+    for (const std::string& t : DataFolderRebuildOrder()) {
+      StructureArray previous, current;
       std::vector<engine::FieldDesc> fields;
       std::string message;
-      if (engine::ParseFieldDefinitions(FieldDefinitionText(t.structure()), fields, message))
-        out[Upper(t.name)] = std::move(fields);
+      if (RebuiltStructures(t, previous, current) &&
+          engine::ParseFieldDefinitions(FieldDefinitionText(current), fields, message))
+        out[Upper(t)] = std::move(fields);
     }
     return out;
   }();

@@ -129,8 +129,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
       std::string reason;
       if (!ConvertibleStructure(probe->Structure(), p.previous, p.structure, reason)) {
         ok = false;
-        message =
-            "Unexpected structure of the table " + table_path + ", left as it was: " + reason;
+        message = UnexpectedStructureText(table_path, reason);
       }
     }
   }

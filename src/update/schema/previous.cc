@@ -98,6 +98,37 @@ bool ConvertibleStructure(const StructureArray& table, const StructureArray& pre
   return false;
 }
 
+bool RebuiltStructures(const std::string& table_file, StructureArray& previous,
+                       StructureArray& current) {
+  static const struct {
+    const char* name;
+    StructureArray (*previous)();
+    StructureArray (*current)();
+  } kRebuilt[] = {
+      {"System.adt", PreviousStructureSystem, ArrayStructureSystem},
+      // The older address book, without Ad_Code; one that has it is in this release's.
+      {"Address.adt", [] { return PreviousStructureAddress(false); }, ArrayStructureAddress},
+      {"Family.adt", PreviousStructureFamily, ArrayStructureFamily},
+      {"Child.adt", PreviousStructureChild, ArrayStructureChild},
+      {"FeeLevy.adt", PreviousStructureFeeLevy, ArrayStructureFeeLevy},
+      {"ActualTs.adt", PreviousStructureActualTs, ArrayStructureActualTs},
+      {"CldBoTs.adt", PreviousStructureCldBoTs, ArrayStructureCldBoTs},
+      {"Version.adt", PreviousStructureVersion, ArrayStructureVersion},
+  };
+  const std::string wanted = Folded(table_file);
+  for (const auto& t : kRebuilt) {
+    if (Folded(t.name) != wanted) continue;
+    previous = t.previous();
+    current = t.current();
+    return true;
+  }
+  return false;
+}
+
+std::string UnexpectedStructureText(const std::string& table_path, const std::string& reason) {
+  return "Unexpected structure of the table " + table_path + ", left as it was: " + reason;
+}
+
 StructureArray PreviousStructureUser() {
   return {{"Del_Status", "CHARACTER", 1, 0}, {"Us_UserId", "CHARACTER", 8, 0},
           {"Us_Name", "CHARACTER", 30, 0},   {"Us_Password", "CHARACTER", 10, 0},

@@ -41,4 +41,13 @@ StructureArray PreviousStructureTransaction();  // unchanged by this release
 bool ConvertibleStructure(const StructureArray& table, const StructureArray& previous,
                           const StructureArray& current, std::string& reason);
 
+// The two structures a pass accepts for a table this release rebuilds ("Family.adt" ...,
+// any case): the previous release's and this one's. False for any other table.
+bool RebuiltStructures(const std::string& table_file, StructureArray& previous,
+                       StructureArray& current);
+
+// The refusal of a pass whose table is not in a structure it accepts, as the run and the
+// look before it word it.
+std::string UnexpectedStructureText(const std::string& table_path, const std::string& reason);
+
 }  // namespace tovin

@@ -38,22 +38,20 @@ inline double PeakMb() {
 }
 
 // The file's bytes into a new file in 1 MB pieces, synced: what a user's copy costs.
-inline bool PlainCopy(const std::string& from, const std::string& to, std::string& message) {
+inline Status PlainCopy(const std::string& from, const std::string& to) {
   FileSystem& fs = *FileSystem::Default();
   std::unique_ptr<File> in, out;
-  if (!fs.Open(from, OpenMode::kRead, Share::kAny, in, message) ||
-      !fs.Open(to, OpenMode::kCreateTruncate, Share::kAny, out, message))
-    return false;
+  Status s = fs.Open(from, OpenMode::kRead, Share::kAny, in);
+  if (s.ok()) s = fs.Open(to, OpenMode::kCreateTruncate, Share::kAny, out);
   std::vector<char> buf(1 << 20);
-  uint64_t at = 0;
-  while (true) {
+  for (uint64_t at = 0; s.ok();) {
     size_t got = 0;
-    if (!in->Read(at, buf.size(), buf.data(), got, message)) return false;
-    if (got == 0) break;
-    if (!out->Write(at, buf.data(), got, message)) return false;
+    s = in->Read(at, buf.size(), buf.data(), got);
+    if (!s.ok() || got == 0) break;
+    s = out->Write(at, buf.data(), got);
     at += got;
   }
-  return out->Close(message);
+  return s.ok() ? out->Close() : s;
 }
 
 // Starts a timed piece from a quiet disk and, as far as can be arranged, with memory the

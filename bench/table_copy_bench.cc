@@ -172,9 +172,10 @@ double SqliteCopy(const std::string& path, const std::string& table_path,
 }
 
 void Erase(const std::string& path) {
-  std::string message;
   FileSystem& fs = *FileSystem::Default();
-  if (fs.FileExists(path) && !fs.Erase(path, message)) Die(message);
+  if (!fs.FileExists(path)) return;
+  Status s = fs.Erase(path);
+  if (!s.ok()) Die(s.text());
 }
 
 }  // namespace
@@ -187,8 +188,7 @@ int main(int argc, char** argv) {
   std::string dir = argc > 2 ? argv[2] : tmp && *tmp ? tmp : "/tmp";
   dir += "/table_copy_bench." + std::to_string(getpid());
   std::string message;
-  int err = 0;
-  if (!FileSystem::Default()->MakeDir(dir, err, message)) Die(message);
+  if (Status s = FileSystem::Default()->MakeDir(dir); !s.ok()) Die(s.text());
   auto fields = Fields(ArrayStructureActualTs());
   uint32_t record_length = fields.back().offset + fields.back().width;
   const std::string src = dir + "/ActualTs.adt", dst = dir + "/ZzTmpNew.adt",
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     bench::Settle(bytes + memo_bytes);
     CpuSeconds(u0, k0);
     t0 = Now();
-    if (!bench::PlainCopy(src, plain_to, message)) Die(message);
+    if (Status s = bench::PlainCopy(src, plain_to); !s.ok()) Die(s.text());
     plain.push_back(Now() - t0);
     CpuSeconds(u1, k1);
     plain_user.push_back(u1 - u0), plain_kernel.push_back(k1 - k0);

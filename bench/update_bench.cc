@@ -123,9 +123,9 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
   double u0, s0, u1, s1;
   CpuSeconds(u0, s0);
   double t0 = Now();
-  if (!bench::PlainCopy(KW_FullPath(dir, "ActualTs.adt"), KW_FullPath(work, "ActualTs.adt"), msg) ||
-      !bench::PlainCopy(KW_FullPath(dir, "ActualTs.adm"), KW_FullPath(work, "ActualTs.adm"), msg))
-    Die(msg);
+  for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
+    if (Status s = bench::PlainCopy(KW_FullPath(dir, name), KW_FullPath(work, name)); !s.ok())
+      Die(s.text());
   r.copy = Now() - t0;
   CpuSeconds(u1, s1);
   r.copy_user = u1 - u0;
@@ -161,7 +161,8 @@ Round RunRound(FileSystem& fs, const std::string& dir, const std::string& work,
   r.system = s1 - s0;
   fs.FileSize(KW_FullPath(work, "ActualTs.adt"), r.converted);
   for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
-    if (fs.FileExists(KW_FullPath(work, name)) && !fs.Erase(KW_FullPath(work, name), msg)) Die(msg);
+    if (fs.FileExists(KW_FullPath(work, name)))
+      if (Status s = fs.Erase(KW_FullPath(work, name)); !s.ok()) Die(s.text());
   return r;
 }
 
@@ -206,8 +207,8 @@ int main(int argc, char** argv) {
   const std::string work = KW_FullPath(dir, "work");
   FileSystem& fs = *FileSystem::Default();
   std::string msg;
-  int err = 0;
-  if (!fs.MakeDir(dir, err, msg) || !fs.MakeDir(work, err, msg)) Die(msg);
+  for (const std::string& folder : {dir, work})
+    if (Status s = fs.MakeDir(folder); !s.ok()) Die(s.text());
   const std::string table = KW_FullPath(dir, "ActualTs.adt");
   std::printf("update_bench: %u actual timesheets in the previous layout, in %s\n", records,
               dir.c_str());

@@ -33,9 +33,8 @@ int Shell(const std::string& command) {
 // Every file below from, copied plainly (and synced) to the same place below to.
 uint64_t CopyTree(const std::string& from, const std::string& to) {
   FileSystem& fs = *FileSystem::Default();
-  std::string msg;
-  int err = 0;
-  if (!fs.DirExists(to) && !fs.MakeDir(to, err, msg)) Die(msg);
+  if (!fs.DirExists(to))
+    if (Status s = fs.MakeDir(to); !s.ok()) Die(s.text());
   ListOptions all;
   all.include_dirs = true;
   uint64_t bytes = 0;
@@ -44,11 +43,11 @@ uint64_t CopyTree(const std::string& from, const std::string& to) {
     if (e.is_dir) {
       bytes += CopyTree(a, b);
     } else {
-      if (!bench::PlainCopy(a, b, msg)) Die(msg);
+      if (Status s = bench::PlainCopy(a, b); !s.ok()) Die(s.text());
       bytes += e.size;
     }
   }
-  if (!fs.SyncDir(to, msg)) Die(msg);
+  if (Status s = fs.SyncDir(to); !s.ok()) Die(s.text());
   return bytes;
 }
 

@@ -64,7 +64,8 @@ double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const s
                uint64_t bytes, double& cpu, std::atomic<bool>* stepping = nullptr) {
   std::string msg;
   for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
-    if (!bench::PlainCopy(KW_FullPath(dir, name), KW_FullPath(work, name), msg)) Die(msg);
+    if (const auto s = bench::PlainCopy(KW_FullPath(dir, name), KW_FullPath(work, name)); !s.ok())
+      Die(s.text());
   UpdateEnv env;
   env.fs = &fs;
   env.steps = ReleaseUpdateSteps();
@@ -85,7 +86,8 @@ double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const s
   engine->AdsDisconnectConnection();
   if (!ok) Die(msg);
   for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
-    if (fs.FileExists(KW_FullPath(work, name)) && !fs.Erase(KW_FullPath(work, name), msg)) Die(msg);
+    if (fs.FileExists(KW_FullPath(work, name)))
+      if (const auto s = fs.Erase(KW_FullPath(work, name)); !s.ok()) Die(s.text());
   return s;
 }
 
@@ -231,8 +233,8 @@ int main(int argc, char** argv) {
   dir = KW_FullPath(dir, "tovin_window_bench_" + std::to_string(getpid()));
   const std::string work = KW_FullPath(dir, "work");
   FileSystem& fs = *FileSystem::Default();
-  int err = 0;
-  if (!fs.MakeDir(dir, err, msg) || !fs.MakeDir(work, err, msg)) Die(msg);
+  for (const std::string& folder : {dir, work})
+    if (const auto s = fs.MakeDir(folder); !s.ok()) Die(s.text());
   std::printf("window_bench: %u actual timesheets in the previous layout, in %s\n", records,
               dir.c_str());
   if (!bench::MakeOldActualTimesheets(fs, KW_FullPath(dir, "ActualTs.adt"), records)) Die("cannot make the table");

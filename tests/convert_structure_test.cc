@@ -46,8 +46,8 @@ using Files = std::map<std::string, std::string>;  // name -> bytes
 Files Snapshot(FileSystem& fs, const std::string& folder) {
   Files out;
   for (const DirEntry& e : fs.List(folder, "*", ListOptions())) {
-    std::string m;
-    EXPECT_TRUE(fs.ReadFile(folder + "/" + e.name, out[e.name], m)) << m;
+    Status s = fs.ReadFile(folder + "/" + e.name, out[e.name]);
+    EXPECT_TRUE(s.ok()) << s.text();
   }
   return out;
 }

@@ -26,6 +26,12 @@ const char kDenied[] = "Access is denied.";
 const char kExists[] = "Cannot create a file when that file already exists.";
 const char kNotFound[] = "The system cannot find the file specified.";
 
+// Success, or the failure's kind and text in the test's output.
+::testing::AssertionResult Ok(const Status& s) {
+  if (s.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << ErrorKindName(s.kind()) << ": " << s.text();
+}
+
 struct PosixEnv {
   FileSystem* fs = FileSystem::Default();
   std::string root;
@@ -50,15 +56,14 @@ class FsTest : public ::testing::Test {
   FileSystem& fs = *env.fs;
   std::string P(const std::string& name) { return env.root + "/" + name; }
   void Put(const std::string& name, const std::string& content) {
-    std::string m;
     std::unique_ptr<File> f;
-    ASSERT_TRUE(fs.Open(P(name), OpenMode::kCreateTruncate, Share::kAny, f, m)) << m;
-    ASSERT_TRUE(f->Write(0, content.data(), content.size(), m)) << m;
-    ASSERT_TRUE(f->Close(m)) << m;
+    ASSERT_TRUE(Ok(fs.Open(P(name), OpenMode::kCreateTruncate, Share::kAny, f)));
+    ASSERT_TRUE(Ok(f->Write(0, content.data(), content.size())));
+    ASSERT_TRUE(Ok(f->Close()));
   }
   std::string Get(const std::string& name) {
-    std::string data, m;
-    EXPECT_TRUE(fs.ReadFile(P(name), data, m)) << name << ": " << m;
+    std::string data;
+    EXPECT_TRUE(Ok(fs.ReadFile(P(name), data))) << name;
     return data;
   }
 };
@@ -99,9 +104,7 @@ TYPED_TEST(FsTest, ListsByMaskSortedWithOptions) {
   this->Put("a.ADT", "1");
   this->Put(".hidden.adt", "");
   this->Put("c.adi", "");
-  int err = 0;
-  std::string m;
-  ASSERT_TRUE(fs.MakeDir(this->P("Dat.adt"), err, m)) << m;
+  ASSERT_TRUE(Ok(fs.MakeDir(this->P("Dat.adt"))));
 
   auto names = [](const std::vector<DirEntry>& v) {
     std::string s;
@@ -130,19 +133,15 @@ TYPED_TEST(FsTest, ReadOnlyRefusesWritesAndErase) {
   EXPECT_FALSE(got.hidden);
   EXPECT_TRUE(fs.List(this->env.root, "*.adi", ListOptions())[0].read_only);
 
-  std::string m;
   std::unique_ptr<File> f;
-  EXPECT_FALSE(fs.Open(this->P("ro.adi"), OpenMode::kReadWrite, Share::kAny, f, m));
-  EXPECT_EQ(kDenied, m);
-  m.clear();
-  EXPECT_FALSE(fs.Erase(this->P("ro.adi"), m));
-  EXPECT_EQ(kDenied, m);
-  EXPECT_TRUE(fs.Open(this->P("ro.adi"), OpenMode::kRead, Share::kAny, f, m)) << m;
+  EXPECT_EQ(kDenied, fs.Open(this->P("ro.adi"), OpenMode::kReadWrite, Share::kAny, f).text());
+  EXPECT_EQ(kDenied, fs.Erase(this->P("ro.adi")).text());
+  EXPECT_TRUE(Ok(fs.Open(this->P("ro.adi"), OpenMode::kRead, Share::kAny, f)));
   f.reset();
 
   a.read_only = false;
   ASSERT_TRUE(fs.SetAttributes(this->P("ro.adi"), a));
-  EXPECT_TRUE(fs.Erase(this->P("ro.adi"), m)) << m;
+  EXPECT_TRUE(Ok(fs.Erase(this->P("ro.adi"))));
   EXPECT_FALSE(fs.Exists(this->P("ro.adi")));
 
   // Hidden is the leading dot: it can be cleared without effect but never set.
@@ -158,70 +157,63 @@ TYPED_TEST(FsTest, RenameNeverOverwritesReplaceDoes) {
   auto& fs = this->fs;
   this->Put("from", "new");
   this->Put("to", "old");
-  std::string m;
-  EXPECT_FALSE(fs.Rename(this->P("from"), this->P("to"), m));
-  EXPECT_EQ(kExists, m);
+  EXPECT_EQ(kExists, fs.Rename(this->P("from"), this->P("to")).text());
   EXPECT_EQ("old", this->Get("to"));
-  m.clear();
-  EXPECT_FALSE(fs.Rename(this->P("nothing"), this->P("x"), m));
-  EXPECT_EQ(kNotFound, m);
+  EXPECT_EQ(kNotFound, fs.Rename(this->P("nothing"), this->P("x")).text());
 
-  EXPECT_FALSE(fs.Rename(this->P("from"), this->P("from"), m));
-  EXPECT_EQ(kExists, m);
-  ASSERT_TRUE(fs.Rename(this->P("from"), this->P("moved"), m)) << m;
+  EXPECT_EQ(kExists, fs.Rename(this->P("from"), this->P("from")).text());
+  ASSERT_TRUE(Ok(fs.Rename(this->P("from"), this->P("moved"))));
   EXPECT_FALSE(fs.Exists(this->P("from")));
   EXPECT_EQ("new", this->Get("moved"));
-  ASSERT_TRUE(fs.Replace(this->P("moved"), this->P("to"), m)) << m;
+  ASSERT_TRUE(Ok(fs.Replace(this->P("moved"), this->P("to"))));
   EXPECT_EQ("new", this->Get("to"));
   EXPECT_FALSE(fs.FileExists(this->P("moved")));
 }
 
 TYPED_TEST(FsTest, MakeDirAndFreeSpace) {
   auto& fs = this->fs;
-  int err = 0;
-  std::string m;
-  ASSERT_TRUE(fs.MakeDir(this->P("Tmp"), err, m)) << m;
+  ASSERT_TRUE(Ok(fs.MakeDir(this->P("Tmp"))));
   EXPECT_TRUE(fs.DirExists(this->P("Tmp")));
   EXPECT_FALSE(fs.FileExists(this->P("Tmp")));
-  EXPECT_FALSE(fs.MakeDir(this->P("Tmp"), err, m));
-  EXPECT_EQ(EEXIST, err);
-  EXPECT_EQ(kExists, m);
-  EXPECT_FALSE(fs.MakeDir(this->P("no/such"), err, m));
-  EXPECT_EQ(ENOENT, err);
+  Status s = fs.MakeDir(this->P("Tmp"));
+  EXPECT_EQ(ErrorKind::kExists, s.kind());
+  EXPECT_EQ(183u, s.code());
+  EXPECT_EQ(kExists, s.text());
+  s = fs.MakeDir(this->P("no/such"));
+  EXPECT_EQ(ErrorKind::kMissing, s.kind());
+  EXPECT_EQ(2u, s.code());
+  EXPECT_EQ(kNotFound, s.text());
 
   uint64_t free_bytes = 0;
-  EXPECT_TRUE(fs.FreeSpace(this->env.root, free_bytes, m)) << m;
+  EXPECT_TRUE(Ok(fs.FreeSpace(this->env.root, free_bytes)));
   EXPECT_GT(free_bytes, 0u);
-  EXPECT_FALSE(fs.FreeSpace(this->P("no/such"), free_bytes, m));
+  EXPECT_FALSE(fs.FreeSpace(this->P("no/such"), free_bytes).ok());
 }
 
 TYPED_TEST(FsTest, OpenModes) {
   auto& fs = this->fs;
-  std::string m;
   std::unique_ptr<File> f;
-  EXPECT_FALSE(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f, m));
-  EXPECT_EQ(kNotFound, m);
-  ASSERT_TRUE(fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f, m)) << m;
-  ASSERT_TRUE(f->Write(3, "ab", 2, m));  // a hole reads as zeros
+  EXPECT_EQ(kNotFound, fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f).text());
+  ASSERT_TRUE(Ok(fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f)));
+  ASSERT_TRUE(Ok(f->Write(3, "ab", 2)));  // a hole reads as zeros
   uint64_t size = 0;
-  ASSERT_TRUE(f->Size(size, m));
+  ASSERT_TRUE(Ok(f->Size(size)));
   EXPECT_EQ(5u, size);
   char buf[8];
   size_t got = 0;
-  ASSERT_TRUE(f->Read(2, 8, buf, got, m));
+  ASSERT_TRUE(Ok(f->Read(2, 8, buf, got)));
   EXPECT_EQ(std::string("\0ab", 3), std::string(buf, got));
-  ASSERT_TRUE(f->Truncate(1, m));
-  ASSERT_TRUE(f->Close(m));
+  ASSERT_TRUE(Ok(f->Truncate(1)));
+  ASSERT_TRUE(Ok(f->Close()));
   EXPECT_EQ(std::string(1, '\0'), this->Get("n"));
-  EXPECT_FALSE(fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f, m));
-  EXPECT_EQ(kExists, m);
+  EXPECT_EQ(kExists, fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f).text());
   std::unique_ptr<File> r;
-  ASSERT_TRUE(fs.Open(this->P("n"), OpenMode::kRead, Share::kAny, r, m));
-  EXPECT_FALSE(r->Write(0, "x", 1, m));  // a read-only handle
-  ASSERT_TRUE(fs.Open(this->P("n"), OpenMode::kCreateTruncate, Share::kAny, f, m)) << m;
-  ASSERT_TRUE(f->Size(size, m));
+  ASSERT_TRUE(Ok(fs.Open(this->P("n"), OpenMode::kRead, Share::kAny, r)));
+  EXPECT_FALSE(r->Write(0, "x", 1).ok());  // a read-only handle
+  ASSERT_TRUE(Ok(fs.Open(this->P("n"), OpenMode::kCreateTruncate, Share::kAny, f)));
+  ASSERT_TRUE(Ok(f->Size(size)));
   EXPECT_EQ(0u, size);
-  EXPECT_FALSE(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f, m));  // a folder
+  EXPECT_FALSE(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f).ok());  // a folder
 }
 
 TYPED_TEST(FsTest, SharingModesBetweenHandles) {
@@ -236,68 +228,91 @@ TYPED_TEST(FsTest, SharingModesBetweenHandles) {
   this->Put("Access.Dat", "line");
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.first) * 10 + static_cast<int>(c.second));
-    std::string m;
     std::unique_ptr<File> a, b;
-    ASSERT_TRUE(this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, c.first, a, m)) << m;
-    m.clear();
-    EXPECT_EQ(c.second_opens,
-              this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, c.second, b, m));
+    ASSERT_TRUE(Ok(this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, c.first, a)));
+    const Status s = this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, c.second, b);
+    EXPECT_EQ(c.second_opens, s.ok());
     if (!c.second_opens) {
-      EXPECT_EQ(kSharing, m);
+      EXPECT_EQ(kSharing, s.text());
     }
     b.reset();
     a.reset();  // closing releases: now an exclusive open works
-    EXPECT_TRUE(this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, Share::kExclusive, a, m))
-        << m;
+    EXPECT_TRUE(Ok(this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, Share::kExclusive, a)));
   }
 }
 
 TYPED_TEST(FsTest, RefusedTruncatingOpenLeavesTheHoldersData) {
   this->Put("t.adt", "records");
-  std::string m;
   std::unique_ptr<File> holder, other;
-  ASSERT_TRUE(this->fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, holder, m));
+  ASSERT_TRUE(Ok(this->fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, holder)));
   EXPECT_FALSE(
-      this->fs.Open(this->P("t.adt"), OpenMode::kCreateTruncate, Share::kShared, other, m));
+      this->fs.Open(this->P("t.adt"), OpenMode::kCreateTruncate, Share::kShared, other).ok());
   holder.reset();
   EXPECT_EQ("records", this->Get("t.adt"));
 }
 
 TYPED_TEST(FsTest, WriteFileAtomicReplacesAndLeavesNoTemporary) {
-  std::string m;
-  ASSERT_TRUE(this->fs.WriteFileAtomic(this->P("r.reg"), "one", m)) << m;
-  ASSERT_TRUE(this->fs.WriteFileAtomic(this->P("r.reg"), "two", m)) << m;
+  ASSERT_TRUE(Ok(this->fs.WriteFileAtomic(this->P("r.reg"), "one")));
+  ASSERT_TRUE(Ok(this->fs.WriteFileAtomic(this->P("r.reg"), "two")));
   EXPECT_EQ("two", this->Get("r.reg"));
   ListOptions all;
   all.include_hidden = true;
   EXPECT_EQ(1u, this->fs.List(this->env.root, "*", all).size());
-  EXPECT_FALSE(this->fs.WriteFileAtomic(this->P("no/such/r.reg"), "x", m));
+  EXPECT_FALSE(this->fs.WriteFileAtomic(this->P("no/such/r.reg"), "x").ok());
 }
 
-// Every failure says which kind it was, alike on both file systems.
+// Every failure says which kind it was, with the Windows code and text of its cause, alike
+// on both file systems.
 TYPED_TEST(FsTest, FailuresCarryTheirKind) {
   auto& fs = this->fs;
   this->Put("t.adt", "x");
   this->Put("u.adt", "y");
-  std::string m;
   std::unique_ptr<File> f, held;
-  auto kind_of = [&](bool ok) { return ok ? ErrorKind::kNone : LastErrorKind(); };
-  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f, m)));
-  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.Open(this->P("no/t"), OpenMode::kCreateNew, Share::kAny, f, m)));
-  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.FileExists(this->P("none"))));
-  EXPECT_EQ(ErrorKind::kMissing, kind_of(fs.Erase(this->P("none"), m)));
-  EXPECT_EQ(ErrorKind::kExists, kind_of(fs.Rename(this->P("t.adt"), this->P("u.adt"), m)));
-  EXPECT_EQ(ErrorKind::kExists, kind_of(fs.Open(this->P("t.adt"), OpenMode::kCreateNew, Share::kAny, f, m)));
-  ASSERT_TRUE(fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, held, m)) << m;
-  EXPECT_EQ(ErrorKind::kInUse, kind_of(fs.Open(this->P("t.adt"), OpenMode::kRead, Share::kShared, f, m)));
-  EXPECT_EQ(kSharing, m);
+  auto expect = [](const Status& s, ErrorKind kind, uint32_t code, const char* text) {
+    EXPECT_EQ(kind, s.kind()) << s.text();
+    EXPECT_EQ(code, s.code());
+    EXPECT_EQ(text, s.text());
+  };
+  expect(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f), ErrorKind::kMissing, 2, kNotFound);
+  expect(fs.Open(this->P("no/t"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kMissing, 2, kNotFound);
+  expect(fs.Erase(this->P("none")), ErrorKind::kMissing, 2, kNotFound);
+  expect(fs.Rename(this->P("t.adt"), this->P("u.adt")), ErrorKind::kExists, 183, kExists);
+  expect(fs.Open(this->P("t.adt"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kExists, 183, kExists);
+  ASSERT_TRUE(Ok(fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, held)));
+  expect(fs.Open(this->P("t.adt"), OpenMode::kRead, Share::kShared, f), ErrorKind::kInUse, 32, kSharing);
   held.reset();
   FileAttributes ro;
   ro.read_only = true;
   ASSERT_TRUE(fs.SetAttributes(this->P("u.adt"), ro));
-  EXPECT_EQ(ErrorKind::kDenied, kind_of(fs.Erase(this->P("u.adt"), m)));
-  EXPECT_EQ(ErrorKind::kDenied, kind_of(fs.Open(this->P("u.adt"), OpenMode::kReadWrite, Share::kAny, f, m)));
-  EXPECT_EQ(ErrorKind::kDenied, kind_of(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f, m)));
+  expect(fs.Erase(this->P("u.adt")), ErrorKind::kDenied, 5, kDenied);
+  expect(fs.Open(this->P("u.adt"), OpenMode::kReadWrite, Share::kAny, f), ErrorKind::kDenied, 5, kDenied);
+  expect(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f), ErrorKind::kDenied, 5, kDenied);
+}
+
+// The calls kept for callers not yet on Status answer as before: the text into message and
+// the kind into the thread's LastErrorKind, through a MemFileSystem as through its base.
+TEST(TransitionalCallsTest, MessageAndThreadKindAsBefore) {
+  MemFileSystem mem;
+  mem.AddFile("/d/a", "x");
+  std::string m;
+  std::unique_ptr<File> f;
+  SetLastErrorKind(ErrorKind::kNone);
+  EXPECT_FALSE(mem.Open("/d/none", OpenMode::kRead, Share::kAny, f, m));
+  EXPECT_EQ(kNotFound, m);
+  EXPECT_EQ(ErrorKind::kMissing, LastErrorKind());
+  FileSystem& fs = mem;
+  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kRead, Share::kExclusive, f, m)) << m;
+  std::unique_ptr<File> other;
+  EXPECT_FALSE(fs.Open("/d/a", OpenMode::kRead, Share::kShared, other, m));
+  EXPECT_EQ(kSharing, m);
+  EXPECT_EQ(ErrorKind::kInUse, LastErrorKind());
+  m.clear();
+  EXPECT_FALSE(f->Write(0, "y", 1, m));  // a read-only handle
+  EXPECT_FALSE(m.empty());
+  int os_error = -1;
+  EXPECT_FALSE(mem.MakeDir("/d", os_error, m));
+  EXPECT_EQ(kExists, m);
+  EXPECT_EQ(ErrorKind::kExists, LastErrorKind());
 }
 
 TEST(ErrorKindTest, ErrnoValuesAndNames) {
@@ -311,7 +326,15 @@ TEST(ErrorKindTest, ErrnoValuesAndNames) {
       {ENOSPC, ErrorKind::kNoSpace},  {EDQUOT, ErrorKind::kNoSpace}, {EIO, ErrorKind::kIo},
       {ENAMETOOLONG, ErrorKind::kIo},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.kind, ErrorKindOf(c.error)) << c.error;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.kind, ErrorKindOf(c.error)) << c.error;
+    if (c.error == 0) continue;
+    // The failure made of it: its kind, the Windows code and the users' text.
+    const Status s = PosixError(c.error);
+    EXPECT_EQ(c.kind, s.kind()) << c.error;
+    EXPECT_EQ(WindowsErrorCode(c.error), s.code()) << c.error;
+    EXPECT_EQ(OsErrorText(c.error), s.text()) << c.error;
+  }
   EXPECT_STREQ("in use", ErrorKindName(ErrorKind::kInUse));
   EXPECT_STREQ("no space", ErrorKindName(ErrorKind::kNoSpace));
 }
@@ -334,10 +357,8 @@ TEST(NameCaseTest, SameNameAndPick) {
 // An installation copied from Windows: folders and files in other cases than asked for.
 TYPED_TEST(FsTest, FindsNamesInAnyCase) {
   auto& fs = this->fs;
-  int err = 0;
-  std::string m;
-  ASSERT_TRUE(fs.MakeDir(this->P("Dat"), err, m)) << m;
-  ASSERT_TRUE(fs.MakeDir(this->P("Dat/System"), err, m)) << m;
+  ASSERT_TRUE(Ok(fs.MakeDir(this->P("Dat"))));
+  ASSERT_TRUE(Ok(fs.MakeDir(this->P("Dat/System"))));
   this->Put("Dat/System/Family.adt", "family");
   const std::string asked = this->P("DAT/system/FAMILY.ADT");
   EXPECT_TRUE(fs.Exists(asked));
@@ -347,19 +368,19 @@ TYPED_TEST(FsTest, FindsNamesInAnyCase) {
   EXPECT_TRUE(fs.FileSize(asked, size));
   EXPECT_EQ(6u, size);
   std::string data;
-  EXPECT_TRUE(fs.ReadFile(asked, data, m)) << m;
+  EXPECT_TRUE(Ok(fs.ReadFile(asked, data)));
   EXPECT_EQ("family", data);
   FileAttributes a;
   EXPECT_TRUE(fs.GetAttributes(asked, a));
   ASSERT_EQ(1u, fs.List(this->P("dAT/sYSTEM"), "family.*", ListOptions()).size());
   EXPECT_EQ("Family.adt", fs.List(this->P("dAT/sYSTEM"), "*", ListOptions())[0].name);
-  EXPECT_TRUE(fs.SyncDir(this->P("DAT/SYSTEM"), m)) << m;
+  EXPECT_TRUE(Ok(fs.SyncDir(this->P("DAT/SYSTEM"))));
   uint64_t free_bytes = 0;
-  EXPECT_TRUE(fs.FreeSpace(this->P("DAT"), free_bytes, m)) << m;
+  EXPECT_TRUE(Ok(fs.FreeSpace(this->P("DAT"), free_bytes)));
 
   // New names keep the folders' spellings and take their own as given.
   std::unique_ptr<File> f;
-  ASSERT_TRUE(fs.Open(this->P("DAT/SYSTEM/Email.ADT"), OpenMode::kCreateNew, Share::kAny, f, m)) << m;
+  ASSERT_TRUE(Ok(fs.Open(this->P("DAT/SYSTEM/Email.ADT"), OpenMode::kCreateNew, Share::kAny, f)));
   f.reset();
   ListOptions dirs;
   dirs.include_dirs = true;
@@ -371,38 +392,35 @@ TYPED_TEST(FsTest, FindsNamesInAnyCase) {
   EXPECT_EQ("Email.ADT Family.adt ", names("Dat/System"));
   EXPECT_EQ("Dat ", names(""));
   // A name to create that exists in another case is that file: never a twin beside it.
-  EXPECT_FALSE(fs.Open(this->P("dat/system/family.adt"), OpenMode::kCreateNew, Share::kAny, f, m));
-  EXPECT_EQ(kExists, m);
-  ASSERT_TRUE(fs.Open(this->P("dat/system/FAMILY.adt"), OpenMode::kCreateTruncate, Share::kAny, f, m));
-  ASSERT_TRUE(f->Write(0, "new", 3, m));
+  EXPECT_EQ(kExists, fs.Open(this->P("dat/system/family.adt"), OpenMode::kCreateNew, Share::kAny, f).text());
+  ASSERT_TRUE(Ok(fs.Open(this->P("dat/system/FAMILY.adt"), OpenMode::kCreateTruncate, Share::kAny, f)));
+  ASSERT_TRUE(Ok(f->Write(0, "new", 3)));
   f.reset();
   EXPECT_EQ("Email.ADT Family.adt ", names("Dat/System"));
   EXPECT_EQ("new", this->Get("Dat/System/Family.adt"));
-  EXPECT_FALSE(fs.MakeDir(this->P("DAT"), err, m));
-  EXPECT_EQ(EEXIST, err);
-  EXPECT_FALSE(fs.Rename(this->P("Dat/System/Email.adt"), this->P("DAT/System/family.ADT"), m));
-  EXPECT_EQ(kExists, m);
-  ASSERT_TRUE(fs.Replace(this->P("dat/system/email.adt"), this->P("DAT/System/family.ADT"), m)) << m;
+  EXPECT_EQ(ErrorKind::kExists, fs.MakeDir(this->P("DAT")).kind());
+  EXPECT_EQ(kExists, fs.Rename(this->P("Dat/System/Email.adt"), this->P("DAT/System/family.ADT")).text());
+  ASSERT_TRUE(Ok(fs.Replace(this->P("dat/system/email.adt"), this->P("DAT/System/family.ADT"))));
   EXPECT_EQ("Family.adt ", names("Dat/System"));
   EXPECT_EQ("", this->Get("Dat/System/Family.adt"));
   // Only the case changes: the entry takes the spelling given.
-  ASSERT_TRUE(fs.Rename(this->P("dat/system/family.adt"), this->P("Dat/System/FAMILY.ADT"), m)) << m;
+  ASSERT_TRUE(Ok(fs.Rename(this->P("dat/system/family.adt"), this->P("Dat/System/FAMILY.ADT"))));
   EXPECT_EQ("FAMILY.ADT ", names("Dat/System"));
-  ASSERT_TRUE(fs.Erase(this->P("DAT/SYSTEM/Family.adt"), m)) << m;
+  ASSERT_TRUE(Ok(fs.Erase(this->P("DAT/SYSTEM/Family.adt"))));
   EXPECT_EQ("", names("Dat/System"));
   EXPECT_FALSE(fs.Exists(this->P("Dat/Sys/family.adt")));
-  EXPECT_EQ(ErrorKind::kMissing, LastErrorKind());
+  EXPECT_EQ(ErrorKind::kMissing, fs.Erase(this->P("Dat/Sys/family.adt")).kind());
 }
 
 // Two names that differ only in case (made outside the interface, which never makes such a
 // twin): the exact one is found as spelt, any other spelling finds the lowest in byte order.
 void CheckTwins(FileSystem& fs, const std::string& root) {
-  std::string data, m;
-  ASSERT_TRUE(fs.ReadFile(root + "/a.adt", data, m)) << m;
+  std::string data;
+  ASSERT_TRUE(Ok(fs.ReadFile(root + "/a.adt", data)));
   EXPECT_EQ("lower", data);
-  ASSERT_TRUE(fs.ReadFile(root + "/A.ADT", data, m)) << m;
+  ASSERT_TRUE(Ok(fs.ReadFile(root + "/A.ADT", data)));
   EXPECT_EQ("upper", data);
-  ASSERT_TRUE(fs.ReadFile(root + "/A.adt", data, m)) << m;
+  ASSERT_TRUE(Ok(fs.ReadFile(root + "/A.adt", data)));
   EXPECT_EQ("upper", data);
 }
 
@@ -427,52 +445,47 @@ TEST(NameCaseTest, TwinsOnBothFileSystems) {
 TEST(MemFileSystemTest, FailNthFailsExactlyThatCall) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  std::string m;
   fs.FailNth(FsOp::kErase, 2);
   fs.AddFile("/d/a", "");
   fs.AddFile("/d/b", "");
   fs.AddFile("/d/c", "");
-  EXPECT_TRUE(fs.Erase("/d/a", m));
-  EXPECT_FALSE(fs.Erase("/d/b", m));
-  EXPECT_FALSE(m.empty());
-  EXPECT_TRUE(fs.Erase("/d/c", m));
-  EXPECT_TRUE(fs.Erase("/d/b", m));
+  EXPECT_TRUE(Ok(fs.Erase("/d/a")));
+  const Status s = fs.Erase("/d/b");
+  EXPECT_EQ(ErrorKind::kIo, s.kind());
+  EXPECT_FALSE(s.text().empty());
+  EXPECT_TRUE(Ok(fs.Erase("/d/c")));
+  EXPECT_TRUE(Ok(fs.Erase("/d/b")));
 
   fs.FailNth(FsOp::kMakeDir, 1);
-  int err = 0;
-  EXPECT_FALSE(fs.MakeDir("/d/x", err, m));
-  EXPECT_NE(0, err);
-  EXPECT_TRUE(fs.MakeDir("/d/x", err, m));
+  EXPECT_EQ(ErrorKind::kIo, fs.MakeDir("/d/x").kind());
+  EXPECT_TRUE(Ok(fs.MakeDir("/d/x")));
 }
 
 TEST(MemFileSystemTest, CapacityAndFreeSpace) {
   MemFileSystem fs;
   fs.AddFile("/d/a", "12345");
   fs.SetCapacity(8);
-  std::string m;
   std::unique_ptr<File> f;
-  ASSERT_TRUE(fs.Open("/d/b", OpenMode::kCreateNew, Share::kAny, f, m));
-  EXPECT_TRUE(f->Write(0, "123", 3, m));
-  EXPECT_FALSE(f->Write(3, "4", 1, m));
-  EXPECT_EQ("There is not enough space on the disk.", m);
+  ASSERT_TRUE(Ok(fs.Open("/d/b", OpenMode::kCreateNew, Share::kAny, f)));
+  EXPECT_TRUE(Ok(f->Write(0, "123", 3)));
+  EXPECT_EQ("There is not enough space on the disk.", f->Write(3, "4", 1).text());
   uint64_t free_bytes = 1;
-  ASSERT_TRUE(fs.FreeSpace("/d", free_bytes, m));
+  ASSERT_TRUE(Ok(fs.FreeSpace("/d", free_bytes)));
   EXPECT_EQ(0u, free_bytes);
   fs.SetFreeSpace(5050000);
-  ASSERT_TRUE(fs.FreeSpace("/d", free_bytes, m));
+  ASSERT_TRUE(Ok(fs.FreeSpace("/d", free_bytes)));
   EXPECT_EQ(5050000u, free_bytes);
 }
 
 TEST(MemFileSystemTest, DropUnsyncedDataForgetsWhatWasNotSynced) {
   MemFileSystem fs;
   fs.AddFile("/d/kept", "synced");
-  std::string m;
   std::unique_ptr<File> f;
-  ASSERT_TRUE(fs.Open("/d/kept", OpenMode::kReadWrite, Share::kAny, f, m));
-  ASSERT_TRUE(f->Write(0, "SYNCED+more", 11, m));
-  ASSERT_TRUE(fs.Open("/d/new", OpenMode::kCreateNew, Share::kAny, f, m));
-  ASSERT_TRUE(f->Write(0, "x", 1, m));
-  ASSERT_TRUE(f->Close(m));  // data synced, the name is not
+  ASSERT_TRUE(Ok(fs.Open("/d/kept", OpenMode::kReadWrite, Share::kAny, f)));
+  ASSERT_TRUE(Ok(f->Write(0, "SYNCED+more", 11)));
+  ASSERT_TRUE(Ok(fs.Open("/d/new", OpenMode::kCreateNew, Share::kAny, f)));
+  ASSERT_TRUE(Ok(f->Write(0, "x", 1)));
+  ASSERT_TRUE(Ok(f->Close()));  // data synced, the name is not
   fs.DropUnsyncedData();
   EXPECT_EQ("synced", fs.Contents("/d/kept"));
   EXPECT_FALSE(fs.Exists("/d/new"));
@@ -494,8 +507,8 @@ TEST(MemFileSystemTest, WriteFileAtomicSurvivesAFailureAtEveryStep) {
     MemFileSystem fs;
     fs.AddFile("/etc/r.reg", "old");
     fs.FailNth(c.op, 1);
-    std::string m;
-    EXPECT_EQ(c.ok, fs.WriteFileAtomic("/etc/r.reg", "new", m)) << m;
+    const Status s = fs.WriteFileAtomic("/etc/r.reg", "new");
+    EXPECT_EQ(c.ok, s.ok()) << s.text();
     ListOptions all;
     all.include_hidden = true;
     EXPECT_EQ(1u, fs.List("/etc", "*", all).size());  // no temporary left behind
@@ -508,12 +521,11 @@ TEST(MemFileSystemTest, WriteFileAtomicSurvivesAFailureAtEveryStep) {
 
 std::string Write(MemFileSystem& fs, const std::string& path, const std::string& text,
                   bool sync) {
-  std::string m;
   std::unique_ptr<File> f;
-  if (!fs.Open(path, OpenMode::kCreateTruncate, Share::kAny, f, m)) return m;
-  if (!f->Write(0, text.data(), text.size(), m)) return m;
-  if (sync && !f->Sync(m)) return m;
-  return "";
+  Status s = fs.Open(path, OpenMode::kCreateTruncate, Share::kAny, f);
+  if (s.ok()) s = f->Write(0, text.data(), text.size());
+  if (s.ok() && sync) s = f->Sync();
+  return s.text();
 }
 
 std::string Names(MemFileSystem& fs, const std::string& folder) {
@@ -528,14 +540,12 @@ std::string Names(MemFileSystem& fs, const std::string& folder) {
 TEST(MemCrashTest, DurabilityModel) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  std::string m;
-  int err = 0;
   ASSERT_EQ("", Write(fs, "/d/synced", "one", true));
   ASSERT_EQ("", Write(fs, "/d/unsynced", "two", false));
-  ASSERT_TRUE(fs.SyncDir("/d", m));
+  ASSERT_TRUE(Ok(fs.SyncDir("/d")));
   ASSERT_EQ("", Write(fs, "/d/synced", "ONE+", false));  // after its sync: lost
   ASSERT_EQ("", Write(fs, "/d/late", "three", true));    // data synced, name not
-  ASSERT_TRUE(fs.MakeDir("/d/sub", err, m));
+  ASSERT_TRUE(Ok(fs.MakeDir("/d/sub")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("synced unsynced ", Names(fs, "/d"));
@@ -543,14 +553,14 @@ TEST(MemCrashTest, DurabilityModel) {
   EXPECT_EQ("", fs.Contents("/d/unsynced"));  // its name survived, its bytes never synced
 
   // A rename is durable once its folder is synced, and not before; an erase likewise.
-  ASSERT_TRUE(fs.Rename("/d/synced", "/d/moved", m));
-  ASSERT_TRUE(fs.Erase("/d/unsynced", m));
+  ASSERT_TRUE(Ok(fs.Rename("/d/synced", "/d/moved")));
+  ASSERT_TRUE(Ok(fs.Erase("/d/unsynced")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("synced unsynced ", Names(fs, "/d"));
-  ASSERT_TRUE(fs.Rename("/d/synced", "/d/moved", m));
-  ASSERT_TRUE(fs.Erase("/d/unsynced", m));
-  ASSERT_TRUE(fs.SyncDir("/d", m));
+  ASSERT_TRUE(Ok(fs.Rename("/d/synced", "/d/moved")));
+  ASSERT_TRUE(Ok(fs.Erase("/d/unsynced")));
+  ASSERT_TRUE(Ok(fs.SyncDir("/d")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("moved ", Names(fs, "/d"));
@@ -559,26 +569,26 @@ TEST(MemCrashTest, DurabilityModel) {
   // Across folders each side counts on its own sync: only the target synced, the file is
   // under both names (one file); both synced, under the new one only.
   fs.AddDir("/e");
-  ASSERT_TRUE(fs.Rename("/d/moved", "/e/moved", m));
-  ASSERT_TRUE(fs.SyncDir("/e", m));
+  ASSERT_TRUE(Ok(fs.Rename("/d/moved", "/e/moved")));
+  ASSERT_TRUE(Ok(fs.SyncDir("/e")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("moved ", Names(fs, "/d"));
   EXPECT_EQ("moved ", Names(fs, "/e"));
-  ASSERT_TRUE(fs.Erase("/d/moved", m));
-  ASSERT_TRUE(fs.SyncDir("/d", m));
+  ASSERT_TRUE(Ok(fs.Erase("/d/moved")));
+  ASSERT_TRUE(Ok(fs.SyncDir("/d")));
 
   // A folder moves with everything durable in it; a new folder's entries need its own sync.
-  ASSERT_TRUE(fs.MakeDir("/e/x", err, m));
+  ASSERT_TRUE(Ok(fs.MakeDir("/e/x")));
   ASSERT_EQ("", Write(fs, "/e/x/f", "f", true));
-  ASSERT_TRUE(fs.SyncDir("/e", m));
+  ASSERT_TRUE(Ok(fs.SyncDir("/e")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("", Names(fs, "/e/x"));
   ASSERT_EQ("", Write(fs, "/e/x/f", "f", true));
-  ASSERT_TRUE(fs.SyncDir("/e/x", m));
-  ASSERT_TRUE(fs.Rename("/e/x", "/e/y", m));
-  ASSERT_TRUE(fs.SyncDir("/e", m));
+  ASSERT_TRUE(Ok(fs.SyncDir("/e/x")));
+  ASSERT_TRUE(Ok(fs.Rename("/e/x", "/e/y")));
+  ASSERT_TRUE(Ok(fs.SyncDir("/e")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("moved y/ ", Names(fs, "/e"));
@@ -588,24 +598,23 @@ TEST(MemCrashTest, DurabilityModel) {
 TEST(MemCrashTest, CrashAtOpStopsEverythingAndRestartServesTheNextRun) {
   MemFileSystem fs;
   fs.AddFile("/d/a", "old");
-  std::string m;
   std::unique_ptr<File> f, held;
-  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, held, m));  // op 1
+  ASSERT_TRUE(Ok(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, held)));  // op 1
   fs.CrashAtOp(2);
-  ASSERT_TRUE(held->Write(0, "new", 3, m));   // op 2 from the arrangement: op 3 in all
-  EXPECT_FALSE(held->Sync(m));                // op 3: the crash, not carried out
-  EXPECT_EQ(ErrorKind::kIo, LastErrorKind());
-  EXPECT_EQ("A device attached to the system is not functioning.", m);
+  ASSERT_TRUE(Ok(held->Write(0, "new", 3)));   // op 2 from the arrangement: op 3 in all
+  const Status crash = held->Sync();              // op 3: the crash, not carried out
+  EXPECT_EQ(ErrorKind::kIo, crash.kind());
+  EXPECT_EQ("A device attached to the system is not functioning.", crash.text());
   EXPECT_TRUE(fs.Crashed());
   EXPECT_EQ(3u, fs.MutatingOps());
   // Nothing works any more, reads included: the program winds down without a change.
   EXPECT_FALSE(fs.Exists("/d/a"));
   EXPECT_TRUE(fs.List("/d", "*", ListOptions()).empty());
-  EXPECT_FALSE(fs.Open("/d/a", OpenMode::kRead, Share::kAny, f, m));
+  EXPECT_FALSE(fs.Open("/d/a", OpenMode::kRead, Share::kAny, f).ok());
   char buf[4];
   size_t got = 0;
-  EXPECT_FALSE(held->Read(0, 3, buf, got, m));
-  EXPECT_FALSE(fs.Erase("/d/a", m));
+  EXPECT_FALSE(held->Read(0, 3, buf, got).ok());
+  EXPECT_FALSE(fs.Erase("/d/a").ok());
   EXPECT_EQ(3u, fs.MutatingOps());
 
   fs.Restart();
@@ -613,8 +622,8 @@ TEST(MemCrashTest, CrashAtOpStopsEverythingAndRestartServesTheNextRun) {
   EXPECT_EQ(0u, fs.MutatingOps());
   EXPECT_EQ("old", fs.Contents("/d/a"));
   // The dead handle holds no lock and changes nothing.
-  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, f, m)) << m;
-  EXPECT_FALSE(held->Write(0, "dead", 4, m));
+  ASSERT_TRUE(Ok(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, f)));
+  EXPECT_FALSE(held->Write(0, "dead", 4).ok());
   held.reset();
   EXPECT_EQ(1, fs.OpenCount("/d/a"));
   EXPECT_EQ("old", fs.Contents("/d/a"));
@@ -623,18 +632,17 @@ TEST(MemCrashTest, CrashAtOpStopsEverythingAndRestartServesTheNextRun) {
 TEST(MemCrashTest, DurableCloneCopiesWhatACrashWouldKeep) {
   MemFileSystem fs;
   fs.AddFile("/d/kept", "durable");
-  std::string m;
   ASSERT_EQ("", Write(fs, "/d/kept", "changed", false));
   ASSERT_EQ("", Write(fs, "/d/new", "x", true));  // its name never synced
   std::unique_ptr<File> held;
-  ASSERT_TRUE(fs.Open("/d/kept", OpenMode::kRead, Share::kExclusive, held, m));
+  ASSERT_TRUE(Ok(fs.Open("/d/kept", OpenMode::kRead, Share::kExclusive, held)));
   std::unique_ptr<MemFileSystem> clone = fs.DurableClone();
   EXPECT_EQ("kept ", Names(*clone, "/d"));
   EXPECT_EQ("durable", clone->Contents("/d/kept"));
   std::unique_ptr<File> f;
-  EXPECT_TRUE(clone->Open("/d/kept", OpenMode::kReadWrite, Share::kExclusive, f, m)) << "no locks come along";
-  ASSERT_TRUE(f->Write(0, "clone", 5, m));
-  ASSERT_TRUE(f->Close(m));
+  EXPECT_TRUE(Ok(clone->Open("/d/kept", OpenMode::kReadWrite, Share::kExclusive, f))) << "no locks come along";
+  ASSERT_TRUE(Ok(f->Write(0, "clone", 5)));
+  ASSERT_TRUE(Ok(f->Close()));
   EXPECT_EQ("changed", fs.Contents("/d/kept")) << "nothing is shared";
   EXPECT_EQ(3u, clone->MutatingOps()) << "the clone counts its own operations from 0";
 }
@@ -642,27 +650,25 @@ TEST(MemCrashTest, DurableCloneCopiesWhatACrashWouldKeep) {
 TEST(MemCrashTest, CountsEveryMutatingOperation) {
   MemFileSystem fs;
   fs.AddFile("/d/a", "x");
-  std::string m;
-  int err = 0;
   std::unique_ptr<File> f;
   FileAttributes attributes;
-  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kRead, Share::kAny, f, m));  // reads do not count
-  ASSERT_TRUE(f->Close(m));
+  ASSERT_TRUE(Ok(fs.Open("/d/a", OpenMode::kRead, Share::kAny, f)));  // reads do not count
+  ASSERT_TRUE(Ok(f->Close()));
   fs.Exists("/d/a");
   fs.List("/d", "*", ListOptions());
   EXPECT_EQ(0u, fs.MutatingOps());
-  ASSERT_TRUE(fs.Open("/d/b", OpenMode::kCreateNew, Share::kAny, f, m));  // 1
-  ASSERT_TRUE(f->Write(0, "b", 1, m));                                   // 2
-  ASSERT_TRUE(f->Truncate(0, m));                                        // 3
-  ASSERT_TRUE(f->Sync(m));                                               // 4
-  ASSERT_TRUE(f->Close(m));                                              // 5
-  ASSERT_TRUE(fs.Rename("/d/b", "/d/c", m));                             // 6
-  ASSERT_TRUE(fs.Replace("/d/c", "/d/a", m));                            // 7
-  ASSERT_TRUE(fs.Erase("/d/a", m));                                      // 8
-  ASSERT_TRUE(fs.MakeDir("/d/e", err, m));                               // 9
-  ASSERT_TRUE(fs.SyncDir("/d", m));                                      // 10
+  ASSERT_TRUE(Ok(fs.Open("/d/b", OpenMode::kCreateNew, Share::kAny, f)));  // 1
+  ASSERT_TRUE(Ok(f->Write(0, "b", 1)));                                   // 2
+  ASSERT_TRUE(Ok(f->Truncate(0)));                                        // 3
+  ASSERT_TRUE(Ok(f->Sync()));                                               // 4
+  ASSERT_TRUE(Ok(f->Close()));                                              // 5
+  ASSERT_TRUE(Ok(fs.Rename("/d/b", "/d/c")));                             // 6
+  ASSERT_TRUE(Ok(fs.Replace("/d/c", "/d/a")));                            // 7
+  ASSERT_TRUE(Ok(fs.Erase("/d/a")));                                      // 8
+  ASSERT_TRUE(Ok(fs.MakeDir("/d/e")));                               // 9
+  ASSERT_TRUE(Ok(fs.SyncDir("/d")));                                      // 10
   ASSERT_TRUE(fs.SetAttributes("/d/e", attributes));                     // 11
-  EXPECT_FALSE(fs.Erase("/d/none", m));                                  // 12: failures count
+  EXPECT_FALSE(fs.Erase("/d/none").ok());                                  // 12: failures count
   EXPECT_EQ(12u, fs.MutatingOps());
 }
 
@@ -672,8 +678,7 @@ TEST(MemCrashTest, WriteFileAtomicAtEveryCrashPoint) {
   {
     MemFileSystem fs;
     fs.AddFile("/etc/r.reg", "old");
-    std::string m;
-    ASSERT_TRUE(fs.WriteFileAtomic("/etc/r.reg", "new", m)) << m;
+    ASSERT_TRUE(Ok(fs.WriteFileAtomic("/etc/r.reg", "new")));
     points = fs.MutatingOps();
   }
   ASSERT_GT(points, 3u);
@@ -681,8 +686,7 @@ TEST(MemCrashTest, WriteFileAtomicAtEveryCrashPoint) {
     MemFileSystem fs;
     fs.AddFile("/etc/r.reg", "old");
     fs.CrashAtOp(at);
-    std::string m;
-    EXPECT_EQ(at > points, fs.WriteFileAtomic("/etc/r.reg", "new", m)) << at;
+    EXPECT_EQ(at > points, fs.WriteFileAtomic("/etc/r.reg", "new").ok()) << at;
     fs.Restart();
     const std::string got = fs.Contents("/etc/r.reg");
     EXPECT_TRUE(got == "old" || got == "new") << "crash at " << at << ": " << got;
@@ -697,10 +701,9 @@ TEST(MemCrashTest, WriteFileAtomicAtEveryCrashPoint) {
 TEST(PosixFileSystemTest, ExclusiveOpenIsRefusedInAnotherProcess) {
   PosixEnv env;
   std::string path = env.root + "/Access.Dat";
-  std::string m;
-  ASSERT_TRUE(env.fs->WriteFileAtomic(path, "line", m)) << m;
+  ASSERT_TRUE(Ok(env.fs->WriteFileAtomic(path, "line")));
   std::unique_ptr<File> held;
-  ASSERT_TRUE(env.fs->Open(path, OpenMode::kRead, Share::kExclusive, held, m)) << m;
+  ASSERT_TRUE(Ok(env.fs->Open(path, OpenMode::kRead, Share::kExclusive, held)));
 
   auto child_says = [&](Share share) {
     int fds[2];
@@ -708,10 +711,9 @@ TEST(PosixFileSystemTest, ExclusiveOpenIsRefusedInAnotherProcess) {
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      std::string cm;
       std::unique_ptr<File> f;
-      std::string answer =
-          FileSystem::Default()->Open(path, OpenMode::kRead, share, f, cm) ? "opened" : cm;
+      const Status s = FileSystem::Default()->Open(path, OpenMode::kRead, share, f);
+      const std::string answer = s.ok() ? "opened" : s.text();
       (void)!write(fds[1], answer.data(), answer.size());
       _exit(0);
     }
@@ -750,17 +752,16 @@ bool StillHeld(const std::string& path) {
 TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
   PosixEnv env;
   FileSystem& fs = *env.fs;
-  std::string m;
   const std::string small = env.root + "/Small.adt", large = env.root + "/Large.adt";
-  ASSERT_TRUE(fs.WriteFileAtomic(small, "x", m)) << m;
-  ASSERT_TRUE(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'), m)) << m;
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(small, "x")));
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'))));
   struct stat st;
   ASSERT_EQ(0, stat(env.root.c_str(), &st));
 
-  ASSERT_TRUE(fs.Erase(small, m)) << m;
+  ASSERT_TRUE(Ok(fs.Erase(small)));
   EXPECT_FALSE(StillHeld(small));  // small files are simply unlinked
 
-  ASSERT_TRUE(fs.Erase(large, m)) << m;
+  ASSERT_TRUE(Ok(fs.Erase(large)));
   EXPECT_FALSE(fs.Exists(large));
   // Until the close, the space it holds counts (at most the file's size) ...
   EXPECT_LE(LateCloseBytes(uint64_t(st.st_dev)), uint64_t(9u << 20));
@@ -771,9 +772,9 @@ TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
   EXPECT_FALSE(WaitLateCloses());  // nothing left to wait for
 
   // A removal that fails hands nothing over and holds nothing.
-  ASSERT_TRUE(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'), m)) << m;
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'))));
   ASSERT_EQ(0, chmod(large.c_str(), 0444));
-  EXPECT_FALSE(fs.Erase(large, m));
+  EXPECT_FALSE(fs.Erase(large).ok());
   EXPECT_TRUE(fs.Exists(large));
   EXPECT_FALSE(StillHeld(large));
 }
@@ -782,14 +783,13 @@ TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
 TEST(PosixFileSystemTest, ReserveAllocatesWithoutGrowing) {
   PosixEnv env;
   FileSystem& fs = *env.fs;
-  std::string m;
   const std::string path = env.root + "/T.adt";
   std::unique_ptr<File> f;
-  ASSERT_TRUE(fs.Open(path, OpenMode::kCreateTruncate, Share::kExclusive, f, m)) << m;
-  ASSERT_TRUE(f->Write(0, "header", 6, m)) << m;
+  ASSERT_TRUE(Ok(fs.Open(path, OpenMode::kCreateTruncate, Share::kExclusive, f)));
+  ASSERT_TRUE(Ok(f->Write(0, "header", 6)));
   f->Reserve(4u << 20);
   uint64_t size = 0;
-  ASSERT_TRUE(f->Size(size, m)) << m;
+  ASSERT_TRUE(Ok(f->Size(size)));
   EXPECT_EQ(6u, size);
   const int fd = open((path + ".probe").c_str(), O_CREAT | O_RDWR, 0644);
   const bool can = fd >= 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;

@@ -286,7 +286,7 @@ TEST(PathsPosixTest, DeleteFilesOnDisk) {
   std::string message;
   for (const char* name : {"a.adi", "ro.adi", ".h.adi", "t.adt"}) {
     std::unique_ptr<File> f;
-    ASSERT_TRUE(fs.Open(dir + "/" + name, OpenMode::kCreateNew, Share::kAny, f, message));
+    ASSERT_TRUE(fs.Open(dir + "/" + name, OpenMode::kCreateNew, Share::kAny, f).ok());
   }
   FileAttributes read_only;
   read_only.read_only = true;
@@ -299,7 +299,7 @@ TEST(PathsPosixTest, DeleteFilesOnDisk) {
   EXPECT_TRUE(fs.Exists(dir + "/t.adt"));
 
   EXPECT_TRUE(KW_DeleteFileAndMemo(dir + "/t.adt", message, fs));
-  EXPECT_TRUE(fs.Erase(dir + "/.h.adi", message)) << message;
+  EXPECT_TRUE(fs.Erase(dir + "/.h.adi").ok());
   EXPECT_EQ(0, rmdir(dir.c_str()));
 }
 

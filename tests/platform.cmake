@@ -1,4 +1,5 @@
 # Tests of the platform core and of the registry accessors.
+tovin_test(NAME status_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/status_test.cc LIBS tovin_platform)
 tovin_test(NAME fs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fs_test.cc LIBS tovin_platform)
 tovin_test(NAME regstore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/regstore_test.cc LIBS tovin_platform)
 tovin_test(NAME ini_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ini_test.cc LIBS tovin_platform)

@@ -205,9 +205,8 @@ TEST_F(RebuildTest, RenameFile) {
   } cases[] = {{false, true, false}, {true, true, true}, {true, false, true}};
   for (const auto& c : cases) {
     std::string from = Path("KT6-Data.ini"), to = Path("KT-Data.ini");
-    std::string ignored;
-    fs_.Erase(from, ignored);
-    fs_.Erase(to, ignored);
+    (void)fs_.Erase(from);
+    (void)fs_.Erase(to);
     if (c.from) fs_.AddFile(from, "new");
     if (c.to) fs_.AddFile(to, "old");
     if (c.from) fs_.SetReadOnly(from, true);

@@ -464,6 +464,7 @@ TEST(OpenErrors, CodesAndKinds) {
   fs.AddFile("/d/Ro.adt", good.table);
   fs.AddFile("/d/Ro.adm", good.memo);
   fs.SetReadOnly("/d/Ro.adt", true);
+  fs.AddDir("/d/Folder.adt");
   std::unique_ptr<Table> held = OpenOk(fs, "/d/T.adt");
   static const struct {
     const char* path;
@@ -478,6 +479,7 @@ TEST(OpenErrors, CodesAndKinds) {
       {"/d/NoMemo.adt", false, kErrMemoMissing, ErrorKind::kDamaged},
       {"/d/Junk.adt", false, kErrNotATable, ErrorKind::kDamaged},
       {"/d/Ro.adt", true, kErrIo, ErrorKind::kDenied},
+      {"/d/Folder.adt", false, kErrIo, ErrorKind::kDenied},
   };
   for (const auto& c : cases) {
     std::unique_ptr<Table> t;
@@ -492,6 +494,15 @@ TEST(OpenErrors, CodesAndKinds) {
   // Names in another case, the memo file's too.
   held.reset();
   EXPECT_TRUE(Table::Open(fs, "/D/t.ADT", true, t, e)) << e.text;
+  // A device that fails: the file system's kind and words come along.
+  held.reset();
+  t.reset();
+  fs.Crash();
+  EXPECT_FALSE(Table::Open(fs, "/d/T.adt", false, t, e));
+  EXPECT_EQ(kErrIo, e.code);
+  EXPECT_EQ(ErrorKind::kIo, e.kind);
+  EXPECT_NE(std::string::npos, e.text.find("A device attached to the system is not functioning."))
+      << e.text;
 }
 
 TEST(Durability, DestructorMakesNothingDurable) {

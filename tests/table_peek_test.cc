@@ -56,12 +56,11 @@ void MakeTable(FileSystem& fs, const std::string& path, const std::string& defs,
 
 std::string Slurp(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> f;
-  std::string m;
   uint64_t size = 0;
-  if (!fs.Open(path, OpenMode::kRead, Share::kAny, f, m) || !f->Size(size, m)) return "<none>";
+  if (!fs.Open(path, OpenMode::kRead, Share::kAny, f).ok() || !f->Size(size).ok()) return "<none>";
   std::string out(size_t(size), '\0');
   size_t got = 0;
-  if (size && !f->Read(0, out.size(), &out[0], got, m)) return "<unreadable>";
+  if (size && !f->Read(0, out.size(), &out[0], got).ok()) return "<unreadable>";
   return out;
 }
 

@@ -19,7 +19,7 @@ struct EngineInstallation : testing_fixture::Installation {
     if (!engine.ConnectionHandle()) {
       ASSERT_TRUE(engine.AdsConnectToServer(data_path, "L", 0, m)) << m;
     }
-    fs.Erase(path, m);
+    (void)fs.Erase(path);
     ASSERT_TRUE(engine.AdsCreateTable(fields, path, m)) << m;
     KW_DbServer db(path, false, fs);
     ASSERT_TRUE(db.IsOpen());

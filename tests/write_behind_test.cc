@@ -24,9 +24,8 @@ namespace {
 
 std::unique_ptr<File> OpenFile(MemFileSystem& fs, const std::string& path) {
   std::unique_ptr<File> file;
-  std::string message;
-  EXPECT_TRUE(fs.Open(path, OpenMode::kCreateTruncate, Share::kExclusive, file, message))
-      << message;
+  Status s = fs.Open(path, OpenMode::kCreateTruncate, Share::kExclusive, file);
+  EXPECT_TRUE(s.ok()) << s.text();
   return file;
 }
 
@@ -36,22 +35,21 @@ TEST(WriteBehindTest, WritesWhatItIsHandedInOrder) {
   MemFileSystem fs;
   fs.AddDir("/d");
   auto file = OpenFile(fs, "/d/f");
-  std::string message;
   {
     WriteBehind writer(*file);
     // The buffer the caller gets back is the spare: whatever it holds is not written.
     for (const std::string piece : {"alpha", "beta-", "gamma"}) {
       std::vector<char> buffer = Bytes(piece + "unused tail");
       const uint64_t at = fs.Contents("/d/f").size();
-      ASSERT_TRUE(writer.Submit(at, buffer, piece.size(), message)) << message;
-      ASSERT_TRUE(writer.Wait(message)) << message;
+      ASSERT_TRUE(writer.Submit(at, buffer, piece.size()).ok());
+      ASSERT_TRUE(writer.Wait().ok());
     }
     // The writer leaves the stop signals to the program's own thread.
     const testing_fixture::ThreadScan scan = testing_fixture::ScanThreads();
     EXPECT_EQ(1, scan.others);
     EXPECT_EQ(0, scan.taking);
     std::vector<char> last = Bytes("delta");
-    ASSERT_TRUE(writer.Submit(15, last, 5, message)) << message;
+    ASSERT_TRUE(writer.Submit(15, last, 5).ok());
   }  // the destructor lets the write in flight finish
   EXPECT_EQ(fs.Contents("/d/f"), "alphabeta-gammadelta");
 }
@@ -61,21 +59,23 @@ TEST(WriteBehindTest, AFailedWriteIsKeptUntilItCanBeMade) {
   fs.AddDir("/d");
   auto file = OpenFile(fs, "/d/f");
   WriteBehind writer(*file);
-  std::string message;
   std::vector<char> first = Bytes("first"), second = Bytes("second");
 
   fs.SetCapacity(2);  // no room: the write and its retries fail
-  ASSERT_TRUE(writer.Submit(0, first, 5, message)) << "the failure is not known yet";
-  EXPECT_FALSE(writer.Submit(5, second, 6, message));
-  EXPECT_FALSE(message.empty());
+  ASSERT_TRUE(writer.Submit(0, first, 5).ok()) << "the failure is not known yet";
+  Status s = writer.Submit(5, second, 6);
+  EXPECT_EQ(s.kind(), ErrorKind::kNoSpace);
+  EXPECT_EQ(s.text(), "There is not enough space on the disk.");
+  EXPECT_EQ(s.code(), 112u);
   EXPECT_EQ(std::string(second.begin(), second.end()), "second") << "refused: left untouched";
   EXPECT_EQ(fs.Contents("/d/f"), "");
-  EXPECT_FALSE(writer.Wait(message));
+  EXPECT_EQ(writer.Wait().kind(), ErrorKind::kNoSpace);
 
   fs.SetCapacity(UINT64_MAX);
-  ASSERT_TRUE(writer.Wait(message)) << "the retry succeeds: " << message;
-  ASSERT_TRUE(writer.Submit(5, second, 6, message)) << message;
-  ASSERT_TRUE(writer.Wait(message)) << message;
+  s = writer.Wait();
+  ASSERT_TRUE(s.ok()) << "the retry succeeds: " << s.text();
+  ASSERT_TRUE(writer.Submit(5, second, 6).ok());
+  ASSERT_TRUE(writer.Wait().ok());
   EXPECT_EQ(fs.Contents("/d/f"), "firstsecond");
 }
 
@@ -84,28 +84,33 @@ TEST(WriteBehindTest, AFailedWriteIsKeptUntilItCanBeMade) {
 class DroppingFile : public File {
  public:
   explicit DroppingFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
-  bool Read(uint64_t o, size_t n, char* b, size_t& got, std::string& m) override {
-    return inner_->Read(o, n, b, got, m);
+  Status Read(uint64_t o, size_t n, char* b, size_t& got) override {
+    return inner_->Read(o, n, b, got);
   }
-  bool Write(uint64_t o, const char* d, size_t n, std::string& m) override {
+  Status Write(uint64_t o, const char* d, size_t n) override {
     if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return inner_->Write(o, d, n, m);
+    return inner_->Write(o, d, n);
   }
-  bool Size(uint64_t& size, std::string& m) override { return inner_->Size(size, m); }
-  bool Truncate(uint64_t size, std::string& m) override { return inner_->Truncate(size, m); }
-  bool Sync(std::string& m) override { return inner_->Sync(m); }
-  bool Close(std::string& m) override { return inner_->Close(m); }
-  bool DropWritten(uint64_t o, uint64_t n, std::string& m) override {
+  Status Size(uint64_t& size) override { return inner_->Size(size); }
+  Status Truncate(uint64_t size) override { return inner_->Truncate(size); }
+  Status Sync() override { return inner_->Sync(); }
+  Status Close() override { return inner_->Close(); }
+  Status DropWritten(uint64_t o, uint64_t n) override {
     std::lock_guard<std::mutex> lock(mu);
-    if (fail) return (m = "An I/O error occurred.", SetLastErrorKind(ErrorKind::kIo), false);
+    if (fail || (fail_off_owner && std::this_thread::get_id() != owner)) {
+      failed_on = std::this_thread::get_id();
+      return Status::Error(ErrorKind::kNoSpace, 112, "The volume ran out of space.");
+    }
     dropped.push_back({o, n});
     if (std::this_thread::get_id() == owner) ++by_owner;
-    return true;
+    return Status();
   }
   std::mutex mu;
   bool fail = false;
+  bool fail_off_owner = false;  // fails only on another thread than the owner's
   std::atomic<bool> slow{false};  // writes take long: the owner meets a busy writer
   std::thread::id owner = std::this_thread::get_id();
+  std::thread::id failed_on;
   int by_owner = 0;
   std::vector<std::pair<uint64_t, uint64_t>> dropped;
 
@@ -117,7 +122,6 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
   MemFileSystem fs;
   fs.AddDir("/d");
   DroppingFile file(OpenFile(fs, "/d/f"));
-  std::string message;
   constexpr size_t kWindow = 1u << 20;
   std::vector<char> buffer;
   // The buffer handed back is the writer's spare, empty at first.
@@ -125,8 +129,8 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
   file.slow = true;
   {
     WriteBehind writer(file);
-    for (uint64_t i = 0; i < 64; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
-    ASSERT_TRUE(writer.Wait(message)) << message;
+    for (uint64_t i = 0; i < 64; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow).ok());
+    ASSERT_TRUE(writer.Wait().ok());
     // From the start, contiguous once sorted (the owner and the writer share the dropping),
     // each range once, and never within 4 MB of the last write.
     std::lock_guard<std::mutex> lock(file.mu);
@@ -144,23 +148,52 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
   }
   file.slow = false;
   // A writing out that fails cannot be retried (the bytes are no longer held): every later
-  // Wait and Submit reports it, with its kind.
+  // Wait and Submit reports it, with its kind and code, on whichever thread it was met.
   WriteBehind writer(file);
-  for (uint64_t i = 0; i < 16; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow, message)) << message;
-  ASSERT_TRUE(writer.Wait(message)) << message;
+  for (uint64_t i = 0; i < 16; ++i) ASSERT_TRUE(writer.Submit(i * kWindow, next(), kWindow).ok());
+  ASSERT_TRUE(writer.Wait().ok());
   {
     std::lock_guard<std::mutex> lock(file.mu);
     file.fail = true;
   }
-  bool refused = false;
-  for (uint64_t i = 16; i < 80 && !refused; ++i) refused = !writer.Submit(i * kWindow, next(), kWindow, message);
-  if (!refused) refused = !writer.Wait(message);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(message, "An I/O error occurred.");
-  EXPECT_EQ(LastErrorKind(), ErrorKind::kIo);
-  message.clear();
-  EXPECT_FALSE(writer.Wait(message));
-  EXPECT_FALSE(message.empty());
+  Status refused;
+  for (uint64_t i = 16; i < 80 && refused.ok(); ++i) refused = writer.Submit(i * kWindow, next(), kWindow);
+  if (refused.ok()) refused = writer.Wait();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.text(), "The volume ran out of space.");
+  EXPECT_EQ(refused.kind(), ErrorKind::kNoSpace);
+  EXPECT_EQ(refused.code(), 112u);
+  const Status again = writer.Wait();
+  EXPECT_EQ(again.kind(), ErrorKind::kNoSpace);
+  EXPECT_EQ(again.text(), refused.text());
+}
+
+// A failure met on the writer's thread reaches the owner with its kind: nothing of it
+// depends on the thread that reads it.
+TEST(WriteBehindTest, AWritingOutFailedOnTheWritersThreadKeepsItsKind) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  DroppingFile file(OpenFile(fs, "/d/f"));
+  {
+    std::lock_guard<std::mutex> lock(file.mu);
+    file.fail_off_owner = true;
+  }
+  constexpr size_t kWindow = 1u << 20;
+  std::vector<char> buffer;
+  WriteBehind writer(file);
+  // Time between hand-overs lets the writer finish each window and drop behind it itself.
+  Status s;
+  for (uint64_t i = 0; i < 64 && s.ok(); ++i) {
+    buffer.assign(kWindow, 'x');
+    s = writer.Submit(i * kWindow, buffer, kWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (s.ok()) s = writer.Wait();
+  ASSERT_FALSE(s.ok());
+  std::lock_guard<std::mutex> lock(file.mu);
+  EXPECT_NE(file.failed_on, file.owner);
+  EXPECT_EQ(s.kind(), ErrorKind::kNoSpace);
+  EXPECT_EQ(s.text(), "The volume ran out of space.");
 }
 
 // A table of wide records: 17 fill a window, so an append run goes through the writer
@@ -228,6 +261,7 @@ TEST(WriteBehindTest, ACommitReportsAWriteThatCannotBeMade) {
   Error e;
   EXPECT_FALSE(t->Commit(e));
   EXPECT_EQ(e.code, kErrIo);
+  EXPECT_EQ(e.kind, ErrorKind::kNoSpace);
   fs.SetCapacity(UINT64_MAX);
   ASSERT_TRUE(t->Close(e)) << "the close writes it: " << e.text;
   std::unique_ptr<Table> again;

@@ -202,8 +202,8 @@ bool MakeSystemFolder(FileSystem& fs, const std::string& sys, const Options& o, 
   if (!w.Close(msg)) return false;
 
   const std::string ini = KW_FullPath(sys, "KT-System.ini");
-  if (!fs.WriteFileAtomic(ini, "[Advantage]\r\nServerType=Local\r\n", msg))
-    return (msg = Cause(ini, msg), false);
+  if (Status s = fs.WriteFileAtomic(ini, "[Advantage]\r\nServerType=Local\r\n"); !s.ok())
+    return (msg = Cause(ini, s.text()), false);
   return true;
 }
 
@@ -274,8 +274,7 @@ void TimesheetRow(Writer& w, Random& r, bool actual, int i, int families) {
 bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options& o, Random& r,
                     std::string& msg) {
   const std::string folder = KW_FullPath(dat, "Scheme" + Digits(f, 2));
-  int err = 0;
-  if (!fs.MakeDir(folder, err, msg)) return (msg = Cause(folder, msg), false);
+  if (Status s = fs.MakeDir(folder); !s.ok()) return (msg = Cause(folder, s.text()), false);
   auto path = [&](const char* file) { return KW_FullPath(folder, file); };
   const std::string town = r.Pick(kTowns);
   const std::string scheme = town + " Family Day Care";
@@ -392,8 +391,8 @@ bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options
   }
   if (!w.Close(msg)) return false;
   const std::string ini = KW_FullPath(folder, "KT6-Data.ini");
-  if (!fs.WriteFileAtomic(ini, "[Data]\r\nScheme=" + scheme + "\r\n", msg))
-    return (msg = Cause(ini, msg), false);
+  if (Status s = fs.WriteFileAtomic(ini, "[Data]\r\nScheme=" + scheme + "\r\n"); !s.ok())
+    return (msg = Cause(ini, s.text()), false);
   return true;
 }
 
@@ -449,7 +448,6 @@ class Undo {
 };
 
 bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string& msg) {
-  int err = 0;
   const std::string dat = KW_FullPath(o.dir, "Dat"), sys = KW_FullPath(dat, "System");
   const std::string tmp = KW_FullPath(o.dir, "Tmp"), reg = KW_FullPath(o.dir, "registry.reg");
   if (fs.Exists(dat)) return (msg = o.dir + ": already holds an installation (" + dat + ")", false);
@@ -464,16 +462,16 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
     const std::string parent = slash == std::string::npos ? "." : o.dir.substr(0, slash ? slash : 1);
     if (!fs.DirExists(parent))
       return (msg = o.dir + ": the folder it goes in, " + parent + ", does not exist", false);
-    if (!fs.MakeDir(o.dir, err, msg)) return (msg = Cause(o.dir, msg), false);
+    if (Status s = fs.MakeDir(o.dir); !s.ok()) return (msg = Cause(o.dir, s.text()), false);
     undo.Made(o.dir);
   }
-  if (!fs.MakeDir(dat, err, msg)) return (msg = Cause(dat, msg), false);
+  if (Status s = fs.MakeDir(dat); !s.ok()) return (msg = Cause(dat, s.text()), false);
   undo.Made(dat);
   if (!fs.DirExists(tmp)) {
-    if (!fs.MakeDir(tmp, err, msg)) return (msg = Cause(tmp, msg), false);
+    if (Status s = fs.MakeDir(tmp); !s.ok()) return (msg = Cause(tmp, s.text()), false);
     undo.Made(tmp);
   }
-  if (!fs.MakeDir(sys, err, msg)) return (msg = Cause(sys, msg), false);
+  if (Status s = fs.MakeDir(sys); !s.ok()) return (msg = Cause(sys, s.text()), false);
   Random r(o.seed);
   if (!MakeSystemFolder(fs, sys, o, r, msg)) return false;
   const bool progress = isatty(2);
@@ -490,7 +488,7 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
                            "\"TestMode\"=\"N\"\r\n";
   if (!had_registry_file) undo.Made(reg);
-  if (!fs.WriteFileAtomic(reg, text, msg)) return (msg = Cause(reg, msg), false);
+  if (Status s = fs.WriteFileAtomic(reg, text); !s.ok()) return (msg = Cause(reg, s.text()), false);
   return true;
 }
 

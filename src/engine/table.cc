@@ -218,33 +218,33 @@ bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<Fi
   // The memo file comes first, durable with its name, and the table file after it: a crash
   // in between leaves a memo file without a table (which belongs to nothing and the next
   // creation overwrites), never a table without its memo file.
-  std::string message;
   const std::string folder = FolderOfPath(path);
   const std::string memo_path = MemoPathOf(path);
-  bool ok = true, made_table = false;
+  bool made_table = false;
+  Status s;
   if (has_memo) {
     std::string memo_header(kMemoHeaderSize, '\0');
     memcpy(&memo_header[0], kMemoMagic, 8);
     Put32(&memo_header[8], kMemoBlock);
     std::unique_ptr<File> memo;
-    ok = fs.Open(memo_path, OpenMode::kCreateTruncate, Share::kExclusive, memo, message) &&
-         memo->Write(0, memo_header.data(), memo_header.size(), message) &&
-         (!durable || (memo->Close(message) && fs.SyncDir(folder, message)));
+    s = fs.Open(memo_path, OpenMode::kCreateTruncate, Share::kExclusive, memo);
+    if (s.ok()) s = memo->Write(0, memo_header.data(), memo_header.size());
+    if (s.ok() && durable) s = memo->Close();
+    if (s.ok() && durable) s = fs.SyncDir(folder);
   }
-  if (ok) {
+  if (s.ok()) {
     std::unique_ptr<File> file;
-    ok = made_table = fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, file, message);
-    ok = ok && file->Write(0, header.data(), header.size(), message) &&
-         (!durable || file->Close(message));
+    s = fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, file);
+    made_table = s.ok();
+    if (s.ok()) s = file->Write(0, header.data(), header.size());
+    if (s.ok() && durable) s = file->Close();
   }
-  ok = ok && (!durable || fs.SyncDir(folder, message));
-  if (!ok) {
-    const ErrorKind kind = LastErrorKind();
-    std::string ignored;
-    if (made_table) fs.Erase(path, ignored);
-    if (has_memo) fs.Erase(memo_path, ignored);
-    error = {kErrCreate, ErrorText(kErrCreate) + " " + message,
-             kind == ErrorKind::kNone ? ErrorKind::kIo : kind};
+  if (s.ok() && durable) s = fs.SyncDir(folder);
+  if (!s.ok()) {
+    // What was made goes; the failure to report is the one before.
+    if (made_table) (void)fs.Erase(path);
+    if (has_memo) (void)fs.Erase(memo_path);
+    error = {kErrCreate, ErrorText(kErrCreate) + " " + s.text(), s.kind()};
     return false;
   }
   error = {};
@@ -255,12 +255,14 @@ Table::Table() = default;
 
 // ---- The header ---------------------------------------------------------------------
 
-bool ReadTableHeader(File& file, TableHeader& th, uint32_t& code, std::string& message) {
+Status ReadTableHeader(File& file, TableHeader& th) {
   th = TableHeader();
-  auto fail = [&](uint32_t c) { return (code = c, false); };
+  auto fail = [](uint32_t code) { return Status::Error(KindOfCode(code), code, ErrorText(code)); };
+  auto io = [](const Status& s) { return Status::Error(s.kind(), kErrIo, s.text()); };
   char* h = th.raw;
   size_t got = 0;
-  if (!file.Read(0, kHeaderSize, h, got, message)) return fail(kErrIo);
+  Status s = file.Read(0, kHeaderSize, h, got);
+  if (!s.ok()) return io(s);
   if (got < 8 || memcmp(h, kMagic, 8) != 0) return fail(kErrNotATable);
   if (got < kHeaderSize) return fail(kErrDamaged);
   th.version = Get16(h + 8);
@@ -279,7 +281,8 @@ bool ReadTableHeader(File& file, TableHeader& th, uint32_t& code, std::string& m
       th.record_length > kMaxRecordLength || (th.flags & ~kFlagAppending) != 0)
     return fail(kErrDamaged);
   std::string desc(th.header_length - kHeaderSize, '\0');
-  if (!file.Read(kHeaderSize, desc.size(), &desc[0], got, message)) return fail(kErrIo);
+  s = file.Read(kHeaderSize, desc.size(), &desc[0], got);
+  if (!s.ok()) return io(s);
   if (got != desc.size()) return fail(kErrDamaged);
   uint32_t offset = 0;
   for (uint32_t i = 0; i < nfields; ++i) {
@@ -304,7 +307,7 @@ bool ReadTableHeader(File& file, TableHeader& th, uint32_t& code, std::string& m
       (th.has_memo ? th.memo_block != kMemoBlock : th.memo_block != 0) ||
       (!th.has_memo && th.memo_committed != 0))
     return fail(kErrDamaged);
-  return true;
+  return Status();
 }
 
 uint64_t HeaderLengthFor(size_t nfields) { return kHeaderSize + uint64_t(kDescSize) * nfields; }
@@ -317,37 +320,33 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   t->fs_ = &fs;
   t->path_ = path;
   t->exclusive_ = exclusive;
-  auto fail = [&](uint32_t code, const std::string& detail) {
+  // kind: the file system's for 5030, else the code's.
+  auto fail = [&](uint32_t code, const std::string& detail, ErrorKind kind = ErrorKind::kNone) {
     error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail,
-             KindOfCode(code)};
-    if (code == kErrIo && LastErrorKind() != ErrorKind::kNone) error.kind = LastErrorKind();
+             kind == ErrorKind::kNone ? KindOfCode(code) : kind};
     return false;
   };
   // A failed open of a file says which kind of failure it was: only "in use" is in use.
-  auto open_failed = [&](uint32_t missing_code, const std::string& file_path,
-                         const std::string& message) {
-    switch (LastErrorKind()) {
-      case ErrorKind::kInUse: return fail(kErrInUse, message);
+  auto open_failed = [&](uint32_t missing_code, const std::string& file_path, const Status& s) {
+    switch (s.kind()) {
+      case ErrorKind::kInUse: return fail(kErrInUse, s.text());
       case ErrorKind::kMissing: return fail(missing_code, file_path);
-      default: return fail(kErrIo, file_path + ": " + message);
+      default: return fail(kErrIo, file_path + ": " + s.text(), s.kind());
     }
   };
-  std::string message;
-  SetLastErrorKind(ErrorKind::kNone);
-  if (!fs.FileExists(path)) {
-    if (LastErrorKind() == ErrorKind::kMissing) return fail(kErrNotFound, path);
-    return fail(kErrIo, path + ": " + ErrorKindName(LastErrorKind()));
-  }
   OpenMode mode = exclusive ? OpenMode::kReadWrite : OpenMode::kRead;
   Share share = exclusive ? Share::kExclusive : Share::kShared;
-  if (!fs.Open(path, mode, share, t->file_, message)) return open_failed(kErrNotFound, path, message);
+  // The open says why a table is not there (missing, a folder, a device gone) as well as a
+  // look before it would.
+  Status s = fs.Open(path, mode, share, t->file_);
+  if (!s.ok()) return open_failed(kErrNotFound, path, s);
 
   uint64_t size = 0;
-  if (!t->file_->Size(size, message)) return fail(kErrIo, message);
+  s = t->file_->Size(size);
+  if (!s.ok()) return fail(kErrIo, s.text(), s.kind());
   TableHeader th;
-  uint32_t code = 0;
-  if (!ReadTableHeader(*t->file_, th, code, message))
-    return fail(code, code == kErrIo ? message : "");
+  s = ReadTableHeader(*t->file_, th);
+  if (!s.ok()) return s.code() == kErrIo ? fail(kErrIo, s.text(), s.kind()) : fail(s.code(), "");
   if (size < th.header_length) return fail(kErrDamaged, "");
   const char* h = th.raw;
   size_t got = 0;
@@ -370,16 +369,13 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   const uint64_t memo_committed = th.memo_committed;
   if (has_memo) {
     std::string memo_path = MemoPathOf(path);
-    SetLastErrorKind(ErrorKind::kNone);
-    if (!fs.FileExists(memo_path)) {
-      if (LastErrorKind() == ErrorKind::kMissing) return fail(kErrMemoMissing, memo_path);
-      return fail(kErrIo, memo_path + ": " + ErrorKindName(LastErrorKind()));
-    }
-    if (!fs.Open(memo_path, mode, share, t->memo_, message))
-      return open_failed(kErrMemoMissing, memo_path, message);
-    if (!t->memo_->Size(t->memo_size_, message)) return fail(kErrIo, message);
+    s = fs.Open(memo_path, mode, share, t->memo_);
+    if (!s.ok()) return open_failed(kErrMemoMissing, memo_path, s);
+    s = t->memo_->Size(t->memo_size_);
+    if (!s.ok()) return fail(kErrIo, s.text(), s.kind());
     char mh[kMemoHeaderSize];
-    if (!t->memo_->Read(0, kMemoHeaderSize, mh, got, message)) return fail(kErrIo, message);
+    s = t->memo_->Read(0, kMemoHeaderSize, mh, got);
+    if (!s.ok()) return fail(kErrIo, s.text(), s.kind());
     if (got != kMemoHeaderSize || memcmp(mh, kMemoMagic, 8) != 0 || Get32(mh + 8) != kMemoBlock)
       return fail(kErrMemoDamaged, memo_path);
     // Memos committed with the records must all be there (0: written before this was kept).
@@ -397,11 +393,12 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   if (t->appending_ && exclusive) {
     // An append run that never committed: its tail goes before anything else is written,
     // durably, and only then does the header stop saying so.
-    std::string m;
-    if ((size > committed_size && !t->file_->Truncate(committed_size, m)) || !t->file_->Sync(m))
-      return fail(kErrIo, path + ": " + m);
+    if (size > committed_size) s = t->file_->Truncate(committed_size);
+    if (s.ok()) s = t->file_->Sync();
     char zero[2] = {0, 0};
-    if (!t->file_->Write(10, zero, 2, m) || !t->file_->Sync(m)) return fail(kErrIo, path + ": " + m);
+    if (s.ok()) s = t->file_->Write(10, zero, 2);
+    if (s.ok()) s = t->file_->Sync();
+    if (!s.ok()) return fail(kErrIo, path + ": " + s.text(), s.kind());
     Put16(t->head_ + 10, 0);
     t->appending_ = false;
   }
@@ -438,21 +435,24 @@ int Table::FieldPos(const std::string& name) const {
 }
 
 bool Table::Fail(uint32_t code, const std::string& detail, ErrorKind kind) {
-  if (kind == ErrorKind::kNone) kind = code == kErrIo ? LastErrorKind() : KindOfCode(code);
-  if (kind == ErrorKind::kNone) kind = ErrorKind::kIo;
+  if (kind == ErrorKind::kNone) kind = KindOfCode(code);
   last_error_ = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail, kind};
   return false;
 }
 
+bool Table::Fail(uint32_t code, const Status& status) {
+  return Fail(code, status.text(), status.kind());
+}
+
 bool Table::MarkAppending() {
   if (appending_) return true;
-  std::string message;
-  if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
+  Status s;
+  if (writer_ && !(s = writer_->Wait()).ok()) return Fail(kErrIo, s);
   Put16(head_ + 10, kFlagAppending);
   file_unsynced_ = true;
-  if (!file_->Write(10, head_ + 10, 2, message)) return Fail(kErrIo, message);
+  if (!(s = file_->Write(10, head_ + 10, 2)).ok()) return Fail(kErrIo, s);
   if (!never_synced_) {
-    if (!file_->Sync(message)) return Fail(kErrIo, message);
+    if (!(s = file_->Sync()).ok()) return Fail(kErrIo, s);
     file_unsynced_ = false;
   }
   appending_ = true;
@@ -462,16 +462,16 @@ bool Table::MarkAppending() {
 // ---- The record window --------------------------------------------------------------
 
 bool Table::FlushWindow() {
-  std::string message;
+  Status s;
   // What the writer holds reaches the file first: reads, rewrites and the count follow it.
-  if (writer_ && !writer_->Wait(message)) return Fail(kErrIo, message);
+  if (writer_ && !(s = writer_->Wait()).ok()) return Fail(kErrIo, s);
   if (!window_dirty_) return true;
   if (!FlushMemo()) return false;
   if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
   uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
   size_t n = size_t(window_count_) * record_length_;
   file_unsynced_ = true;
-  if (!file_->Write(at, window_.data(), n, message)) return Fail(kErrIo, message);
+  if (!(s = file_->Write(at, window_.data(), n)).ok()) return Fail(kErrIo, s);
   // Written out while the caller goes on, so a commit after a long copy does not wait long.
   file_->StartWriteback(at, n);
   window_dirty_ = false;
@@ -483,11 +483,10 @@ bool Table::HandOverWindow() {
   if (!FlushMemo()) return false;
   if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
   if (!writer_) writer_.reset(new WriteBehind(*file_));
-  std::string message;
   const uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
   file_unsynced_ = true;
-  if (!writer_->Submit(at, window_, size_t(window_count_) * record_length_, message))
-    return Fail(kErrIo, message);
+  Status s = writer_->Submit(at, window_, size_t(window_count_) * record_length_);
+  if (!s.ok()) return Fail(kErrIo, s);
   window_dirty_ = false;
   return true;
 }
@@ -500,16 +499,15 @@ bool Table::LoadWindow(uint32_t recno) {
   if (window_.size() < size_t(n) * record_length_) window_.resize(size_t(n) * record_length_);
   window_first_ = recno;
   window_count_ = n;
-  std::string message;
   size_t want = size_t(n) * record_length_, got = 0;
   uint64_t at = header_length_ + uint64_t(recno - 1) * record_length_;
-  bool ok = file_->Read(at, want, window_.data(), got, message);
-  if (!ok) got = 0;
+  Status s = file_->Read(at, want, window_.data(), got);
+  if (!s.ok()) got = 0;
   if (got < want) {
     // The file shrank under us or the read failed: the records read blank, never garbage.
     for (size_t i = got / record_length_; i < n; ++i)
       memcpy(&window_[i * record_length_], blank_.data(), record_length_);
-    return Fail(kErrIo, message, ok ? ErrorKind::kDamaged : ErrorKind::kNone);
+    return s.ok() ? Fail(kErrIo, "", ErrorKind::kDamaged) : Fail(kErrIo, s);
   }
   return true;
 }
@@ -663,12 +661,11 @@ bool Table::ReadMemo(const char* slot, std::string& out) {
     return true;
   }
   if (at + 4 + length > memo_size_) return false;  // an entry never straddles the flush
-  std::string message;
   size_t got = 0;
   const uint64_t entry = 4 + uint64_t(length);
   if (entry > kMemoReadAhead) {
     out.resize(size_t(entry));
-    if (!memo_->Read(at, out.size(), &out[0], got, message) || got != out.size() ||
+    if (!memo_->Read(at, out.size(), &out[0], got).ok() || got != out.size() ||
         Get32(out.data()) != length) {
       out.clear();
       return false;
@@ -680,7 +677,7 @@ bool Table::ReadMemo(const char* slot, std::string& out) {
   // brings the memos of many records. What is on disk below memo_size_ never changes.
   if (at < memo_read_at_ || at + entry > memo_read_at_ + memo_read_.size()) {
     memo_read_.resize(size_t(std::min<uint64_t>(kMemoReadAhead, memo_size_ - at)));
-    if (!memo_->Read(at, memo_read_.size(), memo_read_.data(), got, message)) got = 0;
+    if (!memo_->Read(at, memo_read_.size(), memo_read_.data(), got).ok()) got = 0;
     memo_read_.resize(got);
     memo_read_at_ = at;
     if (got < entry) return false;
@@ -712,10 +709,9 @@ bool Table::WriteMemo(const std::string& text, char* slot) {
 
 bool Table::FlushMemo() {
   if (memo_pending_.empty()) return true;
-  std::string message;
   memo_unsynced_ = true;
-  if (!memo_->Write(memo_size_, memo_pending_.data(), memo_pending_.size(), message))
-    return Fail(kErrIo, message);
+  Status s = memo_->Write(memo_size_, memo_pending_.data(), memo_pending_.size());
+  if (!s.ok()) return Fail(kErrIo, s);
   memo_size_ += memo_pending_.size();
   memo_pending_.clear();
   return true;
@@ -726,7 +722,7 @@ bool Table::FlushMemo() {
 bool Table::Commit(Error& error) {
   if (!file_) return (error = {kErrIo, ErrorText(kErrIo)}, false);
   if (!exclusive_) return (error = {}, true);
-  std::string message;
+  Status s;  // a failure of the file system, unless Fail recorded the engine's own
   // Records and memos reach the disk before the count that makes them part of the table,
   // so a crash between the two leaves an uncommitted tail that the next open drops (the
   // header still says an append run is under way).
@@ -736,26 +732,26 @@ bool Table::Commit(Error& error) {
   // creator removes it after a crash, so both files are synced once, after the count.
   const bool ordered = !never_synced_;
   auto sync_both = [&] {
-    if (!(!memo_ || !memo_unsynced_ || memo_->Sync(message)) ||
-        !(!file_unsynced_ || file_->Sync(message)))
-      return false;
+    if (memo_ && memo_unsynced_ && !(s = memo_->Sync()).ok()) return false;
+    if (file_unsynced_ && !(s = file_->Sync()).ok()) return false;
     memo_unsynced_ = file_unsynced_ = false;
     return true;
   };
   bool ok = FlushWindow() && (!ordered || sync_both());
   const uint64_t want = header_length_ + uint64_t(count_) * record_length_;
   uint64_t size = 0;
-  if (ok && !file_->Size(size, message)) ok = false;
+  if (ok && !(s = file_->Size(size)).ok()) ok = false;
   if (ok && size < want) {
     ok = Fail(kErrIo, "The file holds " + std::to_string(size) + " bytes of the " +
                           std::to_string(want) + " its records need.", ErrorKind::kIo);
-    message.clear();
   }
   const uint64_t memo_bytes = memo_ ? memo_size_ : 0;
   // Nothing beyond the counted records may stay: the size must agree with the header.
   if (ok && size > want) {
     file_unsynced_ = true;
-    ok = file_->Truncate(want, message) && (!ordered || file_->Sync(message));
+    s = file_->Truncate(want);
+    if (s.ok() && ordered) s = file_->Sync();
+    ok = s.ok();
     if (ok && ordered) file_unsynced_ = false;
   }
   if (ok && (count_ != stored_count_ || appending_ || memo_bytes != memo_committed_)) {
@@ -765,8 +761,9 @@ bool Table::Commit(Error& error) {
     Put32(head_ + 16, count_);
     Put64(head_ + 32, memo_bytes);
     file_unsynced_ = true;
-    ok = ok && file_->Write(kHeadFrom, head_ + kHeadFrom, kHeadTo - kHeadFrom, message) &&
-         file_->Sync(message);
+    s = file_->Write(kHeadFrom, head_ + kHeadFrom, kHeadTo - kHeadFrom);
+    if (s.ok()) s = file_->Sync();
+    ok = s.ok();
     if (ok) {
       file_unsynced_ = false;
       stored_count_ = count_;
@@ -777,7 +774,7 @@ bool Table::Commit(Error& error) {
   if (ok && !ordered) ok = sync_both();
   if (ok) never_synced_ = false;
   if (!ok) {
-    if (!message.empty()) Fail(kErrIo, message);
+    if (!s.ok()) Fail(kErrIo, s);
     error = last_error_;
     return false;
   }
@@ -789,13 +786,12 @@ bool Table::Close(Error& error) {
   if (!file_) return (error = {}, true);
   bool ok = Commit(error);
   writer_.reset();  // idle after the commit; it must not outlive the file
-  std::string message;
   // After a commit that succeeded both files are synced and closing them quietly loses
   // nothing (a file's own Close would sync it once more). After a failed commit the files
   // are closed as before, and the commit's error is the one returned.
   if (!ok) {
-    if (memo_) memo_->Close(message);
-    file_->Close(message);
+    if (memo_) (void)memo_->Close();
+    (void)file_->Close();
   }
   memo_.reset();
   file_.reset();

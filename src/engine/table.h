@@ -241,6 +241,7 @@ class Table {
   bool FlushMemo();
   bool MarkAppending();  // durably, before the first record beyond the committed count
   bool Fail(uint32_t code, const std::string& detail, ErrorKind kind = ErrorKind::kNone);
+  bool Fail(uint32_t code, const Status& status);  // the file system's failure as code
 
   FileSystem* fs_ = nullptr;
   std::string path_;

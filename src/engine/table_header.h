@@ -31,10 +31,11 @@ struct TableHeader {
 };
 
 // Reads the header and descriptors from the start of file and checks that they agree with
-// each other (not with the file's size, nor the memo file). True with header filled; false
-// with code kErrNotATable, kErrVersion, kErrDamaged (the header or descriptors disagree, or
-// the file ends inside them) or kErrIo (with the file system's message). Reads only.
-bool ReadTableHeader(File& file, TableHeader& header, uint32_t& code, std::string& message);
+// each other (not with the file's size, nor the memo file). Ok with header filled; else a
+// failure whose code is kErrNotATable, kErrVersion, kErrDamaged (the header or descriptors
+// disagree, or the file ends inside them), with their kind and text, or kErrIo with the
+// file system's kind and text. Reads only.
+Status ReadTableHeader(File& file, TableHeader& header);
 
 // The header length (the offset of record 1) of a table of nfields fields.
 uint64_t HeaderLengthFor(size_t nfields);

@@ -27,24 +27,19 @@ bool Fail(Error& error, uint32_t code, const std::string& detail,
 bool OpenForLook(FileSystem& fs, const std::string& path, std::unique_ptr<File>& file,
                  TableHeader& header, TableSummary& out, Error& error) {
   out = TableSummary();
-  std::string message;
-  SetLastErrorKind(ErrorKind::kNone);
-  if (!fs.FileExists(path)) {
-    if (LastErrorKind() == ErrorKind::kMissing || LastErrorKind() == ErrorKind::kNone)
-      return Fail(error, kErrNotFound, path);
-    return Fail(error, kErrIo, path + ": " + ErrorKindName(LastErrorKind()), LastErrorKind());
+  // The open says why a table is not there (missing, a folder, a device gone).
+  Status s = fs.Open(path, OpenMode::kRead, Share::kAny, file);
+  if (!s.ok()) {
+    if (s.kind() == ErrorKind::kMissing) return Fail(error, kErrNotFound, path);
+    return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
   }
-  if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, message)) {
-    const ErrorKind kind = LastErrorKind();
-    if (kind == ErrorKind::kMissing) return Fail(error, kErrNotFound, path);
-    return Fail(error, kErrIo, path + ": " + message, kind);
+  s = ReadTableHeader(*file, header);
+  if (!s.ok()) {
+    if (s.code() == kErrIo) return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
+    return Fail(error, s.code(), path);
   }
-  uint32_t code = 0;
-  if (!ReadTableHeader(*file, header, code, message))
-    return Fail(error, code, code == kErrIo ? path + ": " + message : path,
-                code == kErrIo ? LastErrorKind() : ErrorKind::kNone);
-  if (!file->Size(out.file_size, message))
-    return Fail(error, kErrIo, path + ": " + message, LastErrorKind());
+  s = file->Size(out.file_size);
+  if (!s.ok()) return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
   out.records = header.count;
   out.record_length = header.record_length;
   out.fields = header.fields;
@@ -121,15 +116,14 @@ bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::s
   const uint32_t length = header.record_length;
   const uint64_t per_read = std::max<uint64_t>(1, kReadBytes / length);
   std::vector<char> buffer;
-  std::string message;
   for (uint64_t first = 0; first < wanted;) {
     const uint64_t n = std::min(per_read, wanted - first);
     buffer.resize(size_t(n * length));
     size_t got = 0;
-    if (!file->Read(header.header_length + first * length, buffer.size(), buffer.data(), got,
-                    message)) {
+    Status s = file->Read(header.header_length + first * length, buffer.size(), buffer.data(), got);
+    if (!s.ok()) {
       rows.clear();
-      return Fail(error, kErrIo, path + ": " + message, LastErrorKind());
+      return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
     }
     // The file may have been cut meanwhile: only whole records count.
     const uint64_t whole = got / length;

@@ -26,11 +26,11 @@ namespace {
 constexpr uint64_t kDropLag = 4u << 20, kDropStep = 1u << 20;
 }  // namespace
 
-bool WriteBehind::WriteNow(std::string& message) {
-  if (!file_.Write(offset_, buffer_.data(), n_, message)) return false;
+Status WriteBehind::WriteNow() {
+  Status s = file_.Write(offset_, buffer_.data(), n_);
   // Written out while the table goes on, so a commit after a long run does not wait long.
-  file_.StartWriteback(offset_, n_);
-  return true;
+  if (s.ok()) file_.StartWriteback(offset_, n_);
+  return s;
 }
 
 void WriteBehind::Advance() {
@@ -47,15 +47,9 @@ bool WriteBehind::ClaimDrop(uint64_t& from, uint64_t& to) {
 
 void WriteBehind::Drop(std::unique_lock<std::mutex>& lock, uint64_t from, uint64_t to) {
   lock.unlock();
-  std::string message;
-  const bool ok = file_.DropWritten(from, to - from, message);
-  const ErrorKind kind = LastErrorKind();  // this thread's, carried to the owner's
+  Status s = file_.DropWritten(from, to - from);
   lock.lock();
-  if (!ok && !broken_) {
-    broken_ = true;
-    broken_kind_ = kind;
-    broken_error_ = message;
-  }
+  if (!s.ok() && broken_.ok()) broken_ = std::move(s);
 }
 
 void WriteBehind::Run() {
@@ -66,11 +60,10 @@ void WriteBehind::Run() {
     queued_ = false;
     // The owner leaves buffer_ alone while busy_, so the write needs no lock.
     lock.unlock();
-    std::string message;
-    const bool ok = WriteNow(message);
+    Status s = WriteNow();
     lock.lock();
-    failed_ = !ok;
-    error_ = ok ? std::string() : message;
+    const bool ok = s.ok();
+    failed_ = std::move(s);
     uint64_t from, to;
     if (ok) Advance();
     // An owner already waiting would only wait longer: it drops on its next hand-over.
@@ -80,32 +73,20 @@ void WriteBehind::Run() {
   }
 }
 
-bool WriteBehind::Wait(std::string& message) {
+Status WriteBehind::Wait() {
   std::unique_lock<std::mutex> lock(mu_);
   owner_waiting_ = busy_;
   cv_.wait(lock, [this] { return !busy_; });
   owner_waiting_ = false;
-  if (broken_) {
-    SetLastErrorKind(broken_kind_);
-    message = broken_error_;
-    return false;
-  }
-  if (!failed_) return true;
+  if (!broken_.ok()) return broken_;
+  if (failed_.ok()) return Status();
   // The thread is idle and takes nothing until the next Submit: the retry is ours.
-  std::string retry;
-  if (WriteNow(retry)) {
-    Advance();
-    failed_ = false;
-    error_.clear();
-    return true;
-  }
-  error_ = retry;
-  message = error_;
-  return false;
+  failed_ = WriteNow();
+  if (failed_.ok()) Advance();
+  return failed_;
 }
 
-bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
-                         std::string& message) {
+Status WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n) {
   {
     // Rather than only wait for a busy writer, the owner lets go of what was written well
     // back.
@@ -113,7 +94,8 @@ bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
     uint64_t from, to;
     if (busy_ && ClaimDrop(from, to)) Drop(lock, from, to);
   }
-  if (!Wait(message)) return false;
+  Status s = Wait();
+  if (!s.ok()) return s;
   std::unique_lock<std::mutex> lock(mu_);
   buffer_.swap(buffer);
   offset_ = offset;
@@ -125,17 +107,15 @@ bool WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n,
     } catch (const std::system_error&) {
       // No thread to be had: the bytes are written here and now, as without a writer.
       queued_ = busy_ = false;
-      if (WriteNow(message)) {
-        Advance();
-        return true;
-      }
-      buffer_.swap(buffer);  // back to the owner, who keeps them as unwritten
-      return false;
+      s = WriteNow();
+      if (s.ok()) Advance();
+      else buffer_.swap(buffer);  // back to the owner, who keeps them as unwritten
+      return s;
     }
   }
   lock.unlock();
   cv_.notify_all();
-  return true;
+  return s;
 }
 
 }  // namespace engine

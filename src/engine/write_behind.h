@@ -33,16 +33,16 @@ class WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   // Waits as Wait does, then hands over the first n bytes of buffer to be written at
-  // offset: buffer is swapped with the writer's spare, whose contents are stale. False with
-  // the reason, and buffer untouched, when an earlier write still cannot be made.
-  bool Submit(uint64_t offset, std::vector<char>& buffer, size_t n, std::string& message);
-  // Returns once nothing is in flight: true when every byte handed over is written (a
-  // write that failed is tried once more here), else false with the reason.
-  bool Wait(std::string& message);
+  // offset: buffer is swapped with the writer's spare, whose contents are stale. The
+  // failure, and buffer untouched, when an earlier write still cannot be made.
+  Status Submit(uint64_t offset, std::vector<char>& buffer, size_t n);
+  // Returns once nothing is in flight: ok when every byte handed over is written (a write
+  // that failed is tried once more here), else the failure, whichever thread met it.
+  Status Wait();
 
  private:
   void Run();
-  bool WriteNow(std::string& message);  // the held bytes, then their writeback started
+  Status WriteNow();  // the held bytes, then their writeback started
   void Advance();  // with mu_ held, after WriteNow: the held bytes count as written
   // With mu_ held: takes over the written range well behind the last write, to be dropped
   // by the caller; false when there is not enough of it yet.
@@ -61,15 +61,12 @@ class WriteBehind {
   size_t n_ = 0;
   bool queued_ = false;  // handed over, the thread has not taken it yet
   bool busy_ = false;    // queued or being written
-  bool failed_ = false;  // the bytes in buffer_ could not be written
+  Status failed_;  // why the bytes in buffer_ could not be written
   bool stop_ = false;
   bool owner_waiting_ = false;  // the owner is blocked in Wait for the write in flight
-  std::string error_;
   // A failed writing out of bytes already written: they cannot be handed over again, so
   // every later Wait and Submit fails with it. Guarded by mu_.
-  bool broken_ = false;
-  ErrorKind broken_kind_ = ErrorKind::kIo;
-  std::string broken_error_;
+  Status broken_;
   // The contiguous written range whose cache has not been dropped (or claimed) yet.
   // Guarded by mu_.
   uint64_t cached_from_ = 0, written_to_ = 0;

@@ -103,6 +103,7 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Only the transitional calls set it (fs.h).
 thread_local ErrorKind t_last_kind = ErrorKind::kNone;
 
 // One byte of a name folded for comparison. An accented capital of Latin-1 in UTF-8 is
@@ -136,18 +137,8 @@ ErrorKind ErrorKindOf(int error) {
   }
 }
 
-const char* ErrorKindName(ErrorKind kind) {
-  switch (kind) {
-    case ErrorKind::kNone: return "none";
-    case ErrorKind::kMissing: return "missing";
-    case ErrorKind::kExists: return "exists";
-    case ErrorKind::kInUse: return "in use";
-    case ErrorKind::kDenied: return "denied";
-    case ErrorKind::kNoSpace: return "no space";
-    case ErrorKind::kDamaged: return "damaged";
-    case ErrorKind::kIo: return "I/O";
-  }
-  return "I/O";
+Status PosixError(int error) {
+  return Status::Error(ErrorKindOf(error), WindowsErrorCode(error), OsErrorText(error));
 }
 
 ErrorKind LastErrorKind() { return t_last_kind; }
@@ -242,22 +233,24 @@ bool MatchMask(const std::string& name, const std::string& mask) {
   return false;
 }
 
-bool FileSystem::ReadFile(const std::string& path, std::string& data, std::string& message) {
+Status FileSystem::ReadFile(const std::string& path, std::string& data) {
   std::unique_ptr<File> file;
-  if (!Open(path, OpenMode::kRead, Share::kShared, file, message)) return false;
+  Status s = Open(path, OpenMode::kRead, Share::kShared, file);
+  if (!s.ok()) return s;
   uint64_t size = 0;
-  if (!file->Size(size, message)) return false;
+  s = file->Size(size);
+  if (!s.ok()) return s;
   std::string buf;
   buf.resize(static_cast<size_t>(size));
   size_t got = 0;
-  if (!file->Read(0, buf.size(), &buf[0], got, message)) return false;
+  s = file->Read(0, buf.size(), &buf[0], got);
+  if (!s.ok()) return s;
   buf.resize(got);
   data.swap(buf);
-  return true;
+  return s;
 }
 
-bool FileSystem::WriteFileAtomic(const std::string& path, const std::string& data,
-                                 std::string& message) {
+Status FileSystem::WriteFileAtomic(const std::string& path, const std::string& data) {
   // A name of its own per attempt, so two writers never share a temporary.
   static std::atomic<uint64_t> counter{0};
   uint64_t stamp = static_cast<uint64_t>(
@@ -265,17 +258,18 @@ bool FileSystem::WriteFileAtomic(const std::string& path, const std::string& dat
   std::string temp = path + "." + std::to_string(stamp % 1000000007u) + "-" +
                      std::to_string(counter.fetch_add(1)) + ".tmp";
   std::unique_ptr<File> file;
-  if (!Open(temp, OpenMode::kCreateNew, Share::kExclusive, file, message)) return false;
-  bool ok = file->Write(0, data.data(), data.size(), message) && file->Close(message);
+  Status s = Open(temp, OpenMode::kCreateNew, Share::kExclusive, file);
+  if (!s.ok()) return s;
+  s = file->Write(0, data.data(), data.size());
+  if (s.ok()) s = file->Close();
   file.reset();
-  if (ok) ok = Replace(temp, path, message);
-  if (!ok) {
-    std::string ignored;
-    Erase(temp, ignored);
-    return false;
+  if (s.ok()) s = Replace(temp, path);
+  if (!s.ok()) {
+    (void)Erase(temp);  // the failure to report is the one before
+    return s;
   }
   // The rename is durable only once the folder's entry is.
-  return SyncDir(FolderOf(path), message);
+  return SyncDir(FolderOf(path));
 }
 
 }  // namespace tovin

@@ -10,31 +10,15 @@
 #include <string>
 #include <vector>
 
-namespace tovin {
+#include "platform/status.h"
 
-// What a failure was, beside its text, so that a caller can tell "not there" from "there
-// but not usable" without reading words. Every call of this interface that fails sets the
-// calling thread's kind (LastErrorKind), as errno is set: read it right after the failure.
-// A call that succeeds may leave the kind of an earlier failure in place.
-enum class ErrorKind : uint8_t {
-  kNone = 0,
-  kMissing,  // the file, or a folder on its path, does not exist (ENOENT, ENOTDIR)
-  kExists,   // the name to create or to rename to is taken (EEXIST, ENOTEMPTY)
-  kInUse,    // another program or handle holds it (EWOULDBLOCK, EBUSY, ETXTBSY)
-  kDenied,   // read-only file or volume, no permission, a folder where a file is wanted
-  kNoSpace,  // the volume or the user's quota is full (ENOSPC, EDQUOT, EFBIG)
-  kDamaged,  // the content is not what it must be: set by the engine, never by a FileSystem
-  kIo,       // the device failed (EIO), and every cause not named above
-};
+namespace tovin {
 
 // The kind of an errno value (0 gives kNone).
 ErrorKind ErrorKindOf(int error);
-// "missing", "exists", "in use", "denied", "no space", "damaged", "I/O", "none".
-const char* ErrorKindName(ErrorKind kind);
-// The kind of the last failed call on this thread; kNone before any failure.
-ErrorKind LastErrorKind();
-// For FileSystem implementations (and wrappers that carry a failure across threads).
-void SetLastErrorKind(ErrorKind kind);
+// The one place where an errno value becomes a failure: its kind, its Windows result code
+// (WindowsErrorCode) and its text for users (OsErrorText). Every FileSystem fails with it.
+Status PosixError(int error);
 
 // Names compare as Windows compares them: ASCII letters, and the accented letters of
 // Latin-1 written in UTF-8, without regard to case; everything else byte for byte.
@@ -79,18 +63,32 @@ enum class OpenMode {
   kCreateTruncate,  // creates or empties
 };
 
+// ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
+// The kind of the last failure that a transitional call (below, in File and FileSystem)
+// reported on this thread; kNone before any. A call that succeeds leaves it as it was.
+ErrorKind LastErrorKind();
+void SetLastErrorKind(ErrorKind kind);
+// What the transitional calls do with a Status: true when ok, else the text into message,
+// the kind into the thread's LastErrorKind, and false.
+inline bool CarryStatus(const Status& status, std::string& message) {
+  if (status.ok()) return true;
+  message = status.text();
+  SetLastErrorKind(status.kind());
+  return false;
+}
+
 // An open file. Not thread-safe; one owner. Closing (destruction) releases its lock.
 class File {
  public:
   virtual ~File() = default;
   // Reads up to n bytes at offset; got < n only at the end of the file.
-  virtual bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) = 0;
+  virtual Status Read(uint64_t offset, size_t n, char* buf, size_t& got) = 0;
   // Writes all n bytes at offset, extending the file as needed.
-  virtual bool Write(uint64_t offset, const char* data, size_t n, std::string& message) = 0;
-  virtual bool Size(uint64_t& size, std::string& message) = 0;
-  virtual bool Truncate(uint64_t size, std::string& message) = 0;
+  virtual Status Write(uint64_t offset, const char* data, size_t n) = 0;
+  virtual Status Size(uint64_t& size) = 0;
+  virtual Status Truncate(uint64_t size) = 0;
   // Returns once the data written so far is on disk.
-  virtual bool Sync(std::string& message) = 0;
+  virtual Status Sync() = 0;
   // Starts writing [offset, offset + n) out to disk and returns at once, so that a later
   // Sync finds little left to do. A hint only: durability still takes Sync.
   virtual void StartWriteback(uint64_t offset, uint64_t n) { (void)offset, (void)n; }
@@ -101,21 +99,41 @@ class File {
   // Lets the system drop from its file cache what of [offset, offset + n) is already
   // written out, without waiting for the rest: for a writer that will not read it again, so
   // that a long run recycles a little memory instead of filling the cache. Durability
-  // still takes Sync. False when the file's writing out failed and that failure would not
-  // be reported by a later Sync (not so on POSIX, which never waits here).
-  virtual bool DropWritten(uint64_t offset, uint64_t n, std::string& message) {
-    (void)offset, (void)n, (void)message;
-    return true;
+  // still takes Sync. A failure when the file's writing out failed and that failure would
+  // not be reported by a later Sync (not so on POSIX, which never waits here).
+  virtual Status DropWritten(uint64_t offset, uint64_t n) {
+    (void)offset, (void)n;
+    return Status();
   }
   // Syncs and closes; a failure of either is reported. The destructor closes quietly.
-  virtual bool Close(std::string& message) = 0;
+  virtual Status Close() = 0;
+
+  // ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
+  // Each returns ok(), and on failure writes the text into message and sets the thread's
+  // LastErrorKind. A subclass that overrides an operation hides these: call through File.
+  bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) {
+    return CarryStatus(Read(offset, n, buf, got), message);
+  }
+  bool Write(uint64_t offset, const char* data, size_t n, std::string& message) {
+    return CarryStatus(Write(offset, data, n), message);
+  }
+  bool Size(uint64_t& size, std::string& message) { return CarryStatus(Size(size), message); }
+  bool Truncate(uint64_t size, std::string& message) {
+    return CarryStatus(Truncate(size), message);
+  }
+  bool Sync(std::string& message) { return CarryStatus(Sync(), message); }
+  bool DropWritten(uint64_t offset, uint64_t n, std::string& message) {
+    return CarryStatus(DropWritten(offset, n), message);
+  }
+  bool Close(std::string& message) { return CarryStatus(Close(), message); }
 };
 
-// Every operation returns true on success. On failure it returns false, sets the thread's
-// ErrorKind and, where it takes a message, writes the operating system's reason worded for
-// users ("The process cannot access the file because it is being used by another process.")
-// and leaves out params untouched. Paths are native paths. No operation blocks on another
-// program's lock.
+// The operations that can fail for a reason return a Status: on failure its kind, the
+// Windows result code and the operating system's reason worded for users ("The process
+// cannot access the file because it is being used by another process."), and out params
+// left untouched. The questions (Exists and its kin, FileSize, the attributes) answer
+// false without a reason. Paths are native paths. No operation blocks on another program's
+// lock.
 //
 // Names in any case: every operation that looks up an existing path first tries it as
 // spelt (which costs nothing extra), and only when that fails finds each component in its
@@ -149,26 +167,61 @@ class FileSystem {
   virtual bool SetAttributes(const std::string& path, const FileAttributes& attributes) = 0;
 
   // Fails when to exists (like the Windows call the callers were written against).
-  virtual bool Rename(const std::string& from, const std::string& to, std::string& message) = 0;
+  virtual Status Rename(const std::string& from, const std::string& to) = 0;
   // Renames over an existing target in one step (temporary-then-rename writers).
-  virtual bool Replace(const std::string& from, const std::string& to, std::string& message) = 0;
-  virtual bool Erase(const std::string& path, std::string& message) = 0;
-  // One level; an existing directory is a failure. os_error gets the errno-style code.
-  virtual bool MakeDir(const std::string& path, int& os_error, std::string& message) = 0;
+  virtual Status Replace(const std::string& from, const std::string& to) = 0;
+  virtual Status Erase(const std::string& path) = 0;
+  // One level; an existing directory is a failure (kExists).
+  virtual Status MakeDir(const std::string& path) = 0;
   // Makes the directory entries of folder durable (after create, rename, erase).
-  virtual bool SyncDir(const std::string& folder, std::string& message) = 0;
+  virtual Status SyncDir(const std::string& folder) = 0;
 
   // Bytes available to an unprivileged user on the volume that holds path.
-  virtual bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) = 0;
+  virtual Status FreeSpace(const std::string& path, uint64_t& bytes) = 0;
 
-  virtual bool Open(const std::string& path, OpenMode mode, Share share,
-                    std::unique_ptr<File>& file, std::string& message) = 0;
+  virtual Status Open(const std::string& path, OpenMode mode, Share share,
+                      std::unique_ptr<File>& file) = 0;
 
   // Whole-file helpers built on Open.
-  bool ReadFile(const std::string& path, std::string& data, std::string& message);
+  Status ReadFile(const std::string& path, std::string& data);
   // Writes a temporary beside path, syncs it, renames it over path and syncs the folder;
   // the temporary is removed when anything fails, so path is never half-written.
-  bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& message);
+  Status WriteFileAtomic(const std::string& path, const std::string& data);
+
+  // ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
+  // Each returns ok(), and on failure writes the text into message and sets the thread's
+  // LastErrorKind. A subclass that overrides an operation hides these: it brings them back
+  // with a using-declaration (MemFileSystem does), or callers call through FileSystem.
+  bool Rename(const std::string& from, const std::string& to, std::string& message) {
+    return CarryStatus(Rename(from, to), message);
+  }
+  bool Replace(const std::string& from, const std::string& to, std::string& message) {
+    return CarryStatus(Replace(from, to), message);
+  }
+  bool Erase(const std::string& path, std::string& message) {
+    return CarryStatus(Erase(path), message);
+  }
+  // os_error is left 0: the reason is the text in message.
+  bool MakeDir(const std::string& path, int& os_error, std::string& message) {
+    os_error = 0;
+    return CarryStatus(MakeDir(path), message);
+  }
+  bool SyncDir(const std::string& folder, std::string& message) {
+    return CarryStatus(SyncDir(folder), message);
+  }
+  bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) {
+    return CarryStatus(FreeSpace(path, bytes), message);
+  }
+  bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
+            std::string& message) {
+    return CarryStatus(Open(path, mode, share, file), message);
+  }
+  bool ReadFile(const std::string& path, std::string& data, std::string& message) {
+    return CarryStatus(ReadFile(path, data), message);
+  }
+  bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& message) {
+    return CarryStatus(WriteFileAtomic(path, data), message);
+  }
 };
 
 // Resolves a path against the names that exist, as the operations above do, through the two

@@ -30,19 +30,6 @@ namespace tovin {
 
 namespace {
 
-// The one place where errno becomes a message and a kind.
-bool PosixError(int error, std::string& message) {
-  message = OsErrorText(error);
-  SetLastErrorKind(ErrorKindOf(error));
-  return false;
-}
-
-// A failure without a message: only the kind is kept.
-bool PosixFailure(int error) {
-  SetLastErrorKind(ErrorKindOf(error));
-  return false;
-}
-
 bool NotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
 class PosixLookup : public NameLookup {
@@ -117,22 +104,22 @@ class PosixFile : public File {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) override {
+  Status Read(uint64_t offset, size_t n, char* buf, size_t& got) override {
     size_t done = 0;
     while (done < n) {
       ssize_t r = ::pread(fd_, buf + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return PosixError(errno, message);
+        return PosixError(errno);
       }
       if (r == 0) break;
       done += static_cast<size_t>(r);
     }
     got = done;
-    return true;
+    return Status();
   }
 
-  bool Write(uint64_t offset, const char* data, size_t n, std::string& message) override {
+  Status Write(uint64_t offset, const char* data, size_t n) override {
     size_t done = 0;
     while (done < n) {
       ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
@@ -140,28 +127,28 @@ class PosixFile : public File {
         if (errno == EINTR) continue;
         // Space held by removed files still being closed comes back once they are.
         if (errno == ENOSPC && WaitLateCloses()) continue;
-        return PosixError(errno, message);
+        return PosixError(errno);
       }
       done += static_cast<size_t>(r);
     }
-    return true;
+    return Status();
   }
 
-  bool Size(uint64_t& size, std::string& message) override {
+  Status Size(uint64_t& size) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return PosixError(errno, message);
+    if (::fstat(fd_, &st) != 0) return PosixError(errno);
     size = static_cast<uint64_t>(st.st_size);
-    return true;
+    return Status();
   }
 
-  bool Truncate(uint64_t size, std::string& message) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return PosixError(errno, message);
-    return true;
+  Status Truncate(uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return PosixError(errno);
+    return Status();
   }
 
-  bool Sync(std::string& message) override {
-    if (::fsync(fd_) != 0) return PosixError(errno, message);
-    return true;
+  Status Sync() override {
+    if (::fsync(fd_) != 0) return PosixError(errno);
+    return Status();
   }
 
   void StartWriteback(uint64_t offset, uint64_t n) override {
@@ -181,7 +168,7 @@ class PosixFile : public File {
 #endif
   }
 
-  bool DropWritten(uint64_t offset, uint64_t n, std::string& message) override {
+  Status DropWritten(uint64_t offset, uint64_t n) override {
 #ifdef __linux__
     // Without waiting: pages still being written out stay (and a write error stays for
     // the next Sync to report).
@@ -189,20 +176,19 @@ class PosixFile : public File {
 #else
     (void)offset, (void)n;
 #endif
-    (void)message;
-    return true;
+    return Status();
   }
 
-  bool Close(std::string& message) override {
-    if (fd_ < 0) return true;
+  Status Close() override {
+    if (fd_ < 0) return Status();
     int sync_error = ::fsync(fd_) == 0 ? 0 : errno;
     // A read-only descriptor may refuse fsync on some file systems; nothing was written.
     if (sync_error == EBADF || sync_error == EINVAL) sync_error = 0;
     int close_error = ::close(fd_) == 0 ? 0 : errno;
     fd_ = -1;
-    if (sync_error) return PosixError(sync_error, message);
-    if (close_error) return PosixError(close_error, message);
-    return true;
+    if (sync_error) return PosixError(sync_error);
+    if (close_error) return PosixError(close_error);
+    return Status();
   }
 
  private:
@@ -220,7 +206,7 @@ class PosixFileSystem : public FileSystem {
       where = Resolve(where);
       dir = ::opendir(where.c_str());
     }
-    if (!dir) return (PosixFailure(errno), out);
+    if (!dir) return out;
     std::string prefix = folder.empty() ? std::string() : where;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     while (struct dirent* d = ::readdir(dir)) {
@@ -252,29 +238,26 @@ class PosixFileSystem : public FileSystem {
 
   bool Exists(const std::string& path) override {
     struct stat st;
-    return StatAny(path, st) || PosixFailure(errno);
+    return StatAny(path, st);
   }
   bool FileExists(const std::string& path) override {
     struct stat st;
-    if (!StatAny(path, st)) return PosixFailure(errno);
-    return !S_ISDIR(st.st_mode) || PosixFailure(EISDIR);
+    return StatAny(path, st) && !S_ISDIR(st.st_mode);
   }
   bool DirExists(const std::string& path) override {
     struct stat st;
-    if (!StatAny(path, st)) return PosixFailure(errno);
-    return S_ISDIR(st.st_mode) || PosixFailure(ENOTDIR);
+    return StatAny(path, st) && S_ISDIR(st.st_mode);
   }
   bool FileSize(const std::string& path, uint64_t& size) override {
     struct stat st;
-    if (!StatAny(path, st)) return PosixFailure(errno);
-    if (S_ISDIR(st.st_mode)) return PosixFailure(EISDIR);
+    if (!StatAny(path, st) || S_ISDIR(st.st_mode)) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
   }
 
   bool GetAttributes(const std::string& path, FileAttributes& attributes) override {
     struct stat st;
-    if (!StatAny(path, st)) return PosixFailure(errno);
+    if (!StatAny(path, st)) return false;
     attributes.read_only = IsReadOnly(st);
     attributes.hidden = BaseName(path)[0] == '.';
     return true;
@@ -283,46 +266,46 @@ class PosixFileSystem : public FileSystem {
   bool SetAttributes(const std::string& path, const FileAttributes& attributes) override {
     const std::string p = Existing(path);
     struct stat st;
-    if (::stat(p.c_str(), &st) != 0) return PosixFailure(errno);
-    if (attributes.hidden && BaseName(p)[0] != '.') return PosixFailure(EINVAL);
+    if (::stat(p.c_str(), &st) != 0) return false;
+    if (attributes.hidden && BaseName(p)[0] != '.') return false;
     mode_t mode = st.st_mode & 07777;
     mode_t want = attributes.read_only ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-    if (want != mode && ::chmod(p.c_str(), want) != 0) return PosixFailure(errno);
+    if (want != mode && ::chmod(p.c_str(), want) != 0) return false;
     return true;
   }
 
-  bool Rename(const std::string& from, const std::string& to, std::string& message) override {
+  Status Rename(const std::string& from, const std::string& to) override {
     const std::string f = Existing(from);
     std::string t = ForCreate(to);
     // Only the case of the name changes: the entry is renamed to the given spelling.
     if (t == f && to != f) t = to;
     if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0)
-      return true;
+      return Status();
     int error = errno;
-    if (error != EINVAL && error != ENOSYS) return PosixError(error, message);
+    if (error != EINVAL && error != ENOSYS) return PosixError(error);
     // A file system without RENAME_NOREPLACE: check, then rename (a small window remains).
     struct stat st;
-    if (::lstat(t.c_str(), &st) == 0) return PosixError(EEXIST, message);
-    if (::rename(f.c_str(), t.c_str()) != 0) return PosixError(errno, message);
-    return true;
+    if (::lstat(t.c_str(), &st) == 0) return PosixError(EEXIST);
+    if (::rename(f.c_str(), t.c_str()) != 0) return PosixError(errno);
+    return Status();
   }
 
-  bool Replace(const std::string& from, const std::string& to, std::string& message) override {
+  Status Replace(const std::string& from, const std::string& to) override {
     const std::string f = Existing(from);
     const std::string t = ForCreate(to);
     struct stat st;
     if (::stat(t.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
-      return PosixError(EACCES, message);
-    if (::rename(f.c_str(), t.c_str()) != 0) return PosixError(errno, message);
-    return true;
+      return PosixError(EACCES);
+    if (::rename(f.c_str(), t.c_str()) != 0) return PosixError(errno);
+    return Status();
   }
 
-  bool Erase(const std::string& path, std::string& message) override {
+  Status Erase(const std::string& path) override {
     const std::string p = Existing(path);
     struct stat st;
-    if (::lstat(p.c_str(), &st) != 0) return PosixError(errno, message);
-    if (S_ISDIR(st.st_mode)) return PosixError(EACCES, message);
-    if (S_ISREG(st.st_mode) && IsReadOnly(st)) return PosixError(EACCES, message);
+    if (::lstat(p.c_str(), &st) != 0) return PosixError(errno);
+    if (S_ISDIR(st.st_mode)) return PosixError(EACCES);
+    if (S_ISREG(st.st_mode) && IsReadOnly(st)) return PosixError(EACCES);
     // A large file is freed by the close of a handle held across the unlink, on the
     // closing thread, so the caller does not wait for its pages and blocks to be let go.
     const int held = S_ISREG(st.st_mode) && st.st_size >= kCloseLaterFrom
@@ -331,47 +314,46 @@ class PosixFileSystem : public FileSystem {
     if (::unlink(p.c_str()) != 0) {
       const int error = errno;
       if (held >= 0) ::close(held);
-      return PosixError(error, message);
+      return PosixError(error);
     }
     if (held >= 0)
       CloseLater(held, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_blocks) * 512);
-    return true;
+    return Status();
   }
 
-  bool MakeDir(const std::string& path, int& os_error, std::string& message) override {
-    if (::mkdir(ForCreate(path).c_str(), 0777) == 0) return true;
-    os_error = errno;
-    return PosixError(os_error, message);
+  Status MakeDir(const std::string& path) override {
+    if (::mkdir(ForCreate(path).c_str(), 0777) == 0) return Status();
+    return PosixError(errno);
   }
 
-  bool SyncDir(const std::string& folder, std::string& message) override {
+  Status SyncDir(const std::string& folder) override {
     const std::string where = folder.empty() ? std::string(".") : folder;
     int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && NotFound(errno)) fd = ::open(Resolve(where).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return PosixError(errno, message);
+    if (fd < 0) return PosixError(errno);
     int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     if (error == EINVAL) error = 0;  // file systems that cannot sync a directory
-    if (error) return PosixError(error, message);
-    return true;
+    if (error) return PosixError(error);
+    return Status();
   }
 
-  bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) override {
+  Status FreeSpace(const std::string& path, uint64_t& bytes) override {
     std::string p = path;
     struct statvfs vfs;
     if (::statvfs(p.c_str(), &vfs) != 0 &&
         (!NotFound(errno) || ::statvfs((p = Resolve(path)).c_str(), &vfs) != 0))
-      return PosixError(errno, message);
+      return PosixError(errno);
     bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     // What removed files still hold is as good as free (a write that needs it waits for
     // it). Read after the figure, so a close in between is counted at most once.
     struct stat st;
     if (::stat(p.c_str(), &st) == 0) bytes += LateCloseBytes(static_cast<uint64_t>(st.st_dev));
-    return true;
+    return Status();
   }
 
-  bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
-            std::string& message) override {
+  Status Open(const std::string& path, OpenMode mode, Share share,
+              std::unique_ptr<File>& file) override {
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
@@ -387,41 +369,41 @@ class PosixFileSystem : public FileSystem {
     if (mode == OpenMode::kReadWrite || mode == OpenMode::kCreateTruncate) {
       struct stat st;
       if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
-        return PosixError(EACCES, message);
+        return PosixError(EACCES);
     }
     int fd = ::open(p.c_str(), flags, 0666);
     if (fd < 0 && !create && NotFound(errno)) {
       const int error = errno;
       p = Resolve(path);
-      if (p == path) return PosixError(error, message);
+      if (p == path) return PosixError(error);
       if (mode == OpenMode::kReadWrite) {
         struct stat st;
         if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st))
-          return PosixError(EACCES, message);
+          return PosixError(EACCES);
       }
       fd = ::open(p.c_str(), flags, 0666);
     }
-    if (fd < 0) return PosixError(errno, message);
+    if (fd < 0) return PosixError(errno);
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
-      return PosixError(EACCES, message);
+      return PosixError(EACCES);
     }
     if (share != Share::kAny) {
       int op = (share == Share::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
       if (::flock(fd, op) != 0) {
         int error = errno;
         ::close(fd);
-        return PosixError(error == EINTR ? EWOULDBLOCK : error, message);
+        return PosixError(error == EINTR ? EWOULDBLOCK : error);
       }
     }
     if (mode == OpenMode::kCreateTruncate && ::ftruncate(fd, 0) != 0) {
       int error = errno;
       ::close(fd);
-      return PosixError(error, message);
+      return PosixError(error);
     }
     file.reset(new PosixFile(fd));
-    return true;
+    return Status();
   }
 };
 

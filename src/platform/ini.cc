@@ -29,7 +29,8 @@ bool IniFile::Load(FileSystem& fs, const std::string& path, std::string& message
   text_.clear();
   if (!fs.FileExists(path)) return true;
   std::string data;
-  if (!fs.ReadFile(path, data, message)) return false;
+  Status s = fs.ReadFile(path, data);
+  if (!s.ok()) return (message = s.text(), false);
   LoadText(data);
   return true;
 }

@@ -38,16 +38,8 @@ Node NewDir() {
   return n;
 }
 
-bool Fail(int error, std::string& message) {
-  message = OsErrorText(error);
-  SetLastErrorKind(ErrorKindOf(error));
-  return false;
-}
-
-bool FailQuiet(int error) {
-  SetLastErrorKind(ErrorKindOf(error));
-  return false;
-}
+// The fake fails as the real one does, with the errno that POSIX would give.
+Status Fail(int error) { return PosixError(error); }
 
 // "a//b/" -> {a, b}; "." components dropped; absolute when it starts with "/".
 std::vector<std::string> Split(const std::string& path, bool& absolute) {
@@ -106,15 +98,15 @@ struct MemFileSystem::Impl {
     return --it->second == 0;
   }
 
-  // Counts a mutating operation; false (with the device error) once the machine is down.
-  bool Mutate(std::string& message) {
-    if (crashed) return Fail(EIO, message);
+  // Counts a mutating operation; the device error once the machine is down.
+  Status Mutate() {
+    if (crashed) return Fail(EIO);
     ++ops;
     if (crash_at != 0 && ops == crash_at) {
       crashed = true;
-      return Fail(EIO, message);
+      return Fail(EIO);
     }
-    return true;
+    return Status();
   }
 
   Where Locate(const std::string& path) {
@@ -231,85 +223,87 @@ class MemFile : public File {
 
   ~MemFile() override { Release(); }
 
-  bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) override {
+  Status Read(uint64_t offset, size_t n, char* buf, size_t& got) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!Alive(message)) return false;
+    Status s = Alive();
+    if (!s.ok()) return s;
     const std::string& c = data_->content;
     if (offset >= c.size()) {
       got = 0;
-      return true;
+      return s;
     }
     got = std::min<uint64_t>(n, c.size() - offset);
     std::copy(c.begin() + offset, c.begin() + offset + got, buf);
-    return true;
+    return s;
   }
 
-  bool Write(uint64_t offset, const char* data, size_t n, std::string& message) override {
+  Status Write(uint64_t offset, const char* data, size_t n) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!Alive(message)) return false;
-    if (!writable_) return Fail(EBADF, message);
-    if (!fs_->Mutate(message)) return false;
-    if (fs_->Due(FsOp::kWrite)) return Fail(EIO, message);
+    Status s = Alive();
+    if (!s.ok()) return s;
+    if (!writable_) return Fail(EBADF);
+    s = fs_->Mutate();
+    if (!s.ok()) return s;
+    if (fs_->Due(FsOp::kWrite)) return Fail(EIO);
     std::string& c = data_->content;
     uint64_t end = offset + n;
-    if (!fs_->Fits(end > c.size() ? end - c.size() : 0)) return Fail(ENOSPC, message);
+    if (!fs_->Fits(end > c.size() ? end - c.size() : 0)) return Fail(ENOSPC);
     if (end > c.size()) c.resize(end, '\0');
     std::copy(data, data + n, c.begin() + offset);
-    return true;
+    return s;
   }
 
-  bool Size(uint64_t& size, std::string& message) override {
+  Status Size(uint64_t& size) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!Alive(message)) return false;
-    size = data_->content.size();
-    return true;
+    Status s = Alive();
+    if (s.ok()) size = data_->content.size();
+    return s;
   }
 
-  bool Truncate(uint64_t size, std::string& message) override {
+  Status Truncate(uint64_t size) override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!Alive(message)) return false;
-    if (!writable_) return Fail(EBADF, message);
-    if (!fs_->Mutate(message)) return false;
-    if (fs_->Due(FsOp::kTruncate)) return Fail(EIO, message);
+    Status s = Alive();
+    if (!s.ok()) return s;
+    if (!writable_) return Fail(EBADF);
+    s = fs_->Mutate();
+    if (!s.ok()) return s;
+    if (fs_->Due(FsOp::kTruncate)) return Fail(EIO);
     uint64_t now = data_->content.size();
-    if (!fs_->Fits(size > now ? size - now : 0)) return Fail(ENOSPC, message);
+    if (!fs_->Fits(size > now ? size - now : 0)) return Fail(ENOSPC);
     data_->content.resize(size, '\0');
-    return true;
+    return s;
   }
 
-  bool Sync(std::string& message) override {
+  Status Sync() override {
     std::lock_guard<std::mutex> l(fs_->mu);
-    if (!Alive(message)) return false;
-    if (!fs_->Mutate(message)) return false;
-    if (fs_->Due(FsOp::kSync)) return Fail(EIO, message);
+    Status s = Alive();
+    if (s.ok()) s = fs_->Mutate();
+    if (!s.ok()) return s;
+    if (fs_->Due(FsOp::kSync)) return Fail(EIO);
     data_->synced = data_->content;
-    return true;
+    return s;
   }
 
-  bool Close(std::string& message) override {
-    if (!data_) return true;
-    bool ok = true;
+  Status Close() override {
+    if (!data_) return Status();
+    Status s;
     {
       std::lock_guard<std::mutex> l(fs_->mu);
-      if (!Alive(message))
-        ok = false;
-      else if (writable_ && !fs_->Mutate(message))
-        ok = false;
-      else if (fs_->Due(FsOp::kSync))
-        ok = Fail(EIO, message);
-      else
-        data_->synced = data_->content;
+      s = Alive();
+      if (s.ok() && writable_) s = fs_->Mutate();
+      if (s.ok() && fs_->Due(FsOp::kSync)) s = Fail(EIO);
+      if (s.ok()) data_->synced = data_->content;
     }
     Release();
-    return ok;
+    return s;
   }
 
  private:
-  // False with the device error once the machine crashed or restarted under this file.
-  bool Alive(std::string& message) {
-    if (!data_) return Fail(EBADF, message);
-    if (fs_->crashed || generation_ != fs_->generation) return Fail(EIO, message);
-    return true;
+  // The device error once the machine crashed or restarted under this file.
+  Status Alive() {
+    if (!data_) return Fail(EBADF);
+    if (fs_->crashed || generation_ != fs_->generation) return Fail(EIO);
+    return Status();
   }
 
   void Release() {
@@ -342,10 +336,10 @@ std::vector<DirEntry> MemFileSystem::List(const std::string& folder, const std::
                                           const ListOptions& options) {
   std::lock_guard<std::mutex> l(impl_->mu);
   std::vector<DirEntry> out;
-  if (impl_->crashed) return (FailQuiet(EIO), out);
+  if (impl_->crashed) return out;
   Where w = impl_->Locate(folder);
-  if (!w.node) return (FailQuiet(w.error ? w.error : ENOENT), out);
-  if (!w.node->dir) return (FailQuiet(ENOTDIR), out);
+  if (!w.node) return out;
+  if (!w.node->dir) return out;
   for (auto& kv : w.node->entries) {
     DirEntry e;
     e.name = kv.first;
@@ -365,42 +359,42 @@ std::vector<DirEntry> MemFileSystem::List(const std::string& folder, const std::
 
 bool MemFileSystem::Exists(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (impl_->crashed) return FailQuiet(EIO);
+  if (impl_->crashed) return false;
   Where w = impl_->Locate(path);
-  return w.node != nullptr || FailQuiet(w.error ? w.error : ENOENT);
+  return w.node != nullptr;
 }
 
 bool MemFileSystem::FileExists(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (impl_->crashed) return FailQuiet(EIO);
+  if (impl_->crashed) return false;
   Where w = impl_->Locate(path);
-  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
-  return !w.node->dir || FailQuiet(EISDIR);
+  if (!w.node) return false;
+  return !w.node->dir;
 }
 
 bool MemFileSystem::DirExists(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (impl_->crashed) return FailQuiet(EIO);
+  if (impl_->crashed) return false;
   Where w = impl_->Locate(path);
-  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
-  return w.node->dir || FailQuiet(ENOTDIR);
+  if (!w.node) return false;
+  return w.node->dir;
 }
 
 bool MemFileSystem::FileSize(const std::string& path, uint64_t& size) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (impl_->crashed) return FailQuiet(EIO);
+  if (impl_->crashed) return false;
   Where w = impl_->Locate(path);
-  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
-  if (w.node->dir) return FailQuiet(EISDIR);
+  if (!w.node) return false;
+  if (w.node->dir) return false;
   size = w.node->content.size();
   return true;
 }
 
 bool MemFileSystem::GetAttributes(const std::string& path, FileAttributes& attributes) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (impl_->crashed) return FailQuiet(EIO);
+  if (impl_->crashed) return false;
   Where w = impl_->Locate(path);
-  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
+  if (!w.node) return false;
   attributes.read_only = w.node->read_only;
   attributes.hidden = w.node->hidden || IsHiddenName(w.name);
   return true;
@@ -408,155 +402,149 @@ bool MemFileSystem::GetAttributes(const std::string& path, FileAttributes& attri
 
 bool MemFileSystem::SetAttributes(const std::string& path, const FileAttributes& attributes) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  std::string message;
-  if (!impl_->Mutate(message)) return false;
+  if (!impl_->Mutate().ok()) return false;
   Where w = impl_->Locate(path);
-  if (!w.node) return FailQuiet(w.error ? w.error : ENOENT);
-  if (attributes.hidden && !w.node->hidden && !IsHiddenName(w.name)) return FailQuiet(EINVAL);
+  if (!w.node) return false;
+  if (attributes.hidden && !w.node->hidden && !IsHiddenName(w.name)) return false;
   w.node->read_only = attributes.read_only;
   if (!attributes.hidden) w.node->hidden = false;
   return true;
 }
 
-bool MemFileSystem::Rename(const std::string& from, const std::string& to, std::string& message) {
+Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (!impl_->Mutate(message)) return false;
-  if (impl_->Due(FsOp::kRename)) return Fail(EIO, message);
+  Status s = impl_->Mutate();
+  if (!s.ok()) return s;
+  if (impl_->Due(FsOp::kRename)) return Fail(EIO);
   Where f = impl_->Locate(from);
-  if (!f.node || !f.parent) return Fail(f.error ? f.error : ENOENT, message);
+  if (!f.node || !f.parent) return Fail(f.error ? f.error : ENOENT);
   Where t = impl_->Locate(to);
-  if (t.error || !t.parent) return Fail(t.error ? t.error : EEXIST, message);
+  if (t.error || !t.parent) return Fail(t.error ? t.error : EEXIST);
   std::string name = t.name;
   if (t.node) {
     // Only the case of the name changes: the entry takes the given spelling.
-    if (t.node != f.node) return Fail(EEXIST, message);
+    if (t.node != f.node) return Fail(EEXIST);
     bool absolute = false;
     name = Split(to, absolute).back();
-    if (name == f.name) return Fail(EEXIST, message);  // onto itself, as rename refuses
+    if (name == f.name) return Fail(EEXIST);  // onto itself, as rename refuses
   }
   if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
-    return Fail(EINVAL, message);  // a folder into itself
+    return Fail(EINVAL);  // a folder into itself
   Node moved = f.node;
   f.parent->entries.erase(f.name);
   t.parent->entries[name] = moved;
-  return true;
+  return Status();
 }
 
-bool MemFileSystem::Replace(const std::string& from, const std::string& to,
-                            std::string& message) {
+Status MemFileSystem::Replace(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (!impl_->Mutate(message)) return false;
-  if (impl_->Due(FsOp::kReplace)) return Fail(EIO, message);
+  Status s = impl_->Mutate();
+  if (!s.ok()) return s;
+  if (impl_->Due(FsOp::kReplace)) return Fail(EIO);
   Where f = impl_->Locate(from);
-  if (!f.node || !f.parent) return Fail(f.error ? f.error : ENOENT, message);
+  if (!f.node || !f.parent) return Fail(f.error ? f.error : ENOENT);
   Where t = impl_->Locate(to);
-  if (t.error || !t.parent) return Fail(t.error ? t.error : ENOENT, message);
-  if (t.node == f.node) return true;
+  if (t.error || !t.parent) return Fail(t.error ? t.error : ENOENT);
+  if (t.node == f.node) return Status();
   if (Node dst = t.node) {
-    if (dst->dir != f.node->dir) return Fail(dst->dir ? EISDIR : ENOTDIR, message);
-    if (dst->dir && !dst->entries.empty()) return Fail(ENOTEMPTY, message);
-    if (!dst->dir && dst->read_only) return Fail(EACCES, message);
+    if (dst->dir != f.node->dir) return Fail(dst->dir ? EISDIR : ENOTDIR);
+    if (dst->dir && !dst->entries.empty()) return Fail(ENOTEMPTY);
+    if (!dst->dir && dst->read_only) return Fail(EACCES);
   }
   if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
-    return Fail(EINVAL, message);
+    return Fail(EINVAL);
   Node moved = f.node;
   f.parent->entries.erase(f.name);
   t.parent->entries[t.name] = moved;
-  return true;
+  return Status();
 }
 
-bool MemFileSystem::Erase(const std::string& path, std::string& message) {
+Status MemFileSystem::Erase(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (!impl_->Mutate(message)) return false;
-  if (impl_->Due(FsOp::kErase)) return Fail(EIO, message);
+  Status s = impl_->Mutate();
+  if (!s.ok()) return s;
+  if (impl_->Due(FsOp::kErase)) return Fail(EIO);
   Where w = impl_->Locate(path);
-  if (!w.node || !w.parent) return Fail(w.error ? w.error : ENOENT, message);
-  if (w.node->dir || w.node->read_only) return Fail(EACCES, message);
+  if (!w.node || !w.parent) return Fail(w.error ? w.error : ENOENT);
+  if (w.node->dir || w.node->read_only) return Fail(EACCES);
   w.parent->entries.erase(w.name);  // open handles keep the data, as unlink does
-  return true;
+  return Status();
 }
 
-bool MemFileSystem::MakeDir(const std::string& path, int& os_error, std::string& message) {
+Status MemFileSystem::MakeDir(const std::string& path) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  int error = 0;
-  Where w;
-  if (!impl_->Mutate(message)) {
-    error = EIO;
-  } else if (impl_->Due(FsOp::kMakeDir)) {
-    error = EIO;
-  } else {
-    w = impl_->Locate(path);
-    if (w.error) error = w.error;
-    else if (w.node) error = EEXIST;
-  }
-  if (error) {
-    os_error = error;
-    return Fail(error, message);
-  }
-  w.parent->entries[w.name] = NewDir();
-  return true;
-}
-
-bool MemFileSystem::SyncDir(const std::string& folder, std::string& message) {
-  std::lock_guard<std::mutex> l(impl_->mu);
-  if (!impl_->Mutate(message)) return false;
-  if (impl_->Due(FsOp::kSyncDir)) return Fail(EIO, message);
-  Where w = impl_->Locate(folder);
-  if (!w.node) return Fail(w.error ? w.error : ENOENT, message);
-  if (!w.node->dir) return Fail(ENOTDIR, message);
-  w.node->durable = w.node->entries;
-  return true;
-}
-
-bool MemFileSystem::FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) {
-  std::lock_guard<std::mutex> l(impl_->mu);
-  if (impl_->crashed) return Fail(EIO, message);
+  Status s = impl_->Mutate();
+  if (!s.ok()) return s;
+  if (impl_->Due(FsOp::kMakeDir)) return Fail(EIO);
   Where w = impl_->Locate(path);
-  if (!w.node) return Fail(w.error ? w.error : ENOENT, message);
+  if (w.error) return Fail(w.error);
+  if (w.node) return Fail(EEXIST);
+  w.parent->entries[w.name] = NewDir();
+  return s;
+}
+
+Status MemFileSystem::SyncDir(const std::string& folder) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  Status s = impl_->Mutate();
+  if (!s.ok()) return s;
+  if (impl_->Due(FsOp::kSyncDir)) return Fail(EIO);
+  Where w = impl_->Locate(folder);
+  if (!w.node) return Fail(w.error ? w.error : ENOENT);
+  if (!w.node->dir) return Fail(ENOTDIR);
+  w.node->durable = w.node->entries;
+  return Status();
+}
+
+Status MemFileSystem::FreeSpace(const std::string& path, uint64_t& bytes) {
+  std::lock_guard<std::mutex> l(impl_->mu);
+  if (impl_->crashed) return Fail(EIO);
+  Where w = impl_->Locate(path);
+  if (!w.node) return Fail(w.error ? w.error : ENOENT);
   if (impl_->free_set)
     bytes = impl_->free_space;
   else if (impl_->capacity == UINT64_MAX)
     bytes = uint64_t(1) << 40;
   else
     bytes = impl_->capacity - std::min(impl_->capacity, impl_->Used());
-  return true;
+  return Status();
 }
 
-bool MemFileSystem::Open(const std::string& path, OpenMode mode, Share share,
-                         std::unique_ptr<File>& file, std::string& message) {
+Status MemFileSystem::Open(const std::string& path, OpenMode mode, Share share,
+                           std::unique_ptr<File>& file) {
   // The File the caller held may be closed by the assignment, which takes the mutex.
   std::unique_ptr<File> made;
-  if (!OpenLocked(path, mode, share, made, message)) return false;
-  file = std::move(made);
-  return true;
+  Status s = OpenLocked(path, mode, share, made);
+  if (s.ok()) file = std::move(made);
+  return s;
 }
 
-bool MemFileSystem::OpenLocked(const std::string& path, OpenMode mode, Share share,
-                               std::unique_ptr<File>& file, std::string& message) {
+Status MemFileSystem::OpenLocked(const std::string& path, OpenMode mode, Share share,
+                                 std::unique_ptr<File>& file) {
   std::lock_guard<std::mutex> l(impl_->mu);
-  if (mode == OpenMode::kRead ? impl_->crashed : !impl_->Mutate(message))
-    return Fail(EIO, message);
-  if (impl_->Due(FsOp::kOpen)) return Fail(EIO, message);
+  if (mode == OpenMode::kRead && impl_->crashed) return Fail(EIO);
+  Status s = mode == OpenMode::kRead ? Status() : impl_->Mutate();
+  if (!s.ok()) return s;
+  if (impl_->Due(FsOp::kOpen)) return Fail(EIO);
   Where w = impl_->Locate(path);
-  if (w.error) return Fail(w.error, message);
+  if (w.error) return Fail(w.error);
   Node n = w.node;
-  if (n && n->dir) return Fail(EACCES, message);
-  if (!w.parent) return Fail(EACCES, message);  // "/" or "."
+  if (n && n->dir) return Fail(EACCES);
+  if (!w.parent) return Fail(EACCES);  // "/" or "."
   bool create = mode == OpenMode::kCreateNew || mode == OpenMode::kCreateTruncate;
-  if (n && mode == OpenMode::kCreateNew) return Fail(EEXIST, message);
-  if (!n && !create) return Fail(ENOENT, message);
-  if (n && n->read_only && mode != OpenMode::kRead) return Fail(EACCES, message);
+  if (n && mode == OpenMode::kCreateNew) return Fail(EEXIST);
+  if (!n && !create) return Fail(ENOENT);
+  if (n && n->read_only && mode != OpenMode::kRead) return Fail(EACCES);
   Node data = n ? n : std::make_shared<Inode>();
   if ((share != Share::kAny && data->exclusive) ||
       (share == Share::kExclusive && data->shared_locks > 0))
-    return Fail(EWOULDBLOCK, message);
+    return Fail(EWOULDBLOCK);
   if (!n) w.parent->entries[w.name] = data;
   if (mode == OpenMode::kCreateTruncate) data->content.clear();
   if (share == Share::kShared) ++data->shared_locks;
   if (share == Share::kExclusive) data->exclusive = true;
   ++data->open_count;
   file.reset(new MemFile(impl_, data, mode != OpenMode::kRead, share));
-  return true;
+  return Status();
 }
 
 void MemFileSystem::FailNth(FsOp op, int n) {

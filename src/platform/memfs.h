@@ -58,14 +58,14 @@ class MemFileSystem : public FileSystem {
   bool FileSize(const std::string& path, uint64_t& size) override;
   bool GetAttributes(const std::string& path, FileAttributes& attributes) override;
   bool SetAttributes(const std::string& path, const FileAttributes& attributes) override;
-  bool Rename(const std::string& from, const std::string& to, std::string& message) override;
-  bool Replace(const std::string& from, const std::string& to, std::string& message) override;
-  bool Erase(const std::string& path, std::string& message) override;
-  bool MakeDir(const std::string& path, int& os_error, std::string& message) override;
-  bool SyncDir(const std::string& folder, std::string& message) override;
-  bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) override;
-  bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
-            std::string& message) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status Replace(const std::string& from, const std::string& to) override;
+  Status Erase(const std::string& path) override;
+  Status MakeDir(const std::string& path) override;
+  Status SyncDir(const std::string& folder) override;
+  Status FreeSpace(const std::string& path, uint64_t& bytes) override;
+  Status Open(const std::string& path, OpenMode mode, Share share,
+              std::unique_ptr<File>& file) override;
 
   // --- faults ---
   // The nth call from now (1 = the next one) of op fails with an I/O error text; the calls
@@ -123,9 +123,20 @@ class MemFileSystem : public FileSystem {
   struct Impl;  // shared with the File objects
 
  private:
-  bool OpenLocked(const std::string& path, OpenMode mode, Share share,
-                  std::unique_ptr<File>& file, std::string& message);
+  Status OpenLocked(const std::string& path, OpenMode mode, Share share,
+                    std::unique_ptr<File>& file);
   std::shared_ptr<Impl> impl_;
+
+ public:
+  // ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
+  // The overrides above hide FileSystem's wrappers with the old signatures.
+  using FileSystem::Erase;
+  using FileSystem::FreeSpace;
+  using FileSystem::MakeDir;
+  using FileSystem::Open;
+  using FileSystem::Rename;
+  using FileSystem::Replace;
+  using FileSystem::SyncDir;
 };
 
 }  // namespace tovin

@@ -1,6 +1,7 @@
 # The platform core: file system, registry store, ini files, clock. No X11 here, so every
 # program and test can link it.
 add_library(tovin_platform STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/status.cc
   ${CMAKE_CURRENT_LIST_DIR}/fs.cc
   ${CMAKE_CURRENT_LIST_DIR}/fs_posix.cc
   ${CMAKE_CURRENT_LIST_DIR}/late_close.cc

@@ -118,8 +118,7 @@ bool KW_DeleteFiles(const std::string& folder, const std::string& mask, FileSyst
     const std::string path = KW_FullPath(dir, entry.name);
     if (!fs.FileExists(path)) continue;
     KW_RemoveHiddenReadOnlyFileAttrib(path, fs);
-    std::string reason;
-    if (!fs.Erase(path, reason)) ok = false;
+    if (!fs.Erase(path).ok()) ok = false;
   }
   return ok;
 }
@@ -142,15 +141,14 @@ bool KW_RenameFileAndMemo(const std::string& from, const std::string& to, std::s
     message = "The file to rename to already exists.";
     return false;
   }
-  std::string reason;
-  if (!fs.Rename(from, to, reason)) {
+  if (!fs.Rename(from, to).ok()) {
     message = "Unable to rename the file.";
     return false;
   }
   // The table stays renamed when its memo cannot follow: the rebuild puts the old table back
   // under its name, and the memo that stayed behind then matches it again.
   const std::string memo_from = MemoFileName(from);
-  if (fs.Exists(memo_from) && !fs.Rename(memo_from, MemoFileName(to), reason)) {
+  if (fs.Exists(memo_from) && !fs.Rename(memo_from, MemoFileName(to)).ok()) {
     message = "Unable to rename the associated memo file.";
     return false;
   }
@@ -160,13 +158,12 @@ bool KW_RenameFileAndMemo(const std::string& from, const std::string& to, std::s
 bool KW_DeleteFileAndMemo(const std::string& file, std::string& message, FileSystem& fs) {
   if (IsEmptyText(file)) return true;
   bool ok = true;
-  std::string reason;
-  if (fs.Exists(file) && !fs.Erase(file, reason)) {
+  if (fs.Exists(file) && !fs.Erase(file).ok()) {
     message = "Unable to erase the file: " + file;
     ok = false;
   }
   const std::string memo = MemoFileName(file);
-  if (fs.Exists(memo) && !fs.Erase(memo, reason)) {
+  if (fs.Exists(memo) && !fs.Erase(memo).ok()) {
     message = "Unable to erase the file: " + memo;
     ok = false;
   }

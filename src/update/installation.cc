@@ -19,11 +19,10 @@ std::string UpdateInstallation::ServerTypeName() const { return ServerTypeNameOf
 
 bool RenameFileOver(FileSystem& fs, const std::string& from, const std::string& to) {
   if (!fs.FileExists(from)) return false;
-  std::string ignored;
   KW_RemoveHiddenReadOnlyFileAttrib(from, fs);
   // Replace keeps a file under the name at every moment; a plain rename over an existing
   // name is what Replace does on POSIX.
-  return fs.Replace(from, to, ignored);
+  return fs.Replace(from, to).ok();
 }
 
 UpdateInstallation ReadInstallation(FileSystem& fs, RegStore* registry, bool take_previous_ini) {

@@ -159,9 +159,8 @@ bool TableEngine::RenameFile(const std::string& from, const std::string& to) {
   KW_RemoveHiddenReadOnlyFileAttrib(from, fs_);
   // The target is replaced in one step rather than erased first, so that a crash never
   // leaves neither name holding the file.
-  std::string message;
-  if (!fs_.Replace(from, to, message)) return false;
-  fs_.SyncDir(FolderOf(to), message);
+  if (!fs_.Replace(from, to).ok()) return false;
+  (void)fs_.SyncDir(FolderOf(to));
   return true;
 }
 

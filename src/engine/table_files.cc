@@ -33,8 +33,7 @@ bool DeclaresNoMemo(FileSystem& fs, const std::string& path) {
   std::string reason;
   if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, reason)) return false;
   TableHeader header;
-  uint32_t code = 0;
-  return ReadTableHeader(*file, header, code, reason) && !header.has_memo;
+  return ReadTableHeader(*file, header).ok() && !header.has_memo;
 }
 
 bool SyncFile(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {

@@ -349,6 +349,28 @@ TEST_F(WindowTest, ARefusedRunLeavesUpdateDataReadyForAnotherTry) {
   EXPECT_EQ(0, Wait(p));
 }
 
+// Escape in a Yes/No box is No, as its default button is: a box with no Cancel must never
+// take Escape for its first button.
+TEST_F(WindowTest, EscapeInAYesNoBoxAnswersNo) {
+  MakeInstall(1);
+  UpdateInConsole();
+  const std::string version = FileText("Dat/System/Version.adt");
+  pid_t p = Start({"--gui", "AUTO"});
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question about the installed version";
+  Keys(kMain, "key Escape");
+  auto end = std::chrono::steady_clock::now() + 10s;
+  while (Log().find("Update run ended without the data folders") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_NE(std::string::npos, Log().find("Answer: No")) << Log();
+  ASSERT_TRUE(WaitCount(kMain, 2)) << "the box of the refused run";
+  Keys(kMain, "key Return");  // OK
+  ASSERT_TRUE(WaitCount(kMain, 1));
+  Keys(kMain, "key Escape");  // idle: Cancel closes the window
+  EXPECT_EQ(1, Wait(p));
+  EXPECT_EQ(version, FileText("Dat/System/Version.adt")) << "the system folder was rebuilt";
+}
+
 TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {
   MakeInstall(1);
   pid_t first = Start({"--gui"});

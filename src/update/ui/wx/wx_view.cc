@@ -300,8 +300,11 @@ int WxView::MessageBox(const std::string& title, const std::string& text, long s
   Flush();
   // The generic box: GTK 3's own draws no icon.
   wxGenericMessageDialog box(Owner(), ToWx(text), ToWx(title), style);
-  // A stop request answers as Escape would: No, or OK.
-  return RunBox(box, (style & wxYES_NO) ? wxID_NO : wxID_OK);
+  // Without a Cancel button the toolkit would close on Escape with the first button, Yes:
+  // Escape is No, the default. A stop request answers as Escape does: No, or OK.
+  const int escape = (style & wxYES_NO) ? wxID_NO : wxID_OK;
+  box.SetEscapeId(escape);
+  return RunBox(box, escape);
 }
 
 void WxView::InfoBox(const std::string& title, const std::string& text) {

@@ -2,11 +2,14 @@
 # make demo   builds, makes a sample installation and runs the update over it
 # make asan   the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  builds and runs the benchmarks
+# make windows       cross-builds the 32-bit Windows files into build-win/bin (mingw-w64)
+# make test-windows  the same, and runs their tests under Wine
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WIN_BUILD ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test asan demo bench fuzz clean
+.PHONY: all deps build test asan demo bench fuzz clean windows-deps windows test-windows
 
 all: build
 
@@ -38,5 +41,17 @@ bench: build
 fuzz: deps
 	scripts/fuzz.sh
 
+windows-deps:
+	@scripts/install-windows-deps.sh
+
+$(WIN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+
+windows: windows-deps $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows: windows
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) build-fuzz

@@ -1,8 +1,13 @@
 # tovin_test(NAME name SOURCES a.cc ... LIBS lib ... [LABELS x11])
 # One GoogleTest binary per module, registered with CTest. Tests labelled x11 need
-# DISPLAY; the Makefile runs the whole suite under Xvfb.
+# DISPLAY; the Makefile runs the whole suite under Xvfb. On Windows only the tests named in
+# TOVIN_WIN32_TESTS (top CMakeLists.txt) are built; they run under Wine.
 function(tovin_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  tovin_builds_here(${T_NAME} here)
+  if(NOT here)
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})

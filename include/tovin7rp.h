@@ -19,6 +19,12 @@
  *     kept per thread, but KTRP_StoD changes the library's date format for its call.
  *  7. Nothing is thrown and nothing is printed; bad input gives the worker's own text
  *     ("Unknown", "Error", "???", blanks).
+ *  8. On 32-bit Windows every export is __cdecl (TOVIN7RP_CALL): the caller removes the
+ *     arguments, so a host that passes a different number of arguments than a function
+ *     takes cannot unbalance its stack, and the names stay undecorated ("KTRP_FmtName",
+ *     not "_KTRP_FmtName@8") for GetProcAddress. A ReportValue is 16 bytes (the union at
+ *     offset 8) and comes back through a hidden pointer the caller passes first, as every
+ *     Windows C compiler returns a struct of that size.
  */
 #ifndef TOVIN7RP_H_
 #define TOVIN7RP_H_
@@ -29,10 +35,20 @@
 extern "C" {
 #endif
 
+/* The library itself is built with TOVIN7RP_BUILD, code that links its objects in with
+ * TOVIN7RP_STATIC; other hosts see imports. */
 #if defined(_WIN32)
+#if defined(TOVIN7RP_BUILD)
 #define TOVIN7RP_API __declspec(dllexport)
+#elif defined(TOVIN7RP_STATIC)
+#define TOVIN7RP_API
+#else
+#define TOVIN7RP_API __declspec(dllimport)
+#endif
+#define TOVIN7RP_CALL __cdecl
 #else
 #define TOVIN7RP_API __attribute__((visibility("default")))
+#define TOVIN7RP_CALL
 #endif
 
 typedef enum ReportValueKind {
@@ -60,9 +76,9 @@ struct ReportValue {
 };
 
 /* The catalogue: an array of the 57 signatures, in the designer's order. */
-TOVIN7RP_API ReportValue rpFunctionList(void);
+TOVIN7RP_API ReportValue TOVIN7RP_CALL rpFunctionList(void);
 /* The class-initialisation entry: runs the one-time initialisation only. */
-TOVIN7RP_API void Tovin7RP_ClassInit(void);
+TOVIN7RP_API void TOVIN7RP_CALL Tovin7RP_ClassInit(void);
 
 /* The 57 report functions, in export-name order. X(name) for each. */
 #define TOVIN7RP_REPORT_FUNCTIONS(X)                                                     \
@@ -85,8 +101,9 @@ TOVIN7RP_API void Tovin7RP_ClassInit(void);
   X(KTRP_TsFmtBookingType) X(KTRP_TsFmtCasualFlag) X(KTRP_TsFmtOn24HrFlag)               \
   X(KTRP_TsFmtReal8Value) X(KTRP_TsFmtFsType) X(KTRP_TsFmtTime)
 
-typedef ReportValue (*Tovin7RP_ReportFunction)(int argc, const ReportValue* argv);
-#define TOVIN7RP_DECLARE_(name) TOVIN7RP_API ReportValue name(int argc, const ReportValue* argv);
+typedef ReportValue(TOVIN7RP_CALL* Tovin7RP_ReportFunction)(int argc, const ReportValue* argv);
+#define TOVIN7RP_DECLARE_(name) \
+  TOVIN7RP_API ReportValue TOVIN7RP_CALL name(int argc, const ReportValue* argv);
 TOVIN7RP_REPORT_FUNCTIONS(TOVIN7RP_DECLARE_)
 #undef TOVIN7RP_DECLARE_
 
@@ -101,76 +118,82 @@ typedef struct Tovin7RP_HourChoice {
 } Tovin7RP_HourChoice;
 
 /* The workers, typed. */
-TOVIN7RP_API const char* KW_Age(int32_t dStart, int32_t dEnd);
-TOVIN7RP_API const char* KW_CcmsPreschoolNameFromCode(const char* cCode);
-TOVIN7RP_API const char* KW_DiaryTimeKey2TimeStr(const char* cTimeKey);
-TOVIN7RP_API const char* KW_FileSize2Str(double fBytes);
-TOVIN7RP_API const char* KW_FmtAbn(const char* cAbn);
-TOVIN7RP_API const char* KW_FmtAccountItemType(const char* cItemType);
-TOVIN7RP_API const char* KW_FmtAddress(const char* cStreet, const char* cTown,
-                                       const char* cState, const char* cPcode);
-TOVIN7RP_API const char* KW_FmtCarerCode(const char* cCaCode);
-TOVIN7RP_API const char* KW_FmtCcbPercentage(const char* cCcbCalcOvrMethod, double r8AnSubPer);
-TOVIN7RP_API const char* KW_FmtChildCode(const char* cFaCode, const char* cChCode);
-TOVIN7RP_API const char* KW_FmtChildSchemeCode(const char* cFaSchemeCode,
-                                               const char* cChSchemeCode, int32_t lNullIfEmpty);
-TOVIN7RP_API const char* KW_FmtCrn(const char* cCrn);
-TOVIN7RP_API const char* KW_FmtDiaryEntryType(const char* cEntryType);
-TOVIN7RP_API const char* KW_FmtDowAbbrPlusDate(const char* cRefDate, uint32_t dwDay);
-TOVIN7RP_API const char* KW_FmtDsupAbbr(const char* cDsCalc);
-TOVIN7RP_API const char* KW_FmtFamilyCode(const char* cFaCode);
-TOVIN7RP_API const char* KW_FmtFamilySchemeCode(const char* cFaSchemeCode, int32_t lNullIfEmpty);
-TOVIN7RP_API const char* KW_FmtFeeRounding(double r8Rnd);
-TOVIN7RP_API const char* KW_FmtHourRounding(const char* cRnd);
-TOVIN7RP_API const char* KW_FmtIntegerAsString(int32_t liValue, int32_t lGrouping,
-                                               int32_t lBlankZero);
-TOVIN7RP_API const char* KW_FmtName(const char* cFirstName, const char* cSurName);
-TOVIN7RP_API const char* KW_FmtPaymentCertification(const char* cPayCertifyCode,
-                                                    const char* cPaidReceived,
-                                                    const char* cDollarValue);
-TOVIN7RP_API const char* KW_FmtReal8AsDecimalString(double r8Value, int32_t lGrouping,
-                                                    int32_t lBlankZero);
-TOVIN7RP_API const char* KW_FmtReal8AsStrToOneDecimal(double r8Value, int32_t lBlankZero);
-TOVIN7RP_API const char* KW_FmtReceiptCertification(const char* cReceiptCertifyCode,
-                                                    const char* cDollarValue);
-TOVIN7RP_API const char* KW_FmtReceiptNo(const char* cReceiptNo);
-TOVIN7RP_API const char* KW_FmtReceiptReason(const char* cReason, double nAdjAmt);
-TOVIN7RP_API const char* KW_FmtSex(const char* cSex);
-TOVIN7RP_API const char* KW_FmtTimesheetNo(const char* cTimesheetNo);
-TOVIN7RP_API const char* KW_FmtTravelUnit(const char* cTravelUnit);
-TOVIN7RP_API const char* KW_HrsMin(double r8DecimalHrsMin);
-TOVIN7RP_API int32_t KW_Monday(int32_t dDate);
-TOVIN7RP_API const char* KW_ProcessingPeriodFormattedDisplayStr(int32_t dStartDate,
-                                                                int32_t dStopDate,
-                                                                int16_t siProcWeeks);
-TOVIN7RP_API const char* KW_Real8CreditString(double r8Value);
-TOVIN7RP_API int32_t KW_Real8ZeroValue(double r8Value);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_Age(int32_t dStart, int32_t dEnd);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_CcmsPreschoolNameFromCode(const char* cCode);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_DiaryTimeKey2TimeStr(const char* cTimeKey);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FileSize2Str(double fBytes);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtAbn(const char* cAbn);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtAccountItemType(const char* cItemType);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtAddress(const char* cStreet, const char* cTown,
+                                                     const char* cState, const char* cPcode);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtCarerCode(const char* cCaCode);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtCcbPercentage(const char* cCcbCalcOvrMethod,
+                                                           double r8AnSubPer);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtChildCode(const char* cFaCode, const char* cChCode);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtChildSchemeCode(const char* cFaSchemeCode,
+                                                             const char* cChSchemeCode,
+                                                             int32_t lNullIfEmpty);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtCrn(const char* cCrn);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtDiaryEntryType(const char* cEntryType);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtDowAbbrPlusDate(const char* cRefDate, uint32_t dwDay);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtDsupAbbr(const char* cDsCalc);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtFamilyCode(const char* cFaCode);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtFamilySchemeCode(const char* cFaSchemeCode,
+                                                              int32_t lNullIfEmpty);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtFeeRounding(double r8Rnd);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtHourRounding(const char* cRnd);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtIntegerAsString(int32_t liValue, int32_t lGrouping,
+                                                             int32_t lBlankZero);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtName(const char* cFirstName, const char* cSurName);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtPaymentCertification(const char* cPayCertifyCode,
+                                                                  const char* cPaidReceived,
+                                                                  const char* cDollarValue);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtReal8AsDecimalString(double r8Value, int32_t lGrouping,
+                                                                  int32_t lBlankZero);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtReal8AsStrToOneDecimal(double r8Value,
+                                                                    int32_t lBlankZero);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtReceiptCertification(const char* cReceiptCertifyCode,
+                                                                  const char* cDollarValue);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtReceiptNo(const char* cReceiptNo);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtReceiptReason(const char* cReason, double nAdjAmt);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtSex(const char* cSex);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtTimesheetNo(const char* cTimesheetNo);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_FmtTravelUnit(const char* cTravelUnit);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_HrsMin(double r8DecimalHrsMin);
+TOVIN7RP_API int32_t TOVIN7RP_CALL KW_Monday(int32_t dDate);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_ProcessingPeriodFormattedDisplayStr(int32_t dStartDate,
+                                                                              int32_t dStopDate,
+                                                                              int16_t siProcWeeks);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_Real8CreditString(double r8Value);
+TOVIN7RP_API int32_t TOVIN7RP_CALL KW_Real8ZeroValue(double r8Value);
 /* The choice lists: copies up to capacity pairs into the caller's array and returns how
  * many the list has (call with NULL, 0 to learn the size). The caller owns its array. */
-TOVIN7RP_API int32_t KW_RndFeeComboBoxArray(int32_t lRestricted, Tovin7RP_FeeChoice* out,
-                                            int32_t capacity);
-TOVIN7RP_API int32_t KW_RndHrsComboBoxArray(int32_t lRestricted, Tovin7RP_HourChoice* out,
-                                            int32_t capacity);
-TOVIN7RP_API double KW_RoundFloat(double fNumber, int32_t liPlaces);
-TOVIN7RP_API double KW_RoundReal8(double fNumber, int32_t liPlaces);
-TOVIN7RP_API const char* KW_RptDate(int32_t dDate);
-TOVIN7RP_API const char* KW_ShortDayStr(uint32_t nDay);
-TOVIN7RP_API int32_t KW_StoD(const char* cDate);
-TOVIN7RP_API int32_t KW_Sunday(int32_t dDate);
-TOVIN7RP_API const char* KW_TimeDecimal2Str(double r8Time);
-TOVIN7RP_API const char* KW_TimeKey2TimeStr(const char* cTimeKey);
-TOVIN7RP_API const char* KW_TimesheetSubsidyStatus(const char* cSubsidyConfirmed);
-TOVIN7RP_API double KW_TsCalcJfaHrs(double r8StdHrs, double r8NonStdHrs,
-                                    const char* cJfaIndicator, double r8JfaMaxHrs);
-TOVIN7RP_API const char* KW_TsExtractFlag(const char* cStr, uint32_t dwDay);
-TOVIN7RP_API const char* KW_TsExtractTimeStr(const char* cStr, uint32_t dwDay);
-TOVIN7RP_API const char* KW_TsFmtAbsenceFlag(const char* flag);
-TOVIN7RP_API const char* KW_TsFmtBaSchoolFlag(const char* flag);
-TOVIN7RP_API const char* KW_TsFmtBookingType(const char* cBoType);
-TOVIN7RP_API const char* KW_TsFmtBookingWeek(const char* cBoType, const char* cWeek);
-TOVIN7RP_API const char* KW_TsFmtCasualFlag(const char* flag);
-TOVIN7RP_API const char* KW_TsFmtFsType(const char* cFsType);
-TOVIN7RP_API const char* KW_TsFmtOn24HrFlag(const char* flag);
+TOVIN7RP_API int32_t TOVIN7RP_CALL KW_RndFeeComboBoxArray(int32_t lRestricted,
+                                                          Tovin7RP_FeeChoice* out,
+                                                          int32_t capacity);
+TOVIN7RP_API int32_t TOVIN7RP_CALL KW_RndHrsComboBoxArray(int32_t lRestricted,
+                                                          Tovin7RP_HourChoice* out,
+                                                          int32_t capacity);
+TOVIN7RP_API double TOVIN7RP_CALL KW_RoundFloat(double fNumber, int32_t liPlaces);
+TOVIN7RP_API double TOVIN7RP_CALL KW_RoundReal8(double fNumber, int32_t liPlaces);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_RptDate(int32_t dDate);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_ShortDayStr(uint32_t nDay);
+TOVIN7RP_API int32_t TOVIN7RP_CALL KW_StoD(const char* cDate);
+TOVIN7RP_API int32_t TOVIN7RP_CALL KW_Sunday(int32_t dDate);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TimeDecimal2Str(double r8Time);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TimeKey2TimeStr(const char* cTimeKey);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TimesheetSubsidyStatus(const char* cSubsidyConfirmed);
+TOVIN7RP_API double TOVIN7RP_CALL KW_TsCalcJfaHrs(double r8StdHrs, double r8NonStdHrs,
+                                                  const char* cJfaIndicator, double r8JfaMaxHrs);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsExtractFlag(const char* cStr, uint32_t dwDay);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsExtractTimeStr(const char* cStr, uint32_t dwDay);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtAbsenceFlag(const char* flag);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtBaSchoolFlag(const char* flag);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtBookingType(const char* cBoType);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtBookingWeek(const char* cBoType, const char* cWeek);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtCasualFlag(const char* flag);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtFsType(const char* cFsType);
+TOVIN7RP_API const char* TOVIN7RP_CALL KW_TsFmtOn24HrFlag(const char* flag);
 
 #ifdef __cplusplus
 }

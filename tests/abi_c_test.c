@@ -1,10 +1,26 @@
 /* The report library's C interface used from plain C, the way a host written in C sees it:
- * dlopen, dlsym by name, report values built by hand. */
-#include <dlfcn.h>
+ * loaded by name at run time (dlopen; LoadLibrary on Windows), its exports found by name,
+ * report values built by hand. */
 #include <stdio.h>
 #include <string.h>
 
 #include "tovin7rp.h"
+
+#ifdef _WIN32
+#include <windows.h>
+typedef HMODULE Library;
+static Library Load(const char* path) { return LoadLibraryA(path); }
+static void* Find(Library lib, const char* name) { return (void*)GetProcAddress(lib, name); }
+static void Unload(Library lib) { FreeLibrary(lib); }
+static const char* LoadError(void) { return "LoadLibrary failed"; }
+#else
+#include <dlfcn.h>
+typedef void* Library;
+static Library Load(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void* Find(Library lib, const char* name) { return dlsym(lib, name); }
+static void Unload(Library lib) { dlclose(lib); }
+static const char* LoadError(void) { return dlerror(); }
+#endif
 
 static int failures = 0;
 
@@ -17,17 +33,20 @@ static void CheckText(const char* label, ReportValue got, const char* want) {
 }
 
 int main(void) {
-  void* lib = dlopen(TOVIN7RP_PATH, RTLD_NOW | RTLD_LOCAL);
+  Library lib = Load(TOVIN7RP_PATH);
   if (lib == NULL) {
-    fprintf(stderr, "FAIL cannot load %s: %s\n", TOVIN7RP_PATH, dlerror());
+    fprintf(stderr, "FAIL cannot load %s: %s\n", TOVIN7RP_PATH, LoadError());
     return 1;
   }
-  ReportValue (*list)(void) = (ReportValue(*)(void))dlsym(lib, "rpFunctionList");
-  Tovin7RP_ReportFunction name = (Tovin7RP_ReportFunction)dlsym(lib, "KTRP_FmtName");
-  Tovin7RP_ReportFunction monday = (Tovin7RP_ReportFunction)dlsym(lib, "KTRP_Monday");
-  const char* (*worker)(const char*, const char*) =
-      (const char* (*)(const char*, const char*))dlsym(lib, "KW_FmtName");
-  if (!list || !name || !monday || !worker) {
+  ReportValue(TOVIN7RP_CALL * list)(void) =
+      (ReportValue(TOVIN7RP_CALL*)(void))Find(lib, "rpFunctionList");
+  Tovin7RP_ReportFunction name = (Tovin7RP_ReportFunction)Find(lib, "KTRP_FmtName");
+  Tovin7RP_ReportFunction monday = (Tovin7RP_ReportFunction)Find(lib, "KTRP_Monday");
+  const char*(TOVIN7RP_CALL * worker)(const char*, const char*) =
+      (const char*(TOVIN7RP_CALL*)(const char*, const char*))Find(lib, "KW_FmtName");
+  double(TOVIN7RP_CALL * round8)(double, int32_t) =
+      (double(TOVIN7RP_CALL*)(double, int32_t))Find(lib, "KW_RoundReal8");
+  if (!list || !name || !monday || !worker || !round8) {
     fprintf(stderr, "FAIL missing exports\n");
     return 1;
   }
@@ -65,7 +84,12 @@ int main(void) {
     fprintf(stderr, "FAIL KW_FmtName\n");
     ++failures;
   }
-  dlclose(lib);
+  /* A double argument and a double result across the boundary. */
+  if (round8(1.005, 2) != 1.01 || round8(-2.675, 2) != -2.68) {
+    fprintf(stderr, "FAIL KW_RoundReal8\n");
+    ++failures;
+  }
+  Unload(lib);
   if (failures == 0) printf("abi_c_test: ok\n");
   return failures == 0 ? 0 : 1;
 }

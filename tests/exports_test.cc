@@ -1,6 +1,10 @@
-// The library's dynamic export table, read from the ELF file itself, and the catalogue
-// that rpFunctionList hands the designer.
+// The library's export table, read from the file itself (ELF dynamic symbols on Linux, the
+// PE export directory on Windows), and the catalogue that rpFunctionList hands the designer.
+#ifdef _WIN32
+#include "pe_file.h"
+#else
 #include <elf.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -14,6 +18,18 @@
 namespace tovin_test {
 namespace {
 
+#ifdef _WIN32
+// Names in the export directory: what GetProcAddress finds by name. Every function has a
+// name (none is reachable by ordinal only).
+bool DefinedExports(const std::string& path, std::set<std::string>* names, std::string* why) {
+  PeFile pe;
+  if (!pe.Read(path, why)) return false;
+  uint32_t functions = 0;
+  if (!pe.Exports(names, &functions)) return *why = "no readable export directory", false;
+  if (functions != names->size()) return *why = "exports without a name", false;
+  return true;
+}
+#else
 // Names defined in .dynsym: what a host can find with dlsym.
 bool DefinedExports(const std::string& path, std::set<std::string>* names, std::string* why) {
   std::ifstream in(path, std::ios::binary);
@@ -37,6 +53,7 @@ bool DefinedExports(const std::string& path, std::set<std::string>* names, std::
   }
   return *why = "no .dynsym", false;
 }
+#endif
 
 TEST(ExportsTest, ExactlyTheDesignersNames) {
   static const char* const kWanted[] = {
@@ -78,10 +95,15 @@ TEST(ExportsTest, ExactlyTheDesignersNames) {
   ASSERT_EQ(115u, wanted.size()) << "the list itself has a duplicate";
   std::set<std::string> exported;
   std::string why;
-  ASSERT_TRUE(DefinedExports(TOVIN7RP_PATH, &exported, &why)) << why;
+#ifdef _WIN32
+  const std::string file = tovin::ProgramFolder() + TOVIN7RP_PATH;  // loaded from beside us
+#else
+  const std::string file = TOVIN7RP_PATH;
+#endif
+  ASSERT_TRUE(DefinedExports(file, &exported, &why)) << why;
   for (const std::string& name : wanted) EXPECT_TRUE(exported.count(name)) << "missing " << name;
   for (const std::string& name : exported) EXPECT_TRUE(wanted.count(name)) << "extra " << name;
-  for (const std::string& name : wanted) EXPECT_NE(nullptr, dlsym(Library(), name.c_str())) << name;
+  for (const std::string& name : wanted) EXPECT_NE(nullptr, Find(name.c_str())) << name;
 }
 
 TEST(ExportsTest, CatalogueInOrderFreshOnEveryCall) {
@@ -100,7 +122,7 @@ TEST(ExportsTest, CatalogueInOrderFreshOnEveryCall) {
     std::string name = text.substr(0, text.find("( "));
     ASSERT_NE(std::string::npos, text.find("( ")) << text;
     if (name == "KTRP_DSupCalcMethod") name = "KTRP_DsupCalcMethod";
-    EXPECT_NE(nullptr, dlsym(Library(), name.c_str())) << text;
+    EXPECT_NE(nullptr, Find(name.c_str())) << text;
   }
   Call("KTRP_FmtName", {T("a"), T("b")});  // a call in between must not spoil the next list
   EXPECT_EQ(list.items, Call("rpFunctionList", {}).items);

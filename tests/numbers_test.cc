@@ -1,7 +1,9 @@
 #include "shared/numbers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@ TEST(NumbersTest, RoundingIsHalfAwayFromZeroWithTolerance) {
     double want;
   } cases[] = {
       {1.005, 2, 1.01},  {-1.005, 2, -1.01}, {2.675, 2, 2.68},        {1.0049, 2, 1.0},
+      {1.115, 2, 1.12},  {-2.675, 2, -2.68}, {0.125, 2, 0.13},
       {0.5, 0, 1},       {-0.5, 0, -1},      {2.5, 0, 3},             {123.5, -1, 120},
       {125, -1, 130},    {0.49999999999, 0, 1}, {0.4999999999, 0, 0}, {0.3, 0, 0},
       {1234.5678, 3, 1234.568}, {0, 2, 0},   {-0.004, 2, 0},          {1e300, 2, 1e300},
@@ -34,6 +37,42 @@ TEST(NumbersTest, RoundingIsHalfAwayFromZeroWithTolerance) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, KW_RoundReal8(c.value, c.places)) << c.value << " at " << c.places;
     EXPECT_EQ(c.want, KW_RoundFloat(c.value, c.places)) << c.value << " at " << c.places;
+  }
+}
+
+// The rounding scales by these; any C library's strtod reads "1e<p>" to the nearest double.
+TEST(NumbersTest, PowersOfTenAreTheNearestDoubles) {
+  for (int32_t p = -330; p <= 315; ++p) {
+    const double want = std::strtod(("1e" + std::to_string(p)).c_str(), nullptr);
+    EXPECT_EQ(want, TenToThe(p)) << "10^" << p;
+  }
+  EXPECT_EQ(0, TenToThe(INT32_MIN));
+  EXPECT_EQ(std::numeric_limits<double>::infinity(), TenToThe(INT32_MAX));
+}
+
+// Halfway cases at every number of places at which a double near 1 still tells the half
+// from its neighbours, both signs: the result
+// is the whole count of units times the nearest double to the unit, bit for bit.
+TEST(NumbersTest, RoundingAtEveryPowerOfTen) {
+  static const double kUnit[] = {1e0, 1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
+                                 1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
+  for (int32_t p = 0; p <= 14; ++p) {
+    SCOPED_TRACE("places " + std::to_string(p));
+    const double units = std::pow(10.0, p);  // exact here: only whole numbers below 2^53
+    const double half_up = (2 * units + 1) / (2 * units);  // 1.5, 1.05, 1.005 ...
+    EXPECT_EQ((units + 1) * kUnit[p], KW_RoundReal8(half_up, p));
+    EXPECT_EQ(-(units + 1) * kUnit[p], KW_RoundReal8(-half_up, p));
+    const double below = (2 * units + 0.9) / (2 * units);  // 1.45, 1.045 ...
+    EXPECT_EQ(units * kUnit[p], KW_RoundReal8(below, p));
+  }
+  // Tens, hundreds ... up to the last power a double holds exactly.
+  double unit = 1;
+  for (int32_t p = 1; p <= 22; ++p) {
+    SCOPED_TRACE("places " + std::to_string(-p));
+    unit *= 10;  // exact up to 1e22
+    EXPECT_EQ(2 * unit, KW_RoundReal8(1.5 * unit, -p));
+    EXPECT_EQ(-2 * unit, KW_RoundReal8(-1.5 * unit, -p));
+    EXPECT_EQ(unit, KW_RoundReal8(1.4 * unit, -p));
   }
 }
 

@@ -1,13 +1,13 @@
-// Test helper: the report library loaded with dlopen and called by name, as the report
-// designer calls it. Values come back copied, since the library keeps only the last one.
+// Test helper: the report library loaded at run time (dlopen, LoadLibrary) and called by
+// name, as the report designer calls it. Values come back copied, since the library keeps only the last one.
 #pragma once
 
-#include <dlfcn.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/dynlib.h"
 #include "tovin7rp.h"
 
 namespace tovin_test {
@@ -20,19 +20,25 @@ struct Out {
   std::vector<std::string> items;
 };
 
-inline void* Library() {
-  static void* handle = dlopen(TOVIN7RP_PATH, RTLD_NOW | RTLD_LOCAL);
-  return handle;
+inline const tovin::DynamicLibrary* Library() {
+  static std::string why;
+  static std::unique_ptr<tovin::DynamicLibrary> library =
+      tovin::DynamicLibrary::Open(TOVIN7RP_PATH, why);
+  if (library == nullptr) ADD_FAILURE() << "cannot load " << TOVIN7RP_PATH << ": " << why;
+  return library.get();
+}
+
+// The address of an export; null when the library or the export is missing.
+inline void* Find(const char* name) {
+  const tovin::DynamicLibrary* library = Library();
+  return library == nullptr ? nullptr : library->Find(name);
 }
 
 template <typename Fn>
 Fn Sym(const char* name) {
-  void* library = Library();
-  if (library == nullptr) {
-    ADD_FAILURE() << "cannot load " << TOVIN7RP_PATH;
-    return nullptr;
-  }
-  void* symbol = dlsym(library, name);
+  const tovin::DynamicLibrary* library = Library();
+  if (library == nullptr) return nullptr;
+  void* symbol = library->Find(name);
   if (symbol == nullptr) ADD_FAILURE() << "no export " << name;
   return reinterpret_cast<Fn>(symbol);
 }

@@ -1,11 +1,8 @@
 // tovin-rpt: the report library from the command line. `list` prints the catalogue;
 // `eval` parses report expressions and calls the library's functions by name through
-// dlopen, as the report designer does. Owns nothing of the library: results are copied
+// dlopen (LoadLibrary on Windows), as the report designer does. Owns nothing of the library: results are copied
 // out at once, since each call invalidates the last one's texts. The library's texts are
 // code page 1252; the command line and the output are UTF-8.
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "json_out.h"
+#include "platform/dynlib.h"
 #include "shared/cli_options.h"
 #include "tovin7rp.h"
 
@@ -108,18 +106,15 @@ std::string IsoDate(int32_t jdn) {
 class Library {
  public:
   bool Open(const std::string& path, std::string& message) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-      const char* why = dlerror();
-      message = "cannot load the report library " + path + ": " + (why ? why : "unknown error");
-      return false;
-    }
-    return true;
+    std::string why;
+    library_ = tovin::DynamicLibrary::Open(path, why);
+    if (library_ == nullptr) message = "cannot load the report library " + path + ": " + why;
+    return library_ != nullptr;
   }
-  void* Find(const std::string& name) const { return dlsym(handle_, name.c_str()); }
+  void* Find(const std::string& name) const { return library_->Find(name.c_str()); }
 
  private:
-  void* handle_ = nullptr;
+  std::unique_ptr<tovin::DynamicLibrary> library_;
 };
 
 bool SameName(const std::string& a, const char* b) {
@@ -410,17 +405,26 @@ std::string Plain(const Value& v) {
 #define TOVIN_RPT_LIBDIR_FROM_BINDIR "../lib"
 #endif
 
-// Beside the tool (the build tree), else in the library folder of an installation.
+#ifdef _WIN32
+constexpr char kLibraryName[] = "Tovin7RP.dll";
+#else
+constexpr char kLibraryName[] = "libTovin7RP.so";
+#endif
+
+bool Exists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) std::fclose(file);
+  return file != nullptr;
+}
+
+// Beside the tool (the build tree, and an installation on Windows), else in the library
+// folder of an installation.
 std::string DefaultLibrary() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "libTovin7RP.so";
-  std::string dir(self, static_cast<size_t>(n));
-  dir = dir.substr(0, dir.rfind('/') + 1);
-  const std::string beside = dir + "libTovin7RP.so";
-  const std::string installed = dir + TOVIN_RPT_LIBDIR_FROM_BINDIR + "/libTovin7RP.so";
-  if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0) return installed;
-  return beside;
+  const std::string dir = tovin::ProgramFolder();
+  if (dir.empty()) return kLibraryName;
+  const std::string beside = dir + kLibraryName;
+  const std::string installed = dir + TOVIN_RPT_LIBDIR_FROM_BINDIR + "/" + kLibraryName;
+  return !Exists(beside) && Exists(installed) ? installed : beside;
 }
 
 // Exit codes of every tool (docs/tools.md): 0 done, 1 the operation failed, 2 usage.

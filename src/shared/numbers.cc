@@ -1,6 +1,9 @@
 // Rounding follows the system's steps literally (floored remainder, a 1E-10 tolerance below
 // one half, multiplication by the negative power), because stored amounts were rounded that
 // way and results must agree to the last bit: 1.005 gives 1.01, 0.49999999999 gives 1.
+// The powers of ten come from a table of literals, never from pow: C libraries differ in
+// how exactly pow hits them, and a power off by one unit in the last place turns a whole
+// amount into one that rounds up (or 1.005 into 1.00).
 // Values the steps cannot handle come back whole rather than as "not a number": infinities
 // and NaN unchanged, values already whole at the scale unchanged, and a rounding unit beyond
 // the double range gives 0.
@@ -10,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "shared/picture.h"
 
@@ -24,25 +28,39 @@ double FlooredRemainder(double dividend, double divisor) {
 
 namespace {
 
-// The powers of ten the rounding scales by, worked out by pow once: the same bits, without a
-// pow call for each of the millions of amounts a conversion rounds.
-constexpr int32_t kPowerSpan = 32;
-struct PowersOfTen {
-  double of[2 * kPowerSpan + 1];
-  PowersOfTen() {
-    for (int32_t p = -kPowerSpan; p <= kPowerSpan; ++p) of[p + kPowerSpan] = std::pow(10.0, p);
-  }
-};
-
-const PowersOfTen& Powers() {
-  static const PowersOfTen powers;
-  return powers;
-}
-
-inline double PowerOfTen(int32_t places) {
-  if (places < -kPowerSpan || places > kPowerSpan) return std::pow(10.0, places);
-  return Powers().of[places + kPowerSpan];
-}
+// Every power of ten a double can hold, as the compiler reads the literals: the nearest
+// double to each, whatever the C library's pow makes of it. Rows of ten by token pasting
+// ("1e-" "31" "9" reads 1e-319).
+#define TOVIN_TENTHS(d) \
+  1e-##d##9, 1e-##d##8, 1e-##d##7, 1e-##d##6, 1e-##d##5, 1e-##d##4, 1e-##d##3, 1e-##d##2, \
+  1e-##d##1, 1e-##d##0
+#define TOVIN_TENS(d) \
+  1e##d##0, 1e##d##1, 1e##d##2, 1e##d##3, 1e##d##4, 1e##d##5, 1e##d##6, 1e##d##7, 1e##d##8, \
+  1e##d##9
+constexpr int32_t kLowestPower = -323;  // 10^-324 is nearer to 0 than to any double
+constexpr int32_t kHighestPower = 308;  // 10^309 is beyond the largest double
+constexpr double kTenToThe[kHighestPower - kLowestPower + 1] = {
+    1e-323, 1e-322, 1e-321, 1e-320,
+    TOVIN_TENTHS(31), TOVIN_TENTHS(30), TOVIN_TENTHS(29), TOVIN_TENTHS(28), TOVIN_TENTHS(27),
+    TOVIN_TENTHS(26), TOVIN_TENTHS(25), TOVIN_TENTHS(24), TOVIN_TENTHS(23), TOVIN_TENTHS(22),
+    TOVIN_TENTHS(21), TOVIN_TENTHS(20), TOVIN_TENTHS(19), TOVIN_TENTHS(18), TOVIN_TENTHS(17),
+    TOVIN_TENTHS(16), TOVIN_TENTHS(15), TOVIN_TENTHS(14), TOVIN_TENTHS(13), TOVIN_TENTHS(12),
+    TOVIN_TENTHS(11), TOVIN_TENTHS(10), TOVIN_TENTHS(9), TOVIN_TENTHS(8), TOVIN_TENTHS(7),
+    TOVIN_TENTHS(6), TOVIN_TENTHS(5), TOVIN_TENTHS(4), TOVIN_TENTHS(3), TOVIN_TENTHS(2),
+    TOVIN_TENTHS(1),
+    1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
+    TOVIN_TENS(), TOVIN_TENS(1), TOVIN_TENS(2), TOVIN_TENS(3), TOVIN_TENS(4), TOVIN_TENS(5),
+    TOVIN_TENS(6), TOVIN_TENS(7), TOVIN_TENS(8), TOVIN_TENS(9), TOVIN_TENS(10), TOVIN_TENS(11),
+    TOVIN_TENS(12), TOVIN_TENS(13), TOVIN_TENS(14), TOVIN_TENS(15), TOVIN_TENS(16),
+    TOVIN_TENS(17), TOVIN_TENS(18), TOVIN_TENS(19), TOVIN_TENS(20), TOVIN_TENS(21),
+    TOVIN_TENS(22), TOVIN_TENS(23), TOVIN_TENS(24), TOVIN_TENS(25), TOVIN_TENS(26),
+    TOVIN_TENS(27), TOVIN_TENS(28), TOVIN_TENS(29),
+    1e300, 1e301, 1e302, 1e303, 1e304, 1e305, 1e306, 1e307, 1e308};
+#undef TOVIN_TENTHS
+#undef TOVIN_TENS
+static_assert(kTenToThe[0 - kLowestPower] == 1 && kTenToThe[22 - kLowestPower] == 1e22 &&
+                  kTenToThe[-22 - kLowestPower] == 1e-22 && kTenToThe[-323 - kLowestPower] > 0,
+              "the table runs from 10^-323 to 10^308 in steps of one power");
 
 // The rounding from the scaled magnitude on: number is the magnitude, scaled it times the
 // factor, back the negative power that undoes the factor.
@@ -63,33 +81,24 @@ inline double RoundScaled(double number, double scaled, double back, bool negati
   return negative ? -result : result;
 }
 
-// The steps for a rounding unit beyond the table (kept apart so that the common path needs
-// no room for the pow calls).
-__attribute__((noinline)) double RoundFar(double number, int32_t places) {
-  if (!std::isfinite(number)) return number;
-  bool negative = number < 0;
-  if (negative) number = -number;
-  double factor = PowerOfTen(places);
-  double scaled = number * factor;
-  double back = places == INT32_MIN ? std::pow(10.0, -static_cast<double>(places))
-                                    : PowerOfTen(-places);
-  if (factor == 0 || !std::isfinite(back)) return 0;  // a unit beyond every double
-  return RoundScaled(number, scaled, back, negative);
-}
-
-// The same steps for the places a conversion uses, with both powers from the table (every
-// power in it is finite and non-zero).
 inline double Round(double number, int32_t places) {
-  if (places < -kPowerSpan || places > kPowerSpan) return RoundFar(number, places);
   if (!std::isfinite(number)) return number;
-  const PowersOfTen& powers = Powers();
   bool negative = number < 0;
   if (negative) number = -number;
-  const double scaled = number * powers.of[places + kPowerSpan];
-  return RoundScaled(number, scaled, powers.of[kPowerSpan - places], negative);
+  // -INT32_MIN has no int32_t; its power is beyond the table all the same.
+  const double factor = TenToThe(places);
+  const double back = TenToThe(places == INT32_MIN ? INT32_MAX : -places);
+  if (factor == 0 || !std::isfinite(back)) return 0;  // a unit beyond every double
+  return RoundScaled(number, number * factor, back, negative);
 }
 
 }  // namespace
+
+double TenToThe(int32_t power) {
+  if (power > kHighestPower) return std::numeric_limits<double>::infinity();
+  if (power < kLowestPower) return 0;
+  return kTenToThe[power - kLowestPower];
+}
 
 double KW_RoundFloat(double fNumber, int32_t liPlaces) { return Round(fNumber, liPlaces); }
 double KW_RoundReal8(double fNumber, int32_t liPlaces) { return Round(fNumber, liPlaces); }

@@ -13,6 +13,10 @@ namespace tovin {
 // The remainder that takes the sign of the divisor; divisor 0 gives the dividend.
 double FlooredRemainder(double dividend, double divisor);
 
+// The nearest double to 10^power: 0 below 10^-323, infinity above 10^308. Exact from
+// 10^0 to 10^22; the same bits on every platform, since no C library function makes them.
+double TenToThe(int32_t power);
+
 // Half away from zero at liPlaces decimals (negative: tens, hundreds ...), with a 1E-10
 // tolerance for binary representation errors. The two differ only in their report kind.
 double KW_RoundFloat(double fNumber, int32_t liPlaces);

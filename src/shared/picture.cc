@@ -12,6 +12,7 @@
 #include "shared/picture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -31,6 +32,29 @@ std::string Overflow(const std::string& picture, size_t point, const FormatSetti
     }
   }
   return out;
+}
+
+// The digits of a rounded magnitude, which lies within a few units in the last place of a
+// whole count of its last decimal's units. Below 2^50 units the nearest whole number is that
+// count, made without the C library (whose printf digits differ between platforms); beyond,
+// printf prints the double's own digits.
+void Digits(double magnitude, int decimals, std::string& int_digits, std::string& frac_digits) {
+  const double units = magnitude * TenToThe(decimals);
+  std::string digits;
+  if (units < 1125899906842624.0) {
+    digits = std::to_string(static_cast<uint64_t>(std::nearbyint(units)));
+    const size_t at_least = static_cast<size_t>(decimals) + 1;  // "0.05", not ".05"
+    if (digits.size() < at_least) digits.insert(0, at_least - digits.size(), '0');
+    int_digits = digits.substr(0, digits.size() - decimals);
+    frac_digits = digits.substr(digits.size() - decimals);
+    return;
+  }
+  int n = std::snprintf(nullptr, 0, "%.*f", decimals, magnitude);
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::snprintf(buf.data(), buf.size(), "%.*f", decimals, magnitude);
+  digits.assign(buf.data(), static_cast<size_t>(n));
+  int_digits = digits.substr(0, digits.find('.'));
+  frac_digits = decimals > 0 ? digits.substr(digits.find('.') + 1) : std::string();
 }
 
 }  // namespace
@@ -55,15 +79,9 @@ std::string PictureNumber(double value, const std::string& picture,
   if (!std::isfinite(rounded)) return Overflow(picture, point, settings);
   const bool negative = rounded < 0;
 
-  // The digits of the rounded magnitude; printf rounds correctly, and the rounded value is
-  // the nearest double to a number with exactly this many decimals.
-  int n = std::snprintf(nullptr, 0, "%.*f", decimals, std::fabs(rounded));
-  std::vector<char> buf(static_cast<size_t>(n) + 1);
-  std::snprintf(buf.data(), buf.size(), "%.*f", decimals, std::fabs(rounded));
-  std::string digits(buf.data(), static_cast<size_t>(n));
-  std::string int_digits = digits.substr(0, digits.find('.'));
-  std::string frac_digits =
-      decimals > 0 ? digits.substr(digits.find('.') + 1) : std::string();
+  std::string int_digits;
+  std::string frac_digits;
+  Digits(std::fabs(rounded), decimals, int_digits, frac_digits);
   if (int_digits == "0" && int_positions == 0) int_digits.clear();
   if (static_cast<int>(int_digits.size()) > int_positions) {
     return Overflow(picture, point, settings);

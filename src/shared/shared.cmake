@@ -10,4 +10,7 @@ add_library(tovin_shared STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cli_options.cc
   ${CMAKE_CURRENT_LIST_DIR}/json_text.cc)
 target_include_directories(tovin_shared PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tovin_shared PUBLIC tovin_platform)
+# The platform core is not on Windows yet; what is built there uses none of it.
+if(TARGET tovin_platform)
+  target_link_libraries(tovin_shared PUBLIC tovin_platform)
+endif()

@@ -1,0 +1,17 @@
+# Windows only: what the files of the cross build import, and tovin-rpt.exe loading
+# Tovin7RP.dll by name, as the report designer does.
+if(WIN32)
+  tovin_test(NAME pe_imports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pe_imports_test.cc
+             LIBS tovin_dynlib)
+  add_dependencies(pe_imports_test Tovin7RP tovin-rpt)
+
+  add_test(NAME tovin_rpt_loads_the_dll
+           COMMAND tovin-rpt --library Tovin7RP.dll eval --json "KTRP_RoundReal8(1.005, 2)"
+                   "KTRP_FmtName('john', 'smith')")
+  set_tests_properties(tovin_rpt_loads_the_dll PROPERTIES PASS_REGULAR_EXPRESSION
+    "{\"kind\":\"float\",\"value\":1.01}\r?\n{\"kind\":\"text\",\"value\":\"SMITH, John\"}")
+  add_test(NAME tovin_rpt_names_a_missing_dll
+           COMMAND tovin-rpt --library NoSuchLibrary.dll list)
+  set_tests_properties(tovin_rpt_names_a_missing_dll PROPERTIES PASS_REGULAR_EXPRESSION
+    "tovin-rpt: cannot load the report library NoSuchLibrary.dll: ")
+endif()

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -383,7 +384,6 @@ TEST(Checks, DataFolderState) {
     std::string denied;
     bool Denied(const std::string& path) {
       if (path.compare(0, denied.size(), denied) != 0 || path.size() == denied.size()) return false;
-      SetLastErrorKind(ErrorKind::kDenied);
       return true;
     }
     bool FileExists(const std::string& path) override {
@@ -392,10 +392,10 @@ TEST(Checks, DataFolderState) {
     bool DirExists(const std::string& path) override {
       return !Denied(path) && MemFileSystem::DirExists(path);
     }
-    bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
-              std::string& message) override {
-      if (Denied(path)) return message = "Access is denied.", false;
-      return MemFileSystem::Open(path, mode, share, file, message);
+    Status Open(const std::string& path, OpenMode mode, Share share,
+                std::unique_ptr<File>& file) override {
+      if (Denied(path)) return PosixError(EACCES);
+      return MemFileSystem::Open(path, mode, share, file);
     }
   };
   static const struct {

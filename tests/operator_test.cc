@@ -3,6 +3,7 @@
 // folded for a terminal, and the result file written whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ class DenyingFs : public FileSystem {
   DenyingFs(MemFileSystem& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
   std::vector<DirEntry> List(const std::string& folder, const std::string& mask,
                              const ListOptions& options) override {
-    if (folder == folder_ || Inside(folder)) return (SetLastErrorKind(ErrorKind::kDenied), std::vector<DirEntry>());
+    if (folder == folder_ || Inside(folder)) return {};
     return fs_.List(folder, mask, options);
   }
   bool Exists(const std::string& p) override { return !Inside(p) ? fs_.Exists(p) : Deny(); }
@@ -45,27 +46,21 @@ class DenyingFs : public FileSystem {
   bool SetAttributes(const std::string& p, const FileAttributes& a) override {
     return !Inside(p) ? fs_.SetAttributes(p, a) : Deny();
   }
-  bool Rename(const std::string& f, const std::string& t, std::string& m) override {
-    return fs_.Rename(f, t, m);
-  }
-  bool Replace(const std::string& f, const std::string& t, std::string& m) override {
-    return fs_.Replace(f, t, m);
-  }
-  bool Erase(const std::string& p, std::string& m) override { return fs_.Erase(p, m); }
-  bool MakeDir(const std::string& p, int& e, std::string& m) override { return fs_.MakeDir(p, e, m); }
-  bool SyncDir(const std::string& f, std::string& m) override { return fs_.SyncDir(f, m); }
-  bool FreeSpace(const std::string& p, uint64_t& b, std::string& m) override {
-    return fs_.FreeSpace(p, b, m);
-  }
-  bool Open(const std::string& p, OpenMode mode, Share share, std::unique_ptr<File>& file,
-            std::string& message) override {
-    if (Inside(p)) return (message = "Access is denied.", Deny());
-    return fs_.Open(p, mode, share, file, message);
+  Status Rename(const std::string& f, const std::string& t) override { return fs_.Rename(f, t); }
+  Status Replace(const std::string& f, const std::string& t) override { return fs_.Replace(f, t); }
+  Status Erase(const std::string& p) override { return fs_.Erase(p); }
+  Status MakeDir(const std::string& p) override { return fs_.MakeDir(p); }
+  Status SyncDir(const std::string& f) override { return fs_.SyncDir(f); }
+  Status FreeSpace(const std::string& p, uint64_t& b) override { return fs_.FreeSpace(p, b); }
+  Status Open(const std::string& p, OpenMode mode, Share share,
+              std::unique_ptr<File>& file) override {
+    if (Inside(p)) return PosixError(EACCES);
+    return fs_.Open(p, mode, share, file);
   }
 
  private:
   bool Inside(const std::string& p) const { return p.rfind(folder_ + "/", 0) == 0; }
-  bool Deny() { return (SetLastErrorKind(ErrorKind::kDenied), false); }
+  static bool Deny() { return false; }
   MemFileSystem& fs_;
   std::string folder_;
 };

@@ -219,15 +219,15 @@ DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder) {
   }
   // Only a folder that answers "no such file" holds no family table; anything else (no
   // permission, a folder under the table's name, a failing device) hides whether it does.
-  if (LastErrorKind() == ErrorKind::kMissing) return state;
+  std::unique_ptr<File> probe;
+  const Status opened = fs.Open(family, OpenMode::kRead, Share::kAny, probe);
+  if (opened.kind() == ErrorKind::kMissing) return state;
   state.kind = FolderKind::kUnreadable;
   state.reason = "Unable to read the data folder: " + family;
-  std::string why;
-  std::unique_ptr<File> probe;
   if (fs.DirExists(family))
     state.reason += " is a folder, not a file.";
-  else if (!fs.Open(family, OpenMode::kRead, Share::kAny, probe, why))
-    state.reason += ": " + why;
+  else if (!opened.ok())
+    state.reason += ": " + opened.text();
   else
     state.reason += " cannot be looked at.";  // opens, though the look before it failed
   return state;

@@ -20,6 +20,7 @@
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
 #include "update/window/update_dialog.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -110,7 +111,7 @@ struct Installation {
     std::string message;
     ASSERT_TRUE(engine::ParseFieldDefinitions(fields, descs, message)) << message;
     engine::Error error;
-    if (fs.FileExists(path)) fs.Erase(path, message);
+    if (fs.FileExists(path)) (void)fs.Erase(path);
     fs.AddDir(path.substr(0, path.rfind('/')));
     ASSERT_TRUE(engine::Table::Create(fs, path, descs, error)) << path << ": " << error.text;
     std::unique_ptr<engine::Table> t;
@@ -217,22 +218,18 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
                         "does not agree with its record count."},
       {"memo file missing", [](Installation& i) {
          i.Table(i.Dat() + "/Scheme02/Child.adt", "X,CHARACTER,4,0;Note,MEMO,10,0", {{"a"}});
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme02/Child.adm", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adm")));
        }, false, false, "The memo file of the table is missing."},
       {"child table missing", [](Installation& i) {
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt")));
        }, false, false, "/inst/Dat/Scheme02/Child.adt: The table file does not exist."},
       {"family table a folder", [](Installation& i) {
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt")));
          i.fs.AddDir(i.Dat() + "/Scheme01/Family.adt");
        }, false, false, "Scheme 1: Unable to read the data folder: /inst/Dat/Scheme01/Family.adt is a "
                         "folder, not a file."},
       {"no family table: no data folder", [](Installation& i) {
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt")));
        }, true, false, ""},
   };
   for (const Case& c : cases) {
@@ -302,8 +299,7 @@ TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
   EXPECT_TRUE(ij["folders"][0]["unreadable"].is_null());
 
   // Readable and without a family table: no data folder, a run skips it.
-  std::string m;
-  ASSERT_TRUE(inst.fs.Erase(inst.Dat() + "/Scheme01/Family.adt", m));
+  ASSERT_TRUE(Ok(inst.fs.Erase(inst.Dat() + "/Scheme01/Family.adt")));
   const std::string skipped = Command(RunInfo, inst.fs, inst.registry.get(), false).out;
   EXPECT_TRUE(Has(skipped, "(of 3 records: 1 deleted, 1 without Family.adt)")) << skipped;
   EXPECT_TRUE(Has(skipped, ", not a data folder (no Family.adt): a run skips it")) << skipped;

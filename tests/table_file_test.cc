@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "platform/memfs.h"
 #include "both_fs_fixture.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace engine {

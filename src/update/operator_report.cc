@@ -65,7 +65,7 @@ PassFiles ReadPassFiles(FileSystem& fs, const std::string& folder) {
   std::string text, reason;
   // The pass replaces the record by a rename and never opens it in place: reading it
   // meanwhile neither waits nor disturbs. A large file is no record of ours.
-  if (fs.FileSize(path, size) && size < 4096 && fs.ReadFile(path, text, reason))
+  if (fs.FileSize(path, size) && size < 4096 && fs.ReadFile(path, text).ok())
     p.have_intent = DecodeIntent(text, p.intent, reason);
   return p;
 }

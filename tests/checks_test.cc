@@ -426,10 +426,10 @@ void MakeTable(MemFileSystem& fs, const std::string& path, const StructureArray&
   std::vector<engine::FieldDesc> fields;
   std::string m;
   ASSERT_TRUE(engine::ParseFieldDefinitions(FieldDefinitionText(structure), fields, m)) << m;
-  engine::Error e;
-  ASSERT_TRUE(engine::Table::Create(fs, path, fields, e));
+  Status e;
+  ASSERT_TRUE(Ok(engine::Table::Create(fs, path, fields)));
   std::unique_ptr<engine::Table> t;
-  ASSERT_TRUE(engine::Table::Open(fs, path, true, t, e));
+  ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));
   FieldValue v;
   for (int i = 0; i < records; ++i) {
     ASSERT_TRUE(t->Append());
@@ -439,7 +439,7 @@ void MakeTable(MemFileSystem& fs, const std::string& path, const StructureArray&
         ASSERT_TRUE(t->FieldPut(int(f) + 1, v));
       }
   }
-  ASSERT_TRUE(t->Close(e));
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 // The rebuilt timesheet table is larger than the old one: the requirement is its size in
@@ -453,8 +453,8 @@ TEST(Checks, DiskSpaceIsWhatTheRebuildWrites) {
   uint64_t old_size = 0;
   ASSERT_TRUE(i.fs.FileSize(folder + "/ActualTs.adt", old_size));
   engine::TableSummary census;
-  engine::Error e;
-  ASSERT_TRUE(engine::PeekTable(i.fs, folder + "/ActualTs.adt", census, e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(engine::PeekTable(i.fs, folder + "/ActualTs.adt", census)));
   EXPECT_EQ(500u, census.records);
   const uint64_t rebuilt = RebuiltTableSize("ActualTs.adt", 500, census.memo_size);
   EXPECT_GT(rebuilt, old_size);

@@ -110,12 +110,12 @@ struct Installation {
     std::vector<engine::FieldDesc> descs;
     std::string message;
     ASSERT_TRUE(engine::ParseFieldDefinitions(fields, descs, message)) << message;
-    engine::Error error;
+    Status error;
     if (fs.FileExists(path)) (void)fs.Erase(path);
     fs.AddDir(path.substr(0, path.rfind('/')));
-    ASSERT_TRUE(engine::Table::Create(fs, path, descs, error)) << path << ": " << error.text;
+    ASSERT_TRUE(Ok(engine::Table::Create(fs, path, descs))) << path;
     std::unique_ptr<engine::Table> t;
-    ASSERT_TRUE(engine::Table::Open(fs, path, true, t, error)) << error.text;
+    ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));
     for (const auto& row : rows) {
       ASSERT_TRUE(t->Append());
       for (size_t i = 0; i < row.size(); ++i) {
@@ -124,7 +124,7 @@ struct Installation {
         ASSERT_TRUE(t->FieldPut(int(i) + 1, v));
       }
     }
-    ASSERT_TRUE(t->Close(error)) << error.text;
+    ASSERT_TRUE(Ok(t->Close()));
   }
 };
 

@@ -110,14 +110,14 @@ std::map<std::string, std::string> DumpFolder(FileSystem& fs, const std::string&
     std::string& text = out[e.name];
     const bool table = e.name.size() > 4 && Upper(e.name.substr(e.name.size() - 4)) == ".ADT";
     std::unique_ptr<engine::Table> t;
-    engine::Error error;
+    Status error;
     if (!table) {
       if (Upper(e.name.substr(e.name.size() > 4 ? e.name.size() - 4 : 0)) != ".ADM")
         (void)fs.ReadFile(path, text);
       continue;
     }
-    if (!engine::Table::Open(fs, path, false, t, error)) {
-      text = "cannot open: " + error.text;
+    if (!(error = engine::Table::Open(fs, path, false, t)).ok()) {
+      text = "cannot open: " + error.text();
       continue;
     }
     for (const engine::FieldDesc& f : t->Fields())

@@ -26,13 +26,11 @@ std::vector<FieldDesc> Fields(const std::string& text) {
 // A table of n records at path: Name "<tag><i>", Note a memo when the table has one.
 void MakeTable(FileSystem& fs, const std::string& path, const std::string& tag, int n,
                bool memo = true) {
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0"
-                                                  : "Name,CHARACTER,8,0"),
-                            e))
-      << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0"
+                                                  : "Name,CHARACTER,8,0"))));
   std::unique_ptr<Table> t;
-  ASSERT_TRUE(Table::Open(fs, path, true, t, e)) << e.text;
+  ASSERT_TRUE(Ok(Table::Open(fs, path, true, t)));
   for (int i = 1; i <= n; ++i) {
     ASSERT_TRUE(t->Append());
     FieldValue v;
@@ -43,14 +41,14 @@ void MakeTable(FileSystem& fs, const std::string& path, const std::string& tag, 
       ASSERT_TRUE(t->FieldPut(2, v));
     }
   }
-  ASSERT_TRUE(t->Close(e)) << e.text;
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 // The tag of the table at path when it opens whole with n records; else why not.
 std::string TagOf(FileSystem& fs, const std::string& path, int n) {
   std::unique_ptr<Table> t;
-  Error e;
-  if (!Table::Open(fs, path, false, t, e)) return e.text;
+  Status e;
+  if (!(e = Table::Open(fs, path, false, t)).ok()) return e.text();
   if (t->LastRec() != uint32_t(n)) return "count " + std::to_string(t->LastRec());
   FieldValue v;
   t->GoTo(uint32_t(n));
@@ -398,8 +396,8 @@ TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
   {
     MemFileSystem fs;
     fs.AddDir("/d");
-    Error e;
-    ASSERT_TRUE(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e));
+    Status e;
+    ASSERT_TRUE(Ok(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))));
     points = fs.MutatingOps();
   }
   for (uint64_t at = 1; at <= points + 1; ++at) {
@@ -407,17 +405,17 @@ TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
     MemFileSystem fs;
     fs.AddDir("/d");
     fs.CrashAtOp(at);
-    Error e;
-    EXPECT_EQ(at > points, Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e));
+    Status e;
+    EXPECT_EQ(at > points, (e = Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))).ok());
     fs.Restart();
     if (fs.FileExists("/d/E.adt")) {
       EXPECT_EQ("count 0", TagOf(fs, "/d/E.adt", 1));  // opens: an empty table
     } else {
       // The next run creates it over the memo file left alone.
-      ASSERT_TRUE(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e)) << e.text;
+      ASSERT_TRUE(Ok(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))));
     }
     std::unique_ptr<Table> t;
-    ASSERT_TRUE(Table::Open(fs, "/d/E.adt", true, t, e)) << e.text;
+    ASSERT_TRUE(Ok(Table::Open(fs, "/d/E.adt", true, t)));
   }
 }
 
@@ -430,14 +428,14 @@ TEST(Create, WithoutDurabilityTheFirstCommitMakesBothFilesWhole) {
     MemFileSystem fs;
     fs.AddDir("/d");
     ASSERT_TRUE(Ok(fs.SyncDir("/d")));
-    Error e;
-    ASSERT_TRUE(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"), e,
-                              false)) << e.text;
+    Status e;
+    ASSERT_TRUE(Ok(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"),
+                              false)));
     std::unique_ptr<MemFileSystem> crashed = fs.DurableClone();
     EXPECT_EQ("", Names(*crashed));  // nothing of it was synced
 
     std::unique_ptr<Table> t;
-    ASSERT_TRUE(Table::Open(fs, "/d/N.adt", true, t, e)) << e.text;
+    ASSERT_TRUE(Ok(Table::Open(fs, "/d/N.adt", true, t)));
     t->AssumeUnsynced();
     for (int i = 1; i <= records; ++i) {
       ASSERT_TRUE(t->Append());
@@ -445,12 +443,12 @@ TEST(Create, WithoutDurabilityTheFirstCommitMakesBothFilesWhole) {
       v.SetText("n" + std::to_string(i));
       ASSERT_TRUE(t->FieldPut(1, v));
     }
-    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Close()));
     ASSERT_TRUE(Ok(fs.SyncDir("/d")));  // the folder is the caller's
     fs.Crash();
     fs.Restart();
     std::unique_ptr<Table> back;
-    ASSERT_TRUE(Table::Open(fs, "/d/N.adt", true, back, e)) << e.text;
+    ASSERT_TRUE(Ok(Table::Open(fs, "/d/N.adt", true, back)));
     EXPECT_EQ(uint32_t(records), back->LastRec());
   }
 }

@@ -773,9 +773,9 @@ TEST(UpdateRun, TheTableLayersErrorBoxIsShownAndLogged) {
   run.steps.folder_steps[6].run = [](UpdateDialog& d, const std::string& folder, std::string&) {
     std::vector<engine::FieldDesc> fields;
     std::string m;
-    engine::Error e;
+    Status e;
     if (!engine::ParseFieldDefinitions("Name,CHARACTER,4,0", fields, m) ||
-        !engine::Table::Create(d.Fs(), folder + "/Probe.adt", fields, e))
+        !(e = engine::Table::Create(d.Fs(), folder + "/Probe.adt", fields)).ok())
       return false;
     KW_DbServer probe(folder + "/Probe.adt", false, d.Fs());
     probe.FieldGetSym("Nmae");

@@ -285,8 +285,7 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
     const std::string path = KW_FullPath(folder, name);
     uint64_t size = 0;
     engine::TableSummary census;
-    engine::Error error;
-    if (engine::PeekTable(fs, path, census, error)) {
+    if (engine::PeekTable(fs, path, census).ok()) {
       // The address table gains the scheme's own address in its first rebuild.
       uint64_t records = census.records + (Upper(name) == "ADDRESS.ADT" ? 1 : 0);
       size = RebuiltTableSize(name, records, census.memo_size);

@@ -30,16 +30,15 @@ struct Probe {
 Probe ProbeTable(FileSystem& fs, const std::string& path) {
   Probe p;
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
-  if (!engine::Table::Open(fs, path, false, t, e)) {
-    p.code = e.code ? e.code : engine::kErrIo;
-    p.reason = e.text;
+  const Status e = engine::Table::Open(fs, path, false, t);
+  if (!e.ok()) {
+    p.code = e.code() ? e.code() : engine::kErrIo;
+    p.reason = e.text();
     return p;
   }
   p.records = t->LastRec();
   for (const engine::FieldDesc& f : t->Fields()) p.fields.push_back(Upper(f.name));
-  engine::Error ignored;
-  t->Close(ignored);
+  (void)t->Close();
   return p;
 }
 

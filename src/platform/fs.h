@@ -1,7 +1,8 @@
 // The file system as the programs need it: listings by mask, attributes, rename and erase,
 // free space, and files opened with a sharing mode that every program of ours honours.
 // Names are found whatever their case, as on Windows. One abstract class; PosixFileSystem
-// is the real one, MemFileSystem (memfs.h) the fake.
+// is the real one, MemFileSystem (memfs.h) the fake. Every operation that can fail for a
+// reason answers with a Status (status.h), the one error value of the system.
 #pragma once
 
 #include <cstddef>
@@ -98,8 +99,9 @@ class File {
 // The operations that can fail for a reason return a Status: on failure its kind, the
 // Windows result code and the operating system's reason worded for users ("The process
 // cannot access the file because it is being used by another process."), and out params
-// left untouched. The questions (Exists and its kin, FileSize, the attributes) answer
-// false without a reason. Paths are native paths. No operation blocks on another program's
+// left untouched. A caller that decides by the failure asks its kind, never its text. The
+// questions (Exists and its kin, FileSize, the attributes) answer false without a reason:
+// a caller that must tell "not there" from "not reachable" opens the file instead. Paths are native paths. No operation blocks on another program's
 // lock.
 //
 // Names in any case: every operation that looks up an existing path first tries it as

@@ -48,10 +48,9 @@ std::vector<engine::FieldDesc> Fields(const StructureArray& s) {
 // in every tenth record.
 void Fill(const std::string& path, const std::vector<engine::FieldDesc>& fields, uint32_t n) {
   FileSystem& fs = *FileSystem::Default();
-  engine::Error e;
-  if (!engine::Table::Create(fs, path, fields, e)) Die(e.text);
+  if (Status e = engine::Table::Create(fs, path, fields); !e.ok()) Die(e.text());
   KW_DbServer db(path, false, fs);
-  if (!db.IsOpen()) Die(db.OpenErrorText());
+  if (!db.IsOpen()) Die(db.OpenFailure().text());
   FieldValue v;
   for (uint32_t i = 1; i <= n; ++i) {
     if (!db.Append()) Die("append failed");
@@ -84,7 +83,7 @@ void Fill(const std::string& path, const std::vector<engine::FieldDesc>& fields,
 double Walk(const std::string& from) {
   double t0 = Now();
   KW_DbServer src(from, true, *FileSystem::Default());
-  if (!src.IsOpen()) Die(src.OpenErrorText());
+  if (!src.IsOpen()) Die(src.OpenFailure().text());
   const int n = src.FCount();
   std::vector<FieldValue> values(n + 1);
   for (src.GoTop(); !src.EoF(); src.Skip(1))
@@ -98,8 +97,7 @@ double EngineCopy(const std::string& from, const std::string& to,
                   const std::vector<engine::FieldDesc>& fields, double& commit) {
   FileSystem& fs = *FileSystem::Default();
   double t0 = Now();
-  engine::Error e;
-  if (!engine::Table::Create(fs, to, fields, e)) Die(e.text);
+  if (Status e = engine::Table::Create(fs, to, fields); !e.ok()) Die(e.text());
   KW_DbServer src(from, false, fs), dst(to, false, fs);
   if (!src.IsOpen() || !dst.IsOpen()) Die("cannot open the tables");
   const int n = src.FCount();

@@ -74,8 +74,7 @@ double SqliteCopy(const std::string& db_path, const std::string& old_table, bool
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr);
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
-  if (!engine::Table::Open(*FileSystem::Default(), old_table, false, t, e)) return 0;
+  if (!engine::Table::Open(*FileSystem::Default(), old_table, false, t).ok()) return 0;
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   FieldValue v;
   for (t->GoTop(); !t->EoF(); t->Skip(1)) {

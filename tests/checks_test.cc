@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "update/checks/server_type.h"
 #include "update/ui/scripted_view.h"
 #include "update/window/app.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -63,8 +65,7 @@ TEST(Checks, ServerTypeFromTheSystemIni) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ini ? c.ini : "(none)");
     Window w;
-    std::string m;
-    w.inst.fs.Erase(w.inst.System() + "/KT-System.ini", m);
+    (void)w.inst.fs.Erase(w.inst.System() + "/KT-System.ini");
     if (c.ini) w.inst.fs.AddFile(w.inst.System() + "/KT-System.ini", c.ini);
     UpdateDialog& d = w.Open();
     EXPECT_EQ(c.code, d.ServerTypeCode());
@@ -97,9 +98,8 @@ TEST(Checks, AccessFileHeldByUpdate) {
     const std::string access = inst.System() + "/Access.Dat";
     if (c.exists) inst.fs.AddFile(access, "x");
     std::unique_ptr<File> held;
-    std::string m;
     if (c.held != Share::kAny) {
-      ASSERT_TRUE(inst.fs.Open(access, OpenMode::kRead, c.held, held, m));
+      ASSERT_TRUE(Ok(inst.fs.Open(access, OpenMode::kRead, c.held, held)));
     }
     UpdateInstallation ui;
     ui.data_path = inst.data_path;
@@ -108,7 +108,7 @@ TEST(Checks, AccessFileHeldByUpdate) {
     held.reset();
     // Released: the probe kept no lock behind.
     if (c.exists) {
-      EXPECT_TRUE(inst.fs.Open(access, OpenMode::kRead, Share::kExclusive, held, m));
+      EXPECT_TRUE(Ok(inst.fs.Open(access, OpenMode::kRead, Share::kExclusive, held)));
     }
   }
 }
@@ -125,10 +125,10 @@ TEST(Checks, AccessFileIsCreatedHeldAndReleased) {
             w.inst.fs.Contents(access));
   EXPECT_FALSE(w.inst.fs.FileExists(w.inst.data_path + "/Tmp/a.tmp"));  // emptied on creation
   std::unique_ptr<File> other;
-  EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other, message));
+  EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other).ok());
   EXPECT_TRUE(d.SystemAccessClose());
   EXPECT_TRUE(w.inst.fs.DirExists(w.inst.data_path + "/Tmp/sub"));  // subfolders stay
-  EXPECT_TRUE(w.inst.fs.Open(access, OpenMode::kRead, Share::kExclusive, other, message));
+  EXPECT_TRUE(Ok(w.inst.fs.Open(access, OpenMode::kRead, Share::kExclusive, other)));
   EXPECT_TRUE(d.SystemAccessClose());  // nothing held: true
 }
 
@@ -188,11 +188,9 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
   ASSERT_NE(nullptr, mkdtemp(dir_template));
   const std::string root = dir_template;
   FileSystem& fs = *FileSystem::Default();
-  int err = 0;
-  std::string m;
-  for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) fs.MakeDir(root + sub, err, m);
+  for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) (void)fs.MakeDir(root + sub);
   const std::string access = root + "/Dat/System/Access.Dat";
-  ASSERT_TRUE(fs.WriteFileAtomic(access, "held\r\n", m)) << m;
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(access, "held\r\n")));
 
   int ready[2], release[2];
   ASSERT_EQ(0, pipe(ready));
@@ -201,8 +199,7 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::unique_ptr<File> held;
-    std::string reason;
-    bool ok = FileSystem::Default()->Open(access, OpenMode::kRead, Share::kExclusive, held, reason);
+    bool ok = FileSystem::Default()->Open(access, OpenMode::kRead, Share::kExclusive, held).ok();
     char c = ok ? '1' : '0';
     if (write(ready[1], &c, 1) != 1) _exit(2);
     if (read(release[0], &c, 1) < 0) _exit(3);
@@ -230,7 +227,7 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
   EXPECT_TRUE(d.SystemAccessLock(message)) << message;  // free once the other is gone
   d.SystemAccessClose();
   for (const char* f : {"/Dat/System/Access.Dat", "/Dat/System", "/Dat", "/Tmp", ""}) {
-    fs.Erase(root + f, m);
+    (void)fs.Erase(root + f);
     rmdir((root + f).c_str());
   }
 }
@@ -242,9 +239,7 @@ TEST(Checks, AccessProbesNeverMakeAStartingRunFail) {
   ASSERT_NE(nullptr, mkdtemp(dir_template));
   const std::string root = dir_template;
   FileSystem& fs = *FileSystem::Default();
-  int err = 0;
-  std::string m;
-  for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) fs.MakeDir(root + sub, err, m);
+  for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) (void)fs.MakeDir(root + sub);
   Window w(&fs);
   w.inst.SetDataPath(root);
   UpdateDialog& d = w.Open();
@@ -294,8 +289,7 @@ TEST(Checks, TheRunWaitsOutABriefHoldOfTheAccessFile) {
     const std::string access = w.inst.System() + "/Access.Dat";
     w.inst.fs.AddFile(access, AccessFileLine());
     std::unique_ptr<File> probe;
-    std::string m;
-    ASSERT_TRUE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, probe, m));
+    ASSERT_TRUE(Ok(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, probe)));
     std::thread releaser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
       probe.reset();
@@ -358,7 +352,7 @@ TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
     // Held by the run, and nothing left beside it.
     std::unique_ptr<File> other;
     if (c.after != kNone) {
-      EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other, message));
+      EXPECT_FALSE(w.inst.fs.Open(access, OpenMode::kRead, Share::kShared, other).ok());
     }
     std::vector<std::string> left;
     for (const DirEntry& e : w.inst.fs.List(w.inst.System(), "Access.Dat*", ListOptions()))
@@ -383,7 +377,6 @@ TEST(Checks, DataFolderState) {
     std::string denied;
     bool Denied(const std::string& path) {
       if (path.compare(0, denied.size(), denied) != 0 || path.size() == denied.size()) return false;
-      SetLastErrorKind(ErrorKind::kDenied);
       return true;
     }
     bool FileExists(const std::string& path) override {
@@ -392,10 +385,10 @@ TEST(Checks, DataFolderState) {
     bool DirExists(const std::string& path) override {
       return !Denied(path) && MemFileSystem::DirExists(path);
     }
-    bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
-              std::string& message) override {
-      if (Denied(path)) return message = "Access is denied.", false;
-      return MemFileSystem::Open(path, mode, share, file, message);
+    Status Open(const std::string& path, OpenMode mode, Share share,
+                std::unique_ptr<File>& file) override {
+      if (Denied(path)) return PosixError(EACCES);
+      return MemFileSystem::Open(path, mode, share, file);
     }
   };
   static const struct {
@@ -433,10 +426,10 @@ void MakeTable(MemFileSystem& fs, const std::string& path, const StructureArray&
   std::vector<engine::FieldDesc> fields;
   std::string m;
   ASSERT_TRUE(engine::ParseFieldDefinitions(FieldDefinitionText(structure), fields, m)) << m;
-  engine::Error e;
-  ASSERT_TRUE(engine::Table::Create(fs, path, fields, e));
+  Status e;
+  ASSERT_TRUE(Ok(engine::Table::Create(fs, path, fields)));
   std::unique_ptr<engine::Table> t;
-  ASSERT_TRUE(engine::Table::Open(fs, path, true, t, e));
+  ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));
   FieldValue v;
   for (int i = 0; i < records; ++i) {
     ASSERT_TRUE(t->Append());
@@ -446,7 +439,7 @@ void MakeTable(MemFileSystem& fs, const std::string& path, const StructureArray&
         ASSERT_TRUE(t->FieldPut(int(f) + 1, v));
       }
   }
-  ASSERT_TRUE(t->Close(e));
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 // The rebuilt timesheet table is larger than the old one: the requirement is its size in
@@ -460,8 +453,8 @@ TEST(Checks, DiskSpaceIsWhatTheRebuildWrites) {
   uint64_t old_size = 0;
   ASSERT_TRUE(i.fs.FileSize(folder + "/ActualTs.adt", old_size));
   engine::TableSummary census;
-  engine::Error e;
-  ASSERT_TRUE(engine::PeekTable(i.fs, folder + "/ActualTs.adt", census, e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(engine::PeekTable(i.fs, folder + "/ActualTs.adt", census)));
   EXPECT_EQ(500u, census.records);
   const uint64_t rebuilt = RebuiltTableSize("ActualTs.adt", 500, census.memo_size);
   EXPECT_GT(rebuilt, old_size);

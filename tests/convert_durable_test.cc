@@ -13,6 +13,7 @@
 #include "update/convert/steps.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -23,12 +24,12 @@ const int kFamilies = 2000;
 void MakeFamilies(FileSystem& fs, const std::string& path) {
   std::vector<engine::FieldDesc> fields;
   std::string msg;
-  engine::Error e;
+  Status e;
   ASSERT_TRUE(engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureFamily()),
                                             fields, msg));
   std::unique_ptr<engine::Table> t;
-  ASSERT_TRUE(engine::Table::Create(fs, path, fields, e));
-  ASSERT_TRUE(engine::Table::Open(fs, path, true, t, e));
+  ASSERT_TRUE(Ok(engine::Table::Create(fs, path, fields)));
+  ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));
   FieldValue v;
   for (int i = 0; i < kFamilies; ++i) {
     t->Append();
@@ -37,14 +38,14 @@ void MakeFamilies(FileSystem& fs, const std::string& path) {
     v.SetText("Note " + std::to_string(i));
     t->FieldPut(t->FieldPos("Fa_Note"), v);
   }
-  ASSERT_TRUE(t->Close(e));
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 // Records of the table at path that carry all their codes and notes; -1 when it cannot open.
 int IntactRecords(FileSystem& fs, const std::string& path) {
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
-  if (!fs.FileExists(path) || !engine::Table::Open(fs, path, false, t, e)) return -1;
+  Status e;
+  if (!fs.FileExists(path) || !(e = engine::Table::Open(fs, path, false, t)).ok()) return -1;
   int n = 0;
   FieldValue code, note;
   for (t->GoTop(); !t->EoF(); t->Skip(1)) {

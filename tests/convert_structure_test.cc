@@ -14,6 +14,7 @@
 #include "update/convert/steps.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -24,11 +25,11 @@ const char kSystemFolder[] = "/i/Dat/System";
 void MakeTable(FileSystem& fs, const std::string& path, const StructureArray& structure) {
   std::vector<engine::FieldDesc> fields;
   std::string msg;
-  engine::Error e;
+  Status e;
   ASSERT_TRUE(engine::ParseFieldDefinitions(FieldDefinitionText(structure), fields, msg)) << msg;
   std::unique_ptr<engine::Table> t;
-  ASSERT_TRUE(engine::Table::Create(fs, path, fields, e)) << e.text;
-  ASSERT_TRUE(engine::Table::Open(fs, path, true, t, e)) << e.text;
+  ASSERT_TRUE(Ok(engine::Table::Create(fs, path, fields)));
+  ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));
   FieldValue v;
   for (int i = 1; i <= 3; ++i) {
     t->Append();
@@ -38,7 +39,7 @@ void MakeTable(FileSystem& fs, const std::string& path, const StructureArray& st
       ASSERT_TRUE(t->FieldPut(static_cast<int>(f) + 1, v));
     }
   }
-  ASSERT_TRUE(t->Close(e)) << e.text;
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 using Files = std::map<std::string, std::string>;  // name -> bytes

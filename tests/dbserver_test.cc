@@ -13,6 +13,7 @@
 #include "engine/table.h"
 #include "platform/memfs.h"
 #include "update/tables/connection.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -28,8 +29,8 @@ void MakeTable(FileSystem& fs, const std::string& path, const std::string& defs,
   std::vector<engine::FieldDesc> fields;
   std::string message;
   ASSERT_TRUE(engine::ParseFieldDefinitions(defs, fields, message)) << message;
-  engine::Error e;
-  ASSERT_TRUE(engine::Table::Create(fs, path, fields, e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(engine::Table::Create(fs, path, fields)));
   KW_DbServer db(path, false, fs);
   for (int i = 1; i <= records; ++i) {
     ASSERT_TRUE(db.Append());
@@ -111,7 +112,7 @@ TEST_F(DbServerTest, FailedOpensAreNotOpen) {
   for (const auto& c : cases) {
     auto db = std::make_unique<KW_DbServer>(c.path, false);
     EXPECT_FALSE(db->IsOpen()) << c.path;
-    EXPECT_EQ(db->OpenError(), c.code) << c.path;
+    EXPECT_EQ(db->OpenFailure().code(), c.code) << c.path;
     EXPECT_TRUE(db->EoF());
     EXPECT_FALSE(db->Append());
     KW_CloseServer(db);
@@ -121,7 +122,7 @@ TEST_F(DbServerTest, FailedOpensAreNotOpen) {
   ASSERT_TRUE(holder.IsOpen());
   KW_DbServer second("/d/T.adt", false);
   EXPECT_FALSE(second.IsOpen());
-  EXPECT_EQ(second.OpenError(), engine::kErrInUse);
+  EXPECT_EQ(second.OpenFailure().code(), engine::kErrInUse);
 
   AX_SetConnectionHandle(0);
   KW_DbServer unconnected("/d/T.adt", true);

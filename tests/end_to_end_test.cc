@@ -15,6 +15,7 @@
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/schema/structures.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -42,8 +43,8 @@ struct TableDump {
 
 bool Dump(const std::string& path, TableDump& out) {
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
-  if (!engine::Table::Open(*FileSystem::Default(), path, false, t, e)) return false;
+  Status e;
+  if (!(e = engine::Table::Open(*FileSystem::Default(), path, false, t)).ok()) return false;
   for (const engine::FieldDesc& f : t->Fields())
     out.fields.push_back({f.name, engine::TypeWord(f.type), f.length, f.decimals});
   out.records = t->LastRec();
@@ -62,9 +63,9 @@ bool Dump(const std::string& path, TableDump& out) {
 // One field of every record, as numbers, and the text of another.
 std::vector<double> Numbers(const std::string& path, const std::string& field) {
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
+  Status e;
   std::vector<double> out;
-  EXPECT_TRUE(engine::Table::Open(*FileSystem::Default(), path, false, t, e)) << e.text;
+  EXPECT_TRUE(Ok(engine::Table::Open(*FileSystem::Default(), path, false, t)));
   if (!t) return out;
   const int pos = t->FieldPos(field);
   EXPECT_GT(pos, 0) << field;
@@ -74,9 +75,9 @@ std::vector<double> Numbers(const std::string& path, const std::string& field) {
 
 std::vector<std::string> Texts(const std::string& path, const std::string& field) {
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
+  Status e;
   std::vector<std::string> out;
-  EXPECT_TRUE(engine::Table::Open(*FileSystem::Default(), path, false, t, e)) << e.text;
+  EXPECT_TRUE(Ok(engine::Table::Open(*FileSystem::Default(), path, false, t)));
   if (!t) return out;
   const int pos = t->FieldPos(field);
   EXPECT_GT(pos, 0) << field;

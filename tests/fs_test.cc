@@ -16,6 +16,7 @@
 #include "platform/fs.h"
 #include "platform/late_close.h"
 #include "platform/memfs.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -25,12 +26,6 @@ const char kSharing[] =
 const char kDenied[] = "Access is denied.";
 const char kExists[] = "Cannot create a file when that file already exists.";
 const char kNotFound[] = "The system cannot find the file specified.";
-
-// Success, or the failure's kind and text in the test's output.
-::testing::AssertionResult Ok(const Status& s) {
-  if (s.ok()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ErrorKindName(s.kind()) << ": " << s.text();
-}
 
 struct PosixEnv {
   FileSystem* fs = FileSystem::Default();
@@ -287,32 +282,6 @@ TYPED_TEST(FsTest, FailuresCarryTheirKind) {
   expect(fs.Erase(this->P("u.adt")), ErrorKind::kDenied, 5, kDenied);
   expect(fs.Open(this->P("u.adt"), OpenMode::kReadWrite, Share::kAny, f), ErrorKind::kDenied, 5, kDenied);
   expect(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f), ErrorKind::kDenied, 5, kDenied);
-}
-
-// The calls kept for callers not yet on Status answer as before: the text into message and
-// the kind into the thread's LastErrorKind, through a MemFileSystem as through its base.
-TEST(TransitionalCallsTest, MessageAndThreadKindAsBefore) {
-  MemFileSystem mem;
-  mem.AddFile("/d/a", "x");
-  std::string m;
-  std::unique_ptr<File> f;
-  SetLastErrorKind(ErrorKind::kNone);
-  EXPECT_FALSE(mem.Open("/d/none", OpenMode::kRead, Share::kAny, f, m));
-  EXPECT_EQ(kNotFound, m);
-  EXPECT_EQ(ErrorKind::kMissing, LastErrorKind());
-  FileSystem& fs = mem;
-  ASSERT_TRUE(fs.Open("/d/a", OpenMode::kRead, Share::kExclusive, f, m)) << m;
-  std::unique_ptr<File> other;
-  EXPECT_FALSE(fs.Open("/d/a", OpenMode::kRead, Share::kShared, other, m));
-  EXPECT_EQ(kSharing, m);
-  EXPECT_EQ(ErrorKind::kInUse, LastErrorKind());
-  m.clear();
-  EXPECT_FALSE(f->Write(0, "y", 1, m));  // a read-only handle
-  EXPECT_FALSE(m.empty());
-  int os_error = -1;
-  EXPECT_FALSE(mem.MakeDir("/d", os_error, m));
-  EXPECT_EQ(kExists, m);
-  EXPECT_EQ(ErrorKind::kExists, LastErrorKind());
 }
 
 TEST(ErrorKindTest, ErrnoValuesAndNames) {

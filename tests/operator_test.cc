@@ -3,6 +3,7 @@
 // folded for a terminal, and the result file written whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
 #include "update/window/update_dialog.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -30,7 +32,7 @@ class DenyingFs : public FileSystem {
   DenyingFs(MemFileSystem& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
   std::vector<DirEntry> List(const std::string& folder, const std::string& mask,
                              const ListOptions& options) override {
-    if (folder == folder_ || Inside(folder)) return (SetLastErrorKind(ErrorKind::kDenied), std::vector<DirEntry>());
+    if (folder == folder_ || Inside(folder)) return {};
     return fs_.List(folder, mask, options);
   }
   bool Exists(const std::string& p) override { return !Inside(p) ? fs_.Exists(p) : Deny(); }
@@ -45,27 +47,21 @@ class DenyingFs : public FileSystem {
   bool SetAttributes(const std::string& p, const FileAttributes& a) override {
     return !Inside(p) ? fs_.SetAttributes(p, a) : Deny();
   }
-  bool Rename(const std::string& f, const std::string& t, std::string& m) override {
-    return fs_.Rename(f, t, m);
-  }
-  bool Replace(const std::string& f, const std::string& t, std::string& m) override {
-    return fs_.Replace(f, t, m);
-  }
-  bool Erase(const std::string& p, std::string& m) override { return fs_.Erase(p, m); }
-  bool MakeDir(const std::string& p, int& e, std::string& m) override { return fs_.MakeDir(p, e, m); }
-  bool SyncDir(const std::string& f, std::string& m) override { return fs_.SyncDir(f, m); }
-  bool FreeSpace(const std::string& p, uint64_t& b, std::string& m) override {
-    return fs_.FreeSpace(p, b, m);
-  }
-  bool Open(const std::string& p, OpenMode mode, Share share, std::unique_ptr<File>& file,
-            std::string& message) override {
-    if (Inside(p)) return (message = "Access is denied.", Deny());
-    return fs_.Open(p, mode, share, file, message);
+  Status Rename(const std::string& f, const std::string& t) override { return fs_.Rename(f, t); }
+  Status Replace(const std::string& f, const std::string& t) override { return fs_.Replace(f, t); }
+  Status Erase(const std::string& p) override { return fs_.Erase(p); }
+  Status MakeDir(const std::string& p) override { return fs_.MakeDir(p); }
+  Status SyncDir(const std::string& f) override { return fs_.SyncDir(f); }
+  Status FreeSpace(const std::string& p, uint64_t& b) override { return fs_.FreeSpace(p, b); }
+  Status Open(const std::string& p, OpenMode mode, Share share,
+              std::unique_ptr<File>& file) override {
+    if (Inside(p)) return PosixError(EACCES);
+    return fs_.Open(p, mode, share, file);
   }
 
  private:
   bool Inside(const std::string& p) const { return p.rfind(folder_ + "/", 0) == 0; }
-  bool Deny() { return (SetLastErrorKind(ErrorKind::kDenied), false); }
+  static bool Deny() { return false; }
   MemFileSystem& fs_;
   std::string folder_;
 };
@@ -114,12 +110,12 @@ struct Installation {
     std::vector<engine::FieldDesc> descs;
     std::string message;
     ASSERT_TRUE(engine::ParseFieldDefinitions(fields, descs, message)) << message;
-    engine::Error error;
-    if (fs.FileExists(path)) fs.Erase(path, message);
+    Status error;
+    if (fs.FileExists(path)) (void)fs.Erase(path);
     fs.AddDir(path.substr(0, path.rfind('/')));
-    ASSERT_TRUE(engine::Table::Create(fs, path, descs, error)) << path << ": " << error.text;
+    ASSERT_TRUE(Ok(engine::Table::Create(fs, path, descs))) << path;
     std::unique_ptr<engine::Table> t;
-    ASSERT_TRUE(engine::Table::Open(fs, path, true, t, error)) << error.text;
+    ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));
     for (const auto& row : rows) {
       ASSERT_TRUE(t->Append());
       for (size_t i = 0; i < row.size(); ++i) {
@@ -128,7 +124,7 @@ struct Installation {
         ASSERT_TRUE(t->FieldPut(int(i) + 1, v));
       }
     }
-    ASSERT_TRUE(t->Close(error)) << error.text;
+    ASSERT_TRUE(Ok(t->Close()));
   }
 };
 
@@ -222,22 +218,18 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
                         "does not agree with its record count."},
       {"memo file missing", [](Installation& i) {
          i.Table(i.Dat() + "/Scheme02/Child.adt", "X,CHARACTER,4,0;Note,MEMO,10,0", {{"a"}});
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme02/Child.adm", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adm")));
        }, false, false, "The memo file of the table is missing."},
       {"child table missing", [](Installation& i) {
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt")));
        }, false, false, "/inst/Dat/Scheme02/Child.adt: The table file does not exist."},
       {"family table a folder", [](Installation& i) {
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt")));
          i.fs.AddDir(i.Dat() + "/Scheme01/Family.adt");
        }, false, false, "Scheme 1: Unable to read the data folder: /inst/Dat/Scheme01/Family.adt is a "
                         "folder, not a file."},
       {"no family table: no data folder", [](Installation& i) {
-         std::string m;
-         ASSERT_TRUE(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt", m)) << m;
+         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt")));
        }, true, false, ""},
   };
   for (const Case& c : cases) {
@@ -307,8 +299,7 @@ TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
   EXPECT_TRUE(ij["folders"][0]["unreadable"].is_null());
 
   // Readable and without a family table: no data folder, a run skips it.
-  std::string m;
-  ASSERT_TRUE(inst.fs.Erase(inst.Dat() + "/Scheme01/Family.adt", m));
+  ASSERT_TRUE(Ok(inst.fs.Erase(inst.Dat() + "/Scheme01/Family.adt")));
   const std::string skipped = Command(RunInfo, inst.fs, inst.registry.get(), false).out;
   EXPECT_TRUE(Has(skipped, "(of 3 records: 1 deleted, 1 without Family.adt)")) << skipped;
   EXPECT_TRUE(Has(skipped, ", not a data folder (no Family.adt): a run skips it")) << skipped;

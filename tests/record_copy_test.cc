@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memfs.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace engine {
@@ -18,10 +19,10 @@ std::vector<FieldDesc> Fields(const std::string& text) {
 }
 
 std::unique_ptr<Table> Make(FileSystem& fs, const std::string& path, const std::string& defs) {
-  Error e;
-  EXPECT_TRUE(Table::Create(fs, path, Fields(defs), e)) << e.text;
+  Status e;
+  EXPECT_TRUE(Ok(Table::Create(fs, path, Fields(defs))));
   std::unique_ptr<Table> t;
-  EXPECT_TRUE(Table::Open(fs, path, true, t, e)) << e.text;
+  EXPECT_TRUE(Ok(Table::Open(fs, path, true, t)));
   return t;
 }
 
@@ -95,11 +96,11 @@ TEST(RecordCopy, MatchesTheFieldByFieldCopy) {
     EXPECT_EQ(copy.Copy(*from, *resolved, values), refused) << "record " << n + 1;
   }
   // Reopened, so the memos are read back from the files.
-  Error e;
-  ASSERT_TRUE(resolved->Close(e) && by_field->Close(e)) << e.text;
+  Status e;
+  ASSERT_TRUE((e = resolved->Close()).ok() && (e = by_field->Close()).ok()) << e.text();
   std::unique_ptr<Table> a, b;
-  ASSERT_TRUE(Table::Open(fs, "/d/Resolved.adt", false, a, e) &&
-              Table::Open(fs, "/d/ByField.adt", false, b, e)) << e.text;
+  ASSERT_TRUE((e = Table::Open(fs, "/d/Resolved.adt", false, a)).ok() &&
+              (e = Table::Open(fs, "/d/ByField.adt", false, b)).ok()) << e.text();
   FieldValue x, y;
   for (uint32_t rec = 1; rec <= rows.size(); ++rec) {
     if (rows[rec - 1].refused) continue;  // a refused record is left as far as it got
@@ -131,9 +132,9 @@ TEST(RecordCopy, RefusesWhereAPutWould) {
   ASSERT_TRUE(to->Append());
   EXPECT_EQ(copy.Copy(*from, *to, values), 0) << "a blank record copies";
   std::unique_ptr<Table> shared;
-  Error e;
-  ASSERT_TRUE(to->Close(e));
-  ASSERT_TRUE(Table::Open(fs, "/d/To.adt", false, shared, e));
+  Status e;
+  ASSERT_TRUE(Ok(to->Close()));
+  ASSERT_TRUE(Ok(Table::Open(fs, "/d/To.adt", false, shared)));
   shared->GoTop();
   EXPECT_EQ(copy.Copy(*from, *shared, values), 3) << "a shared handle takes no values";
 }

@@ -12,6 +12,7 @@
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/tables/recovery.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace recovery_test {
@@ -27,8 +28,8 @@ void ReadTree(const std::string& dir, const std::string& below, Files& out) {
       out[rel + "/"] = "";
       ReadTree(path, rel, out);
     } else {
-      std::string data, m;
-      ASSERT_TRUE(real.ReadFile(path, data, m)) << m;
+      std::string data;
+      ASSERT_TRUE(Ok(real.ReadFile(path, data)));
       out[rel] = data;
     }
   }
@@ -109,15 +110,14 @@ std::map<std::string, std::string> DumpFolder(FileSystem& fs, const std::string&
     std::string& text = out[e.name];
     const bool table = e.name.size() > 4 && Upper(e.name.substr(e.name.size() - 4)) == ".ADT";
     std::unique_ptr<engine::Table> t;
-    engine::Error error;
+    Status error;
     if (!table) {
-      std::string ignored;
       if (Upper(e.name.substr(e.name.size() > 4 ? e.name.size() - 4 : 0)) != ".ADM")
-        fs.ReadFile(path, text, ignored);
+        (void)fs.ReadFile(path, text);
       continue;
     }
-    if (!engine::Table::Open(fs, path, false, t, error)) {
-      text = "cannot open: " + error.text;
+    if (!(error = engine::Table::Open(fs, path, false, t)).ok()) {
+      text = "cannot open: " + error.text();
       continue;
     }
     for (const engine::FieldDesc& f : t->Fields())

@@ -14,6 +14,7 @@
 #include "update/convert/steps.h"
 #include "update/tables/dbserver.h"
 #include "update/tables/recovery.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -126,7 +127,7 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
     }
     for (const std::string& mv : c.moves) {
       const size_t gt = mv.find('>');
-      ASSERT_TRUE(fs.Rename(P(mv.substr(0, gt)), P(mv.substr(gt + 1)), m)) << m;
+      ASSERT_TRUE(Ok(fs.Rename(P(mv.substr(0, gt)), P(mv.substr(gt + 1)))));
     }
     std::vector<std::string> notes;
     ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
@@ -143,14 +144,14 @@ TEST(RecoveryTest, TablesSpeltInCapitals) {
   MemFileSystem fs;
   Load(fs, files);
   std::string m;
-  ASSERT_TRUE(fs.Rename(d + "/Family.adt", d + "/FAMILY.ADT", m)) << m;
-  ASSERT_TRUE(fs.Rename(d + "/Family.adm", d + "/FAMILY.ADM", m)) << m;
+  ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adt", d + "/FAMILY.ADT")));
+  ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adm", d + "/FAMILY.ADM")));
   const std::string family = DumpFolder(fs, d).at("FAMILY.ADT");
   PassIntent in;
   in.table_file = "Family.adt";
   in.phase = PassPhase::kCopy;
   ASSERT_TRUE(WriteIntentRecord(fs, d, in, m)) << m;
-  ASSERT_TRUE(fs.Rename(d + "/FAMILY.ADT", d + "/ZzTmpOld.adt", m)) << m;  // memo not yet
+  ASSERT_TRUE(Ok(fs.Rename(d + "/FAMILY.ADT", d + "/ZzTmpOld.adt")));  // memo not yet
   std::vector<std::string> notes;
   ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
   EXPECT_EQ(family, DumpFolder(fs, d).at("Family.adt"));
@@ -176,7 +177,7 @@ TEST(RecoveryTest, OrphanedMemoOfTheConvertedTableIsReunited) {
     MemFileSystem fs;
     Load(fs, files);
     ASSERT_TRUE(RunUpdate(fs, 1, notes, m)) << m;
-    ASSERT_TRUE(fs.Rename(d + "/Family.adm", d + "/ZzTmpNew.adm", m));
+    ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adm", d + "/ZzTmpNew.adm")));
     fs.AddFile(d + "/ZzTmpOld.adt", fs.Contents(d + "/Family.adt"));  // the old one, roughly
     if (with_intent) {
       PassIntent in;
@@ -184,7 +185,7 @@ TEST(RecoveryTest, OrphanedMemoOfTheConvertedTableIsReunited) {
       in.phase = PassPhase::kSwap;
       ASSERT_TRUE(WriteIntentRecord(fs, d, in, m));
     } else {
-      fs.Erase(d + "/ZzTmpOld.adt", m);
+      (void)fs.Erase(d + "/ZzTmpOld.adt");
     }
     notes.clear();
     ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
@@ -200,8 +201,8 @@ TEST(RecoveryTest, UnresolvableLeftoversAreKeptAndReported) {
   MemFileSystem fs;
   Load(fs, files);
   std::string m;
-  ASSERT_TRUE(fs.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt", m));
-  ASSERT_TRUE(fs.Rename(d + "/Child.adt", d + "/Gone.adt", m));  // two tables missing
+  ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt")));
+  ASSERT_TRUE(Ok(fs.Rename(d + "/Child.adt", d + "/Gone.adt")));  // two tables missing
   std::vector<std::string> notes;
   EXPECT_FALSE(RecoverTableFolder(fs, d, notes, m));
   EXPECT_NE(std::string::npos, m.find("ZzTmpOld.adt")) << m;
@@ -211,7 +212,7 @@ TEST(RecoveryTest, UnresolvableLeftoversAreKeptAndReported) {
   MemFileSystem fs2;
   Load(fs2, files);
   fs2.AddFile(d + "/ZzTmpIntent", "TovinIntent 1\ntable Family.adt\nphase sw");
-  ASSERT_TRUE(fs2.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt", m));
+  ASSERT_TRUE(Ok(fs2.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt")));
   EXPECT_FALSE(RecoverTableFolder(fs2, d, notes, m));
   EXPECT_NE(std::string::npos, m.find("damaged")) << m;
   EXPECT_TRUE(fs2.FileExists(d + "/ZzTmpOld.adt"));
@@ -252,8 +253,8 @@ TEST(RecoveryTest, ARecordThatCannotBeTrustedChangesNothing) {
     ASSERT_TRUE(engine.AdsCreateTable({{"Fa_Code", "CHARACTER", 5, 0}, {"Fa_Note", "MEMO", 9, 0}},
                                       d + "/ZzTmpNew.adt", m)) << m;
     engine.AdsDisconnectConnection();
-    ASSERT_TRUE(fs.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt", m));
-    ASSERT_TRUE(fs.Rename(d + "/Family.adm", d + "/ZzTmpOld.adm", m));
+    ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt")));
+    ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adm", d + "/ZzTmpOld.adm")));
     fs.AddFile(d + "/ZzTmpIntent.77.tmp", "TovinIntent 1\ntable Fam");
     fs.AddFile(d + "/ZzTmpIntent", c.record);
     const Dump before = DumpFolder(fs, d);
@@ -338,8 +339,7 @@ TEST(RecoveryTest, UnusableTablesFailTheFolderUnderTheirOwnName) {
        }},
       {"memo file missing", "Address.adt", "memo file",
        [](MemFileSystem& fs, const std::string& p) {
-         std::string m;
-         fs.Erase(MemoFileName(p), m);
+         (void)fs.Erase(MemoFileName(p));
        }},
   };
   for (const Case& c : kCases) {
@@ -395,8 +395,7 @@ TEST(RecoveryTest, CreatedTableWithoutItsMemoIsReported) {
   FolderRun r;
   Load(r.fs, files);
   ASSERT_TRUE(r.Run());
-  std::string m;
-  ASSERT_TRUE(r.fs.Erase(KW_FullPath(d, "Email.adm"), m));
+  ASSERT_TRUE(Ok(r.fs.Erase(KW_FullPath(d, "Email.adm"))));
   EXPECT_FALSE(r.Run());
   EXPECT_EQ(0u, r.message.find("(Email File Update) Unable to obtain exclusive access to the file " +
                                KW_FullPath(d, "Email.adt")))

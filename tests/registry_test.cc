@@ -10,6 +10,7 @@
 #include "platform/memfs.h"
 #include "platform/regstore.h"
 #include "shared/registry.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -241,8 +242,7 @@ TEST_F(RegistryTest, DataFolderMissingReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    std::string m;
-    fs.Erase(kPath, m);
+    (void)fs.Erase(kPath);
     if (c.file) fs.AddFile(kPath, c.file);
     if (c.type) Put(folders, "DataPath", c.type, std::string(c.data, strlen(c.data) + 1));
     KW_Registry reg(KW_Registry::Variant::kUpdate, &store);
@@ -264,9 +264,8 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
     char tmpl[] = "/tmp/tovin_registry_test.XXXXXX";
     std::string dir = mkdtemp(tmpl);
     std::string path = dir + "/registry.reg";
-    std::string m;
     if (form.initial) {
-      ASSERT_TRUE(FileSystem::Default()->WriteFileAtomic(path, form.initial, m));
+      ASSERT_TRUE(Ok(FileSystem::Default()->WriteFileAtomic(path, form.initial)));
     }
     {
       RegStore store(*FileSystem::Default(), path);
@@ -276,7 +275,7 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
       ASSERT_EQ(0, reg.WriteInt("General", "Count", 42));
     }
     std::string bytes;
-    ASSERT_TRUE(FileSystem::Default()->ReadFile(path, bytes, m));
+    ASSERT_TRUE(Ok(FileSystem::Default()->ReadFile(path, bytes)));
     EXPECT_EQ(0u, bytes.find(form.prefix)) << (form.initial ? form.initial : "(new)");
     RegStore store(*FileSystem::Default(), path);
     KW_Registry reg(KW_Registry::Variant::kUpdate, &store);

@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "platform/memfs.h"
 #include "both_fs_fixture.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace engine {
@@ -32,8 +33,8 @@ FieldValue Num(double n) { FieldValue v; v.SetNumber(n); return v; }
 
 std::unique_ptr<Table> OpenOk(FileSystem& fs, const std::string& path, bool exclusive = true) {
   std::unique_ptr<Table> t;
-  Error e;
-  EXPECT_TRUE(Table::Open(fs, path, exclusive, t, e)) << e.text;
+  Status e;
+  EXPECT_TRUE(Ok(Table::Open(fs, path, exclusive, t)));
   return t;
 }
 
@@ -76,24 +77,24 @@ class TableFsTest : public BothFsTest {};
 // Enough records to cross several record windows and a memo flush.
 TEST_P(TableFsTest, RoundTripAcrossReopen) {
   std::string path = dir_ + "/T.adt";
-  Error e;
-  ASSERT_TRUE(Table::Create(*fs_, path, Fields(kDefs), e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(*fs_, path, Fields(kDefs))));
   EXPECT_TRUE(fs_->FileExists(dir_ + "/T.adm"));
-  EXPECT_FALSE(Table::Create(*fs_, path, Fields(kDefs), e));
-  EXPECT_EQ(e.code, kErrTableExists);
+  EXPECT_FALSE((e = Table::Create(*fs_, path, Fields(kDefs))).ok());
+  EXPECT_EQ(e.code(), kErrTableExists);
   const int n = 40000;
   {
     auto t = OpenOk(*fs_, path);
     Fill(*t, n);
     Check(*t, n);  // read back before anything is flushed
-    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Close()));
   }
   auto t = OpenOk(*fs_, path);
   Check(*t, n);
   // A memo rewritten in an early record, then a late one read: the window moves both ways.
   t->GoTo(2);
   ASSERT_TRUE(t->FieldPut(5, Text("changed")));
-  ASSERT_TRUE(t->Close(e));
+  ASSERT_TRUE(Ok(t->Close()));
   t = OpenOk(*fs_, path, false);
   FieldValue v;
   t->GoTo(2);
@@ -111,13 +112,13 @@ TEST_P(TableFsTest, RoundTripAcrossReopen) {
 // leaves the file's size to the records (the reopen checks it against the header).
 TEST_P(TableFsTest, AppendsAfterReopeningASmallTable) {
   const std::string path = dir_ + "/T.adt";
-  Error e;
-  ASSERT_TRUE(Table::Create(*fs_, path, Fields(kDefs), e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(*fs_, path, Fields(kDefs))));
   for (const int upto : {3, 5, 9000}) {
     auto t = OpenOk(*fs_, path);
     t->Reserve(20000);
     Fill(*t, upto, upto == 3 ? 1 : int(t->LastRec()) + 1);
-    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Close()));
     t = OpenOk(*fs_, path, false);
     Check(*t, upto);
   }
@@ -127,8 +128,8 @@ TEST_P(TableFsTest, AppendsAfterReopeningASmallTable) {
 // be read ahead with their neighbours.
 TEST_P(TableFsTest, MemosReadBackInAnyOrder) {
   const std::string path = dir_ + "/M.adt";
-  Error e;
-  ASSERT_TRUE(Table::Create(*fs_, path, Fields("N,MEMO,9,0"), e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(*fs_, path, Fields("N,MEMO,9,0"))));
   auto memo = [](int i) {
     return std::string(size_t(i % 7 == 0 ? 70000 + i : i * 13), char('a' + i % 26));
   };
@@ -139,7 +140,7 @@ TEST_P(TableFsTest, MemosReadBackInAnyOrder) {
       ASSERT_TRUE(t->Append());
       ASSERT_TRUE(t->FieldPut(1, Text(memo(i))));
     }
-    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Close()));
   }
   auto t = OpenOk(*fs_, path, false);
   FieldValue v;
@@ -156,8 +157,8 @@ TEST_P(TableFsTest, MemosReadBackInAnyOrder) {
 }
 
 TEST_P(TableFsTest, NoMemoFileWithoutMemoFields) {
-  Error e;
-  ASSERT_TRUE(Table::Create(*fs_, dir_ + "/P.adt", Fields("A,CHARACTER,3,0"), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(*fs_, dir_ + "/P.adt", Fields("A,CHARACTER,3,0"))));
   EXPECT_FALSE(fs_->FileExists(dir_ + "/P.adm"));
   auto t = OpenOk(*fs_, dir_ + "/P.adt");
   t->GoTop();
@@ -206,8 +207,8 @@ TEST(FieldDefinitions, Cases) {
 TEST(FieldPut, ConvertsOnlyWithoutLoss) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/C.adt", Fields(kDefs), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/C.adt", Fields(kDefs))));
   auto t = OpenOk(fs, "/d/C.adt");
   ASSERT_TRUE(t->Append());
   static const struct {
@@ -258,14 +259,14 @@ class FieldShortcuts : public ::testing::Test {
  protected:
   void SetUp() override {
     fs.AddDir("/d");
-    ASSERT_TRUE(Table::Create(fs, "/d/A.adt", Fields(kDefs), e));
-    ASSERT_TRUE(Table::Create(fs, "/d/B.adt", Fields(kDefs), e));
+    ASSERT_TRUE(Ok(Table::Create(fs, "/d/A.adt", Fields(kDefs))));
+    ASSERT_TRUE(Ok(Table::Create(fs, "/d/B.adt", Fields(kDefs))));
     a = OpenOk(fs, "/d/A.adt"), b = OpenOk(fs, "/d/B.adt");
     ASSERT_TRUE(a->Append());
     ASSERT_TRUE(b->Append());
   }
   MemFileSystem fs;
-  Error e;
+  Status e;
   std::unique_ptr<Table> a, b;
 };
 
@@ -288,7 +289,7 @@ TEST_F(FieldShortcuts, NumbersAgreeWithTheGeneralCalls) {
   a->GoTo(2), b->GoTo(2);
   same("at the end");
   EXPECT_FALSE(a->PutNumber(2, 1)) << "nothing to write at the end";
-  ASSERT_TRUE(a->Close(e) && b->Close(e)) << e.text;
+  ASSERT_TRUE((e = a->Close()).ok() && (e = b->Close()).ok()) << e.text();
   a = OpenOk(fs, "/d/A.adt", false), b = OpenOk(fs, "/d/B.adt", false);
   same("read back shared");
   EXPECT_FALSE(a->PutNumber(2, 1)) << "a shared handle does not write";
@@ -323,12 +324,12 @@ struct Image {
 Image MakeImage() {
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  EXPECT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  Status e;
+  EXPECT_TRUE(Ok(Table::Create(fs, "/d/T.adt", Fields(kDefs))));
   {
     auto t = OpenOk(fs, "/d/T.adt");
     Fill(*t, 3);
-    EXPECT_TRUE(t->Close(e)) << e.text;
+    EXPECT_TRUE(Ok(t->Close()));
   }
   return {fs.Contents("/d/T.adt"), fs.Contents("/d/T.adm")};
 }
@@ -339,11 +340,11 @@ uint32_t OpenAndWalk(const Image& image, bool with_memo = true) {
   fs.AddFile("/d/T.adt", image.table);
   if (with_memo) fs.AddFile("/d/T.adm", image.memo);
   std::unique_ptr<Table> t;
-  Error e;
-  if (!Table::Open(fs, "/d/T.adt", true, t, e)) {
-    EXPECT_NE(e.code, 0u);
-    EXPECT_FALSE(e.text.empty());
-    return e.code;
+  Status e;
+  if (!(e = Table::Open(fs, "/d/T.adt", true, t)).ok()) {
+    EXPECT_NE(e.code(), 0u);
+    EXPECT_FALSE(e.text().empty());
+    return e.code();
   }
   FieldValue v;
   for (t->GoTop(); !t->EoF(); t->Skip(1))
@@ -403,12 +404,12 @@ TEST(Damaged, Cases) {
 TEST(Damaged, HeaderCountMustMatchTheFileSize) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields("Name,CHARACTER,10,0"), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/T.adt", Fields("Name,CHARACTER,10,0"))));
   {
     auto t = OpenOk(fs, "/d/T.adt");
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(t->Append());
-    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Close()));
   }
   const std::string good = fs.Contents("/d/T.adt");
   ASSERT_EQ(64u + 144 + 3000 * 10, good.size());
@@ -434,10 +435,10 @@ TEST(Damaged, HeaderCountMustMatchTheFileSize) {
       MemFileSystem other;
       other.AddFile("/d/T.adt", c.image);
       std::unique_ptr<Table> t;
-      EXPECT_FALSE(Table::Open(other, "/d/T.adt", exclusive, t, e)) << c.what;
-      EXPECT_EQ(kErrSizeMismatch, e.code) << c.what;
-      EXPECT_EQ(ErrorKind::kDamaged, e.kind) << c.what;
-      EXPECT_NE(std::string::npos, e.text.find("does not agree")) << e.text;
+      EXPECT_FALSE((e = Table::Open(other, "/d/T.adt", exclusive, t)).ok()) << c.what;
+      EXPECT_EQ(kErrSizeMismatch, e.code()) << c.what;
+      EXPECT_EQ(ErrorKind::kDamaged, e.kind()) << c.what;
+      EXPECT_NE(std::string::npos, e.text().find("does not agree")) << e.text();
       EXPECT_EQ(c.image, other.Contents("/d/T.adt")) << c.what << ": the refusal wrote";
     }
   }
@@ -483,37 +484,37 @@ TEST(OpenErrors, CodesAndKinds) {
   };
   for (const auto& c : cases) {
     std::unique_ptr<Table> t;
-    Error e;
-    EXPECT_FALSE(Table::Open(fs, c.path, c.exclusive, t, e)) << c.path;
-    EXPECT_EQ(c.code, e.code) << c.path << ": " << e.text;
-    EXPECT_EQ(c.kind, e.kind) << c.path << ": " << e.text;
+    Status e;
+    EXPECT_FALSE((e = Table::Open(fs, c.path, c.exclusive, t)).ok()) << c.path;
+    EXPECT_EQ(c.code, e.code()) << c.path << ": " << e.text();
+    EXPECT_EQ(c.kind, e.kind()) << c.path << ": " << e.text();
   }
   std::unique_ptr<Table> t;
-  Error e;
-  EXPECT_TRUE(Table::Open(fs, "/d/Ro.adt", false, t, e)) << "read-only opens shared: " << e.text;
+  Status e;
+  EXPECT_TRUE(Ok(Table::Open(fs, "/d/Ro.adt", false, t))) << "read-only opens shared";
   // Names in another case, the memo file's too.
   held.reset();
-  EXPECT_TRUE(Table::Open(fs, "/D/t.ADT", true, t, e)) << e.text;
+  EXPECT_TRUE(Ok(Table::Open(fs, "/D/t.ADT", true, t)));
   // A device that fails: the file system's kind and words come along.
   held.reset();
   t.reset();
   fs.Crash();
-  EXPECT_FALSE(Table::Open(fs, "/d/T.adt", false, t, e));
-  EXPECT_EQ(kErrIo, e.code);
-  EXPECT_EQ(ErrorKind::kIo, e.kind);
-  EXPECT_NE(std::string::npos, e.text.find("A device attached to the system is not functioning."))
-      << e.text;
+  EXPECT_FALSE((e = Table::Open(fs, "/d/T.adt", false, t)).ok());
+  EXPECT_EQ(kErrIo, e.code());
+  EXPECT_EQ(ErrorKind::kIo, e.kind());
+  EXPECT_NE(std::string::npos, e.text().find("A device attached to the system is not functioning."))
+      << e.text();
 }
 
 TEST(Durability, DestructorMakesNothingDurable) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/T.adt", Fields(kDefs))));
   {
     auto t = OpenOk(fs, "/d/T.adt");
     Fill(*t, 5);
-    ASSERT_TRUE(t->Commit(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Commit()));
     // Far more than a window of appends: some reach the file through the writer.
     for (int i = 0; i < 60000; ++i) ASSERT_TRUE(t->Append());
     ASSERT_TRUE(t->FieldPut(1, Text("gone")));
@@ -527,7 +528,7 @@ TEST(Durability, DestructorMakesNothingDurable) {
   uint64_t size = 0;
   ASSERT_TRUE(fs.FileSize("/d/T.adt", size));
   EXPECT_EQ(64u + 144 * 5 + 5 * 32, size);
-  ASSERT_TRUE(t->Close(e));
+  ASSERT_TRUE(Ok(t->Close()));
   t = OpenOk(fs, "/d/T.adt");
   Check(*t, 5);
 }
@@ -537,12 +538,12 @@ TEST(Durability, DestructorMakesNothingDurable) {
 TEST(Durability, FullDiskDuringAnAppendRun) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/T.adt", Fields(kDefs))));
   {
     auto t = OpenOk(fs, "/d/T.adt");
     Fill(*t, 5);
-    ASSERT_TRUE(t->Close(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Close()));
   }
   fs.SetCapacity(3u << 20);
   {
@@ -550,12 +551,12 @@ TEST(Durability, FullDiskDuringAnAppendRun) {
     bool failed = false;
     for (int i = 0; i < 200000 && !failed; ++i) failed = !t->Append();
     if (failed) {
-      EXPECT_EQ(kErrIo, t->LastError().code);
-      EXPECT_EQ(ErrorKind::kNoSpace, t->LastError().kind) << t->LastError().text;
+      EXPECT_EQ(kErrIo, t->LastError().code());
+      EXPECT_EQ(ErrorKind::kNoSpace, t->LastError().kind()) << t->LastError().text();
     }
-    EXPECT_FALSE(t->Commit(e));
-    EXPECT_EQ(ErrorKind::kNoSpace, e.kind) << e.text;
-    EXPECT_NE(std::string::npos, e.text.find("There is not enough space on the disk.")) << e.text;
+    EXPECT_FALSE((e = t->Commit()).ok());
+    EXPECT_EQ(ErrorKind::kNoSpace, e.kind()) << e.text();
+    EXPECT_NE(std::string::npos, e.text().find("There is not enough space on the disk.")) << e.text();
   }
   auto t = OpenOk(fs, "/d/T.adt");
   Check(*t, 5);
@@ -567,18 +568,18 @@ TEST(Durability, AppendRunAtEveryCrashPoint) {
   const char kWide[] = "Name,CHARACTER,10,0;Pad,CHARACTER,3000,0;Note,MEMO,9,0";
   MemFileSystem image;
   image.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(image, "/d/T.adt", Fields(kWide), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(image, "/d/T.adt", Fields(kWide))));
   auto run = [&](MemFileSystem& fs, int from, int to) {
     std::unique_ptr<Table> t;
-    Error e;
-    if (!Table::Open(fs, "/d/T.adt", true, t, e)) return false;
+    Status e;
+    if (!(e = Table::Open(fs, "/d/T.adt", true, t)).ok()) return false;
     for (int i = from; i <= to; ++i) {
       if (!t->Append() || !t->FieldPut(1, Text("R" + std::to_string(i))) ||
           !t->FieldPut(3, Text(std::string(size_t(i % 50), 'n'))))
         return false;
     }
-    return t->Close(e);
+    return (e = t->Close()).ok();
   };
   ASSERT_TRUE(run(image, 1, 3));
   const std::string table = image.Contents("/d/T.adt"), memo = image.Contents("/d/T.adm");
@@ -602,7 +603,7 @@ TEST(Durability, AppendRunAtEveryCrashPoint) {
     fs.Restart();
     for (bool exclusive : {false, true}) {
       std::unique_ptr<Table> t;
-      ASSERT_TRUE(Table::Open(fs, "/d/T.adt", exclusive, t, e)) << e.text;
+      ASSERT_TRUE(Ok(Table::Open(fs, "/d/T.adt", exclusive, t)));
       const uint32_t count = t->LastRec();
       ASSERT_TRUE(count == 3 || count == uint32_t(n)) << count;
       FieldValue v;
@@ -639,12 +640,12 @@ TEST(Damaged, BadMemoPointerReadsEmpty) {
 TEST(Durability, CommittedRecordsSurviveACrash) {
   MemFileSystem fs, after;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields(kDefs), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/T.adt", Fields(kDefs))));
   {
     auto t = OpenOk(fs, "/d/T.adt");
     Fill(*t, 5);
-    ASSERT_TRUE(t->Commit(e)) << e.text;
+    ASSERT_TRUE(Ok(t->Commit()));
     ASSERT_TRUE(t->Append());  // never committed
     ASSERT_TRUE(t->FieldPut(5, Text("lost")));
     t->GoTo(1);  // moves the window, so the new record reaches the file unsynced
@@ -660,18 +661,18 @@ TEST(Durability, CommittedRecordsSurviveACrash) {
 TEST(Durability, FailedWriteIsReported) {
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/T.adt", Fields("A,CHARACTER,4,0"), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/T.adt", Fields("A,CHARACTER,4,0"))));
   auto t = OpenOk(fs, "/d/T.adt");
   ASSERT_TRUE(t->Append());
   fs.FailNth(FsOp::kSync, 1);
-  EXPECT_FALSE(t->Commit(e));
-  EXPECT_EQ(e.code, kErrIo);
-  EXPECT_TRUE(t->Commit(e)) << "the next commit writes it";
-  Error create;
+  EXPECT_FALSE((e = t->Commit()).ok());
+  EXPECT_EQ(e.code(), kErrIo);
+  EXPECT_TRUE(Ok(t->Commit())) << "the next commit writes it";
+  Status create;
   fs.FailNth(FsOp::kWrite, 1);
-  EXPECT_FALSE(Table::Create(fs, "/d/U.adt", Fields("A,MEMO,9,0"), create));
-  EXPECT_EQ(create.code, kErrCreate);
+  EXPECT_FALSE((create = Table::Create(fs, "/d/U.adt", Fields("A,MEMO,9,0"))).ok());
+  EXPECT_EQ(create.code(), kErrCreate);
   EXPECT_FALSE(fs.Exists("/d/U.adt")) << "a failed creation leaves nothing behind";
 }
 
@@ -683,8 +684,8 @@ TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
   ASSERT_TRUE(mkdtemp(tmpl));
   const std::string dir = tmpl, path = dir + "/T.adt";
   FileSystem& fs = *FileSystem::Default();
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, path, Fields(kDefs), e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, path, Fields(kDefs))));
   uint32_t expect = 0;
   const int kRun = 150000;  // several windows, a write-behind thread and a memo flush
   int killed = 0;
@@ -693,13 +694,13 @@ TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       std::unique_ptr<Table> t;
-      Error ce;
-      if (!Table::Open(fs, path, true, t, ce)) _exit(2);
+      Status ce;
+      if (!(ce = Table::Open(fs, path, true, t)).ok()) _exit(2);
       FieldValue v;
       v.SetText(std::string(20, 'm'));
       for (int i = 0; i < kRun; ++i)
         if (!t->Append() || !t->FieldPut(5, v)) _exit(3);
-      _exit(t->Close(ce) ? 0 : 4);
+      _exit((ce = t->Close()).ok() ? 0 : 4);
     }
     usleep(useconds_t(500 + round * 1500));  // from the open to past the commit
     kill(pid, SIGKILL);
@@ -711,7 +712,7 @@ TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
     if (WIFSIGNALED(status)) ++killed;
     for (bool exclusive : {false, true}) {
       std::unique_ptr<Table> t;
-      ASSERT_TRUE(Table::Open(fs, path, exclusive, t, e)) << "round " << round << ": " << e.text;
+      ASSERT_TRUE(Ok(Table::Open(fs, path, exclusive, t))) << "round " << round;
       const uint32_t n = t->LastRec();
       ASSERT_TRUE(n == expect || n == expect + kRun) << n << " after " << expect;
       if (exclusive) expect = n;
@@ -728,14 +729,14 @@ TEST(Durability, MoveAfterFailedWriteStaysInBounds) {
   // Wide records: a window holds only a few, so record 40 lies in another window.
   MemFileSystem fs;
   fs.AddDir("/d");
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, "/d/W.adt", Fields("A,CHARACTER,60000,0"), e));
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, "/d/W.adt", Fields("A,CHARACTER,60000,0"))));
   auto t = OpenOk(fs, "/d/W.adt");
   for (int i = 1; i <= 40; ++i) {
     ASSERT_TRUE(t->Append());
     ASSERT_TRUE(t->FieldPut(1, Text("r" + std::to_string(i))));
   }
-  ASSERT_TRUE(t->Commit(e)) << e.text;
+  ASSERT_TRUE(Ok(t->Commit()));
   t->GoTo(1);
   ASSERT_TRUE(t->FieldPut(1, Text("changed")));
   fs.FailNth(FsOp::kWrite, 1);
@@ -745,7 +746,7 @@ TEST(Durability, MoveAfterFailedWriteStaysInBounds) {
   t->FieldGet(1, v);
   EXPECT_EQ(v.text, std::string(60000, ' '));
   EXPECT_FALSE(t->FieldPut(1, Text("x")));
-  ASSERT_TRUE(t->Commit(e)) << "the next commit writes the change";
+  ASSERT_TRUE(Ok(t->Commit())) << "the next commit writes the change";
   t->GoTo(40);
   t->FieldGet(1, v);
   EXPECT_EQ(v.text.substr(0, 3), "r40");

@@ -10,6 +10,7 @@
 #include "engine/table.h"
 #include "platform/memfs.h"
 #include "both_fs_fixture.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace engine {
@@ -25,13 +26,11 @@ std::vector<FieldDesc> Fields(const std::string& text) {
 // A table of n records at path: Name "<tag><i>", Note a memo when the table has one.
 void MakeTable(FileSystem& fs, const std::string& path, const std::string& tag, int n,
                bool memo = true) {
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0"
-                                                  : "Name,CHARACTER,8,0"),
-                            e))
-      << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0"
+                                                  : "Name,CHARACTER,8,0"))));
   std::unique_ptr<Table> t;
-  ASSERT_TRUE(Table::Open(fs, path, true, t, e)) << e.text;
+  ASSERT_TRUE(Ok(Table::Open(fs, path, true, t)));
   for (int i = 1; i <= n; ++i) {
     ASSERT_TRUE(t->Append());
     FieldValue v;
@@ -42,14 +41,14 @@ void MakeTable(FileSystem& fs, const std::string& path, const std::string& tag, 
       ASSERT_TRUE(t->FieldPut(2, v));
     }
   }
-  ASSERT_TRUE(t->Close(e)) << e.text;
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 // The tag of the table at path when it opens whole with n records; else why not.
 std::string TagOf(FileSystem& fs, const std::string& path, int n) {
   std::unique_ptr<Table> t;
-  Error e;
-  if (!Table::Open(fs, path, false, t, e)) return e.text;
+  Status e;
+  if (!(e = Table::Open(fs, path, false, t)).ok()) return e.text();
   if (t->LastRec() != uint32_t(n)) return "count " + std::to_string(t->LastRec());
   FieldValue v;
   t->GoTo(uint32_t(n));
@@ -101,24 +100,22 @@ TEST(MoveTable, RefusalsNameTheKind) {
   fs.AddDir("/d");
   MakeTable(fs, "/d/T.adt", "t", 2);
   MakeTable(fs, "/d/U.adt", "u", 1);
-  std::string m;
-  ErrorKind kind = ErrorKind::kNone;
-  EXPECT_FALSE(MoveTable(fs, "/d/None.adt", "/d/X.adt", false, m, kind));
-  EXPECT_EQ(ErrorKind::kMissing, kind);
-  EXPECT_NE(std::string::npos, m.find("/d/None.adt"));
-  EXPECT_FALSE(MoveTable(fs, "/d/T.adt", "/d/U.adt", false, m, kind));
-  EXPECT_EQ(ErrorKind::kExists, kind);
+  Status s = MoveTable(fs, "/d/None.adt", "/d/X.adt", false);
+  EXPECT_EQ(ErrorKind::kMissing, s.kind());
+  EXPECT_NE(std::string::npos, s.text().find("/d/None.adt"));
+  s = MoveTable(fs, "/d/T.adt", "/d/U.adt", false);
+  EXPECT_EQ(ErrorKind::kExists, s.kind());
   fs.AddFile("/d/V.adm", "an orphan");
-  EXPECT_FALSE(MoveTable(fs, "/d/T.adt", "/d/V.adt", false, m, kind));
-  EXPECT_EQ(ErrorKind::kExists, kind);
+  s = MoveTable(fs, "/d/T.adt", "/d/V.adt", false);
+  EXPECT_EQ(ErrorKind::kExists, s.kind());
   EXPECT_EQ("t", TagOf(fs, "/d/T.adt", 2)) << "nothing moved";
   EXPECT_EQ("an orphan", fs.Contents("/d/V.adm"));
   fs.SetReadOnly("/d/U.adt", true);
-  EXPECT_FALSE(RemoveTable(fs, "/d/U.adt", m, kind));
-  EXPECT_EQ(ErrorKind::kDenied, kind);
+  s = RemoveTable(fs, "/d/U.adt");
+  EXPECT_EQ(ErrorKind::kDenied, s.kind());
   EXPECT_TRUE(fs.FileExists("/d/U.adm")) << "the memo outlives a table that stays";
-  EXPECT_FALSE(SyncTable(fs, "/d/None.adt", m, kind));
-  EXPECT_EQ(ErrorKind::kMissing, kind);
+  s = SyncTable(fs, "/d/None.adt");
+  EXPECT_EQ(ErrorKind::kMissing, s.kind());
 }
 
 // On the real file system and the fake alike.
@@ -132,22 +129,20 @@ TEST_P(MoveTableFs, ReplacesWithoutRemovingTheTargetFirst) {
   MakeTable(fs, P("New.adt"), "n", 3);
   MakeTable(fs, P("T.adt"), "t", 5);
   MakeTable(fs, P("Plain.adt"), "p", 2, false);
-  std::string m;
-  ErrorKind kind = ErrorKind::kNone;
-  ASSERT_TRUE(MoveTable(fs, P("New.adt"), P("T.adt"), true, m, kind)) << m;
+  ASSERT_TRUE(Ok(MoveTable(fs, P("New.adt"), P("T.adt"), true)));
   EXPECT_EQ("n", TagOf(fs, P("T.adt"), 3));
   EXPECT_FALSE(fs.Exists(P("New.adt")) || fs.Exists(P("New.adm")));
   // A table without memo fields over one with: the old memo must not stay behind.
-  ASSERT_TRUE(MoveTable(fs, P("Plain.adt"), P("T.adt"), true, m, kind)) << m;
+  ASSERT_TRUE(Ok(MoveTable(fs, P("Plain.adt"), P("T.adt"), true)));
   EXPECT_EQ("p", TagOf(fs, P("T.adt"), 2));
   EXPECT_FALSE(fs.Exists(P("T.adm")));
   // Names in another case are the same table; the moved one takes the name given.
   MakeTable(fs, P("Family.adt"), "f", 4);
-  ASSERT_TRUE(MoveTable(fs, P("FAMILY.ADT"), P("ZzTmpOld.adt"), false, m, kind)) << m;
+  ASSERT_TRUE(Ok(MoveTable(fs, P("FAMILY.ADT"), P("ZzTmpOld.adt"), false)));
   EXPECT_EQ("f", TagOf(fs, P("zztmpold.adt"), 4));
   EXPECT_EQ("T.adt ZzTmpOld.adm ZzTmpOld.adt ", Names(fs, dir_));
-  ASSERT_TRUE(RemoveTable(fs, P("zztmpOLD.adt"), m, kind)) << m;
-  ASSERT_TRUE(SyncTable(fs, P("t.ADT"), m, kind)) << m;
+  ASSERT_TRUE(Ok(RemoveTable(fs, P("zztmpOLD.adt"))));
+  ASSERT_TRUE(Ok(SyncTable(fs, P("t.ADT"))));
   EXPECT_EQ("T.adt ", Names(fs, dir_));
 }
 
@@ -175,9 +170,7 @@ void SweepMove(bool replace, bool target_exists) {
   {
     MemFileSystem fs;
     Copy(image, fs, files);
-    std::string m;
-    ErrorKind kind;
-    ASSERT_TRUE(MoveTable(fs, "/d/T.adt", "/d/O.adt", replace, m, kind)) << m;
+    ASSERT_TRUE(Ok(MoveTable(fs, "/d/T.adt", "/d/O.adt", replace)));
     points = fs.MutatingOps();
   }
   ASSERT_GE(points, 4u);
@@ -186,9 +179,7 @@ void SweepMove(bool replace, bool target_exists) {
     MemFileSystem fs;
     Copy(image, fs, files);
     fs.CrashAtOp(at);
-    std::string m;
-    ErrorKind kind;
-    MoveTable(fs, "/d/T.adt", "/d/O.adt", replace, m, kind);
+    (void)MoveTable(fs, "/d/T.adt", "/d/O.adt", replace);
     fs.Restart();
     const Layout l = LayoutOf(fs, "/d/T.adt", "/d/O.adt");
     if (!target_exists) {
@@ -208,7 +199,7 @@ void SweepMove(bool replace, bool target_exists) {
     }
     // The same call again finishes what the crash interrupted.
     if (l.table_from) {
-      ASSERT_TRUE(MoveTable(fs, "/d/T.adt", "/d/O.adt", replace, m, kind)) << m;
+      ASSERT_TRUE(Ok(MoveTable(fs, "/d/T.adt", "/d/O.adt", replace)));
     }
     EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4));
     EXPECT_FALSE(fs.Exists("/d/T.adt") || fs.Exists("/d/T.adm"));
@@ -230,18 +221,16 @@ TEST(MoveTable, TogetherSyncsTheFolderOnceAndIsDurableWhenItReturns) {
   MakeTable(image, "/d/T.adt", "t", 4);
   for (const bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "remove" : "move");
-    auto run = [&](MemFileSystem& fs, std::string& m) {
-      ErrorKind kind;
-      return remove ? RemoveTable(fs, "/d/T.adt", m, kind, UnitSync::kTogether)
-                    : MoveTable(fs, "/d/T.adt", "/d/O.adt", false, m, kind, UnitSync::kTogether);
+    auto run = [&](MemFileSystem& fs) {
+      return remove ? RemoveTable(fs, "/d/T.adt", UnitSync::kTogether)
+                    : MoveTable(fs, "/d/T.adt", "/d/O.adt", false, UnitSync::kTogether);
     };
     uint64_t points = 0;
     {
       MemFileSystem fs;
       Copy(image, fs, files);
       fs.FailNth(FsOp::kSyncDir, 2);  // a second folder sync would fail the call
-      std::string m;
-      ASSERT_TRUE(run(fs, m)) << m;
+      ASSERT_TRUE(Ok(run(fs)));
       points = fs.MutatingOps();
     }
     for (uint64_t at = 1; at <= points + 1; ++at) {
@@ -249,8 +238,7 @@ TEST(MoveTable, TogetherSyncsTheFolderOnceAndIsDurableWhenItReturns) {
       MemFileSystem fs;
       Copy(image, fs, files);
       fs.CrashAtOp(at);
-      std::string m;
-      const bool ok = run(fs, m) && !fs.Crashed();
+      const bool ok = run(fs).ok() && !fs.Crashed();
       fs.Restart();
       const bool done = remove ? Names(fs) == "" : Names(fs) == "O.adm O.adt ";
       if (ok) {
@@ -272,24 +260,20 @@ TEST(RemoveTable, EveryCrashPointLeavesNoTableWithoutItsMemo) {
   {
     MemFileSystem fs;
     Copy(image, fs, files);
-    std::string m;
-    ErrorKind kind;
-    ASSERT_TRUE(RemoveTable(fs, "/d/T.adt", m, kind)) << m;
+    ASSERT_TRUE(Ok(RemoveTable(fs, "/d/T.adt")));
     points = fs.MutatingOps();
-    ASSERT_TRUE(RemoveTable(fs, "/d/T.adt", m, kind)) << "nothing left is no failure";
+    ASSERT_TRUE(Ok(RemoveTable(fs, "/d/T.adt"))) << "nothing left is no failure";
   }
   for (uint64_t at = 1; at <= points + 1; ++at) {
     MemFileSystem fs;
     Copy(image, fs, files);
     fs.CrashAtOp(at);
-    std::string m;
-    ErrorKind kind;
-    RemoveTable(fs, "/d/T.adt", m, kind);
+    (void)RemoveTable(fs, "/d/T.adt");
     fs.Restart();
     if (fs.FileExists("/d/T.adt")) {
       EXPECT_EQ("t", TagOf(fs, "/d/T.adt", 3)) << at;
     }
-    ASSERT_TRUE(RemoveTable(fs, "/d/T.adt", m, kind)) << m;
+    ASSERT_TRUE(Ok(RemoveTable(fs, "/d/T.adt")));
     EXPECT_EQ("", Names(fs));
   }
 }
@@ -324,20 +308,19 @@ TEST(FinishTableMove, FinishesFromEitherHalfAndNeverMovesOverAFile) {
     SCOPED_TRACE(c.label);
     MemFileSystem fs;
     Copy(image, fs, {"/d/T.adt", "/d/T.adm", "/d/X.adt", "/d/X.adm"});
-    std::string m;
     for (const auto& mv : c.before)
-      ASSERT_TRUE(fs.Rename(std::string("/d/") + mv.first, std::string("/d/") + mv.second, m));
+      ASSERT_TRUE(Ok(fs.Rename(std::string("/d/") + mv.first, std::string("/d/") + mv.second)));
     const std::string to = std::string("/d/") + c.to;
     bool moved = !c.moved;
-    ErrorKind kind = ErrorKind::kNone;
-    EXPECT_EQ(c.ok, FinishTableMove(fs, "/d/T.adt", to, moved, m, kind)) << m;
+    const Status s = FinishTableMove(fs, "/d/T.adt", to, moved);
+    EXPECT_EQ(c.ok, s.ok()) << s.text();
     EXPECT_EQ(c.moved, moved);
     EXPECT_EQ(c.names, Names(fs));
     if (c.ok) {
       EXPECT_EQ("t", TagOf(fs, to, 4));
     } else {
-      EXPECT_EQ(ErrorKind::kExists, kind);
-      EXPECT_NE(std::string::npos, m.find(to.substr(0, to.size() - 1))) << m;
+      EXPECT_EQ(ErrorKind::kExists, s.kind());
+      EXPECT_NE(std::string::npos, s.text().find(to.substr(0, to.size() - 1))) << s.text();
     }
   }
 
@@ -346,9 +329,9 @@ TEST(FinishTableMove, FinishesFromEitherHalfAndNeverMovesOverAFile) {
     SCOPED_TRACE(table_first ? "sweep: table file went first" : "sweep: whole unit");
     auto arrange = [&](MemFileSystem& fs) {
       Copy(image, fs, files);
-      std::string m;
       if (table_first) {
-        ASSERT_TRUE(fs.Rename("/d/T.adt", "/d/O.adt", m) && fs.SyncDir("/d", m)) << m;
+        ASSERT_TRUE(Ok(fs.Rename("/d/T.adt", "/d/O.adt")));
+        ASSERT_TRUE(Ok(fs.SyncDir("/d")));
       }
     };
     uint64_t points = 0;
@@ -356,10 +339,8 @@ TEST(FinishTableMove, FinishesFromEitherHalfAndNeverMovesOverAFile) {
       MemFileSystem fs;
       arrange(fs);
       const uint64_t start = fs.MutatingOps();
-      std::string m;
       bool moved = false;
-      ErrorKind kind;
-      ASSERT_TRUE(FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved, m, kind)) << m;
+      ASSERT_TRUE(Ok(FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved)));
       points = fs.MutatingOps() - start;
     }
     for (uint64_t at = 1; at <= points + 1; ++at) {
@@ -367,12 +348,10 @@ TEST(FinishTableMove, FinishesFromEitherHalfAndNeverMovesOverAFile) {
       MemFileSystem fs;
       arrange(fs);
       fs.CrashAtOp(at);
-      std::string m;
       bool moved = false;
-      ErrorKind kind;
-      FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved, m, kind);
+      (void)FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved);
       fs.Restart();
-      ASSERT_TRUE(FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved, m, kind)) << m;
+      ASSERT_TRUE(Ok(FinishTableMove(fs, "/d/T.adt", "/d/O.adt", moved)));
       EXPECT_EQ("O.adm O.adt ", Names(fs));
       EXPECT_EQ("t", TagOf(fs, "/d/O.adt", 4));
     }
@@ -385,14 +364,12 @@ TEST(RemoveMemoWithoutTable, RemovesOnlyAMemoThatHasNoTable) {
   fs.AddDir("/d");
   MakeTable(fs, "/d/T.adt", "t", 2);
   fs.AddFile("/d/Lone.adm", "ahead of a table that never followed");
-  std::string m;
-  ErrorKind kind;
   bool removed = true;
-  ASSERT_TRUE(RemoveMemoWithoutTable(fs, "/d/T.adt", removed, m, kind)) << m;
+  ASSERT_TRUE(Ok(RemoveMemoWithoutTable(fs, "/d/T.adt", removed)));
   EXPECT_FALSE(removed);
-  ASSERT_TRUE(RemoveMemoWithoutTable(fs, "/d/None.adt", removed, m, kind)) << m;
+  ASSERT_TRUE(Ok(RemoveMemoWithoutTable(fs, "/d/None.adt", removed)));
   EXPECT_FALSE(removed);
-  ASSERT_TRUE(RemoveMemoWithoutTable(fs, "/d/Lone.adt", removed, m, kind)) << m;
+  ASSERT_TRUE(Ok(RemoveMemoWithoutTable(fs, "/d/Lone.adt", removed)));
   EXPECT_TRUE(removed);
   fs.Crash();
   fs.Restart();
@@ -403,12 +380,10 @@ TEST(SyncTable, MakesWhatWasWrittenDurable) {
   MemFileSystem fs;
   fs.AddDir("/d");
   MakeTable(fs, "/d/T.adt", "t", 2);
-  std::string m;
-  ErrorKind kind;
   // Renamed by hand without syncing the folder: SyncTable makes the new names durable.
-  ASSERT_TRUE(fs.Rename("/d/T.adm", "/d/U.adm", m));
-  ASSERT_TRUE(fs.Rename("/d/T.adt", "/d/U.adt", m));
-  ASSERT_TRUE(SyncTable(fs, "/d/U.adt", m, kind)) << m;
+  ASSERT_TRUE(Ok(fs.Rename("/d/T.adm", "/d/U.adm")));
+  ASSERT_TRUE(Ok(fs.Rename("/d/T.adt", "/d/U.adt")));
+  ASSERT_TRUE(Ok(SyncTable(fs, "/d/U.adt")));
   fs.Crash();
   fs.Restart();
   EXPECT_EQ("t", TagOf(fs, "/d/U.adt", 2));
@@ -421,8 +396,8 @@ TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
   {
     MemFileSystem fs;
     fs.AddDir("/d");
-    Error e;
-    ASSERT_TRUE(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e));
+    Status e;
+    ASSERT_TRUE(Ok(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))));
     points = fs.MutatingOps();
   }
   for (uint64_t at = 1; at <= points + 1; ++at) {
@@ -430,17 +405,17 @@ TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
     MemFileSystem fs;
     fs.AddDir("/d");
     fs.CrashAtOp(at);
-    Error e;
-    EXPECT_EQ(at > points, Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e));
+    Status e;
+    EXPECT_EQ(at > points, (e = Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))).ok());
     fs.Restart();
     if (fs.FileExists("/d/E.adt")) {
       EXPECT_EQ("count 0", TagOf(fs, "/d/E.adt", 1));  // opens: an empty table
     } else {
       // The next run creates it over the memo file left alone.
-      ASSERT_TRUE(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"), e)) << e.text;
+      ASSERT_TRUE(Ok(Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))));
     }
     std::unique_ptr<Table> t;
-    ASSERT_TRUE(Table::Open(fs, "/d/E.adt", true, t, e)) << e.text;
+    ASSERT_TRUE(Ok(Table::Open(fs, "/d/E.adt", true, t)));
   }
 }
 
@@ -452,16 +427,15 @@ TEST(Create, WithoutDurabilityTheFirstCommitMakesBothFilesWhole) {
     SCOPED_TRACE(records);
     MemFileSystem fs;
     fs.AddDir("/d");
-    std::string m;
-    ASSERT_TRUE(fs.SyncDir("/d", m));
-    Error e;
-    ASSERT_TRUE(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"), e,
-                              false)) << e.text;
+    ASSERT_TRUE(Ok(fs.SyncDir("/d")));
+    Status e;
+    ASSERT_TRUE(Ok(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"),
+                              false)));
     std::unique_ptr<MemFileSystem> crashed = fs.DurableClone();
     EXPECT_EQ("", Names(*crashed));  // nothing of it was synced
 
     std::unique_ptr<Table> t;
-    ASSERT_TRUE(Table::Open(fs, "/d/N.adt", true, t, e)) << e.text;
+    ASSERT_TRUE(Ok(Table::Open(fs, "/d/N.adt", true, t)));
     t->AssumeUnsynced();
     for (int i = 1; i <= records; ++i) {
       ASSERT_TRUE(t->Append());
@@ -469,12 +443,12 @@ TEST(Create, WithoutDurabilityTheFirstCommitMakesBothFilesWhole) {
       v.SetText("n" + std::to_string(i));
       ASSERT_TRUE(t->FieldPut(1, v));
     }
-    ASSERT_TRUE(t->Close(e)) << e.text;
-    ASSERT_TRUE(fs.SyncDir("/d", m));  // the folder is the caller's
+    ASSERT_TRUE(Ok(t->Close()));
+    ASSERT_TRUE(Ok(fs.SyncDir("/d")));  // the folder is the caller's
     fs.Crash();
     fs.Restart();
     std::unique_ptr<Table> back;
-    ASSERT_TRUE(Table::Open(fs, "/d/N.adt", true, back, e)) << e.text;
+    ASSERT_TRUE(Ok(Table::Open(fs, "/d/N.adt", true, back)));
     EXPECT_EQ(uint32_t(records), back->LastRec());
   }
 }

@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.AddFile("/d/T.adt", std::string(reinterpret_cast<const char*>(data), n));
   fs.AddFile("/d/T.adm", std::string(reinterpret_cast<const char*>(data) + n, size - n));
   std::unique_ptr<tovin::engine::Table> t;
-  tovin::engine::Error e;
+  tovin::Status e;
   // The look without a lock reads whatever another program left half written.
   tovin::engine::TableSummary summary;
-  tovin::engine::PeekTable(fs, "/d/T.adt", summary, e);
+  e = tovin::engine::PeekTable(fs, "/d/T.adt", summary);
   std::vector<std::vector<std::string>> rows;
-  tovin::engine::PeekTexts(fs, "/d/T.adt", {"A", "B", "Name"}, 50, rows, e);
+  e = tovin::engine::PeekTexts(fs, "/d/T.adt", {"A", "B", "Name"}, 50, rows);
   for (bool exclusive : {false, true}) {
-    if (!tovin::engine::Table::Open(fs, "/d/T.adt", exclusive, t, e)) return 0;
+    if (!(e = tovin::engine::Table::Open(fs, "/d/T.adt", exclusive, t)).ok()) return 0;
     tovin::FieldValue v;
     for (t->GoTop(); !t->EoF(); t->Skip(1))
       for (uint32_t p = 0; p <= t->FCount() + 1; ++p) t->FieldGet(int(p), v);

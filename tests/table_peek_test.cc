@@ -13,6 +13,7 @@
 #include "engine/errors.h"
 #include "platform/memfs.h"
 #include "both_fs_fixture.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace engine {
@@ -46,12 +47,12 @@ void Fill(Table& t, int from, int n) {
 }
 
 void MakeTable(FileSystem& fs, const std::string& path, const std::string& defs, int n) {
-  Error e;
-  ASSERT_TRUE(Table::Create(fs, path, Fields(defs), e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Create(fs, path, Fields(defs))));
   std::unique_ptr<Table> t;
-  ASSERT_TRUE(Table::Open(fs, path, true, t, e)) << e.text;
+  ASSERT_TRUE(Ok(Table::Open(fs, path, true, t)));
   Fill(*t, 0, n);
-  ASSERT_TRUE(t->Close(e)) << e.text;
+  ASSERT_TRUE(Ok(t->Close()));
 }
 
 std::string Slurp(FileSystem& fs, const std::string& path) {
@@ -73,14 +74,14 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
   MakeTable(*fs_, path, kDefs, 3);
   const std::string table = Slurp(*fs_, path), memo = Slurp(*fs_, dir_ + "/T.adm");
   std::unique_ptr<Table> held;
-  Error e;
-  ASSERT_TRUE(Table::Open(*fs_, path, true, held, e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Open(*fs_, path, true, held)));
   std::unique_ptr<Table> other;
-  ASSERT_FALSE(Table::Open(*fs_, path, false, other, e));
-  ASSERT_EQ(kErrInUse, e.code) << "the hold is real";
+  ASSERT_FALSE((e = Table::Open(*fs_, path, false, other)).ok());
+  ASSERT_EQ(kErrInUse, e.code()) << "the hold is real";
 
   TableSummary s;
-  ASSERT_TRUE(PeekTable(*fs_, path, s, e)) << e.text;
+  ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));
   EXPECT_EQ(3u, s.records);
   EXPECT_EQ(3u, s.records_in_file);
   EXPECT_EQ(10u + 8 + 3 + 8, s.record_length);
@@ -94,8 +95,7 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
   EXPECT_TRUE(s.settled);
 
   std::vector<std::vector<std::string>> rows;
-  ASSERT_TRUE(PeekTexts(*fs_, path, {"name", "Amt", "NoSuchField", "CODE", "Note"}, 10, rows, e))
-      << e.text;
+  ASSERT_TRUE(Ok(PeekTexts(*fs_, path, {"name", "Amt", "NoSuchField", "CODE", "Note"}, 10, rows)));
   ASSERT_EQ(3u, rows.size());
   for (size_t r = 0; r < 3; ++r) {
     const std::string n = std::to_string(r + 1);
@@ -103,7 +103,7 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
               rows[r]) << "DOUBLE, MEMO and unknown names read empty";
   }
   for (size_t max : {size_t(0), size_t(1), size_t(2)}) {
-    ASSERT_TRUE(PeekTexts(*fs_, path, {"Name"}, max, rows, e));
+    ASSERT_TRUE(Ok(PeekTexts(*fs_, path, {"Name"}, max, rows)));
     EXPECT_EQ(max, rows.size());
   }
   EXPECT_EQ(table, Slurp(*fs_, path));
@@ -117,25 +117,25 @@ TEST_P(PeekFsTest, UncommittedAppendsAreNotCounted) {
   const std::string path = dir_ + "/T.adt";
   MakeTable(*fs_, path, kDefs, 5);
   std::unique_ptr<Table> t;
-  Error e;
-  ASSERT_TRUE(Table::Open(*fs_, path, true, t, e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(Table::Open(*fs_, path, true, t)));
   Fill(*t, 5, 120000);  // several record windows: most of them reach the file
   TableSummary s;
-  ASSERT_TRUE(PeekTable(*fs_, path, s, e)) << e.text;
+  ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));
   EXPECT_EQ(5u, s.records);
   EXPECT_EQ(5u, s.records_in_file);
   EXPECT_FALSE(s.settled);
   EXPECT_GT(s.file_size, SettledTableSize(s.fields, 5));
   std::vector<std::vector<std::string>> rows;
-  ASSERT_TRUE(PeekTexts(*fs_, path, {"Name"}, 1000000, rows, e)) << e.text;
+  ASSERT_TRUE(Ok(PeekTexts(*fs_, path, {"Name"}, 1000000, rows)));
   ASSERT_EQ(5u, rows.size());
   EXPECT_EQ(Padded("R5", 10), rows[4][0]);
 
-  ASSERT_TRUE(t->Commit(e)) << e.text;
-  ASSERT_TRUE(PeekTable(*fs_, path, s, e)) << e.text;
+  ASSERT_TRUE(Ok(t->Commit()));
+  ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));
   EXPECT_EQ(120005u, s.records);
   EXPECT_TRUE(s.settled);
-  ASSERT_TRUE(PeekTexts(*fs_, path, {"Name"}, 1000000, rows, e)) << e.text;
+  ASSERT_TRUE(Ok(PeekTexts(*fs_, path, {"Name"}, 1000000, rows)));
   ASSERT_EQ(120005u, rows.size());
   EXPECT_EQ(Padded("R120005", 10), rows.back()[0]);
 }
@@ -181,8 +181,8 @@ TEST(Peek, SizeAndCountThatDisagree) {
     MemFileSystem fs;
     fs.AddFile("/d/T.adt", c.image);
     TableSummary s;
-    Error e;
-    ASSERT_TRUE(PeekTable(fs, "/d/T.adt", s, e)) << e.text;
+    Status e;
+    ASSERT_TRUE(Ok(PeekTable(fs, "/d/T.adt", s)));
     uint32_t count = 0;
     for (int i = 3; i >= 0; --i) count = (count << 8) | uint8_t(c.image[16 + i]);
     EXPECT_EQ(count, s.records);
@@ -191,7 +191,7 @@ TEST(Peek, SizeAndCountThatDisagree) {
     EXPECT_EQ(c.image.size(), s.file_size);
     EXPECT_FALSE(s.has_memo || s.memo_present);
     std::vector<std::vector<std::string>> rows;
-    ASSERT_TRUE(PeekTexts(fs, "/d/T.adt", {"NAME"}, 1000000, rows, e)) << e.text;
+    ASSERT_TRUE(Ok(PeekTexts(fs, "/d/T.adt", {"NAME"}, 1000000, rows)));
     ASSERT_EQ(c.in_file, rows.size());
     if (!rows.empty()) {
       EXPECT_EQ(Padded("R" + std::to_string(rows.size()), 10), rows.back()[0]);
@@ -238,15 +238,15 @@ TEST(Peek, FilesItCannotRead) {
     if (c.image) fs.AddFile("/d/T.adt", c.bytes);
     TableSummary s;
     s.records = 77;
-    Error e;
-    EXPECT_FALSE(PeekTable(fs, "/d/T.adt", s, e));
-    EXPECT_EQ(c.code, e.code);
-    EXPECT_EQ(c.kind, e.kind);
-    EXPECT_NE(std::string::npos, e.text.find(ErrorText(c.code))) << e.text;
+    Status e;
+    EXPECT_FALSE((e = PeekTable(fs, "/d/T.adt", s)).ok());
+    EXPECT_EQ(c.code, e.code());
+    EXPECT_EQ(c.kind, e.kind());
+    EXPECT_NE(std::string::npos, e.text().find(ErrorText(c.code))) << e.text();
     EXPECT_EQ(0u, s.records);
     std::vector<std::vector<std::string>> rows = {{"stale"}};
-    EXPECT_FALSE(PeekTexts(fs, "/d/T.adt", {"Name"}, 10, rows, e));
-    EXPECT_EQ(c.code, e.code);
+    EXPECT_FALSE((e = PeekTexts(fs, "/d/T.adt", {"Name"}, 10, rows)).ok());
+    EXPECT_EQ(c.code, e.code());
     EXPECT_TRUE(rows.empty());
     if (c.image) {
       EXPECT_EQ(c.bytes, fs.Contents("/d/T.adt"));
@@ -256,8 +256,8 @@ TEST(Peek, FilesItCannotRead) {
   MemFileSystem no_memo;
   no_memo.AddFile("/d/T.adt", good);
   TableSummary s;
-  Error e;
-  ASSERT_TRUE(PeekTable(no_memo, "/d/T.adt", s, e)) << e.text;
+  Status e;
+  ASSERT_TRUE(Ok(PeekTable(no_memo, "/d/T.adt", s)));
   EXPECT_TRUE(s.has_memo);
   EXPECT_FALSE(s.memo_present);
   EXPECT_EQ(0u, s.memo_size);
@@ -276,19 +276,19 @@ TEST(Peek, EveryTruncation) {
     MemFileSystem fs;
     fs.AddFile("/d/T.adt", good.substr(0, n));
     TableSummary s;
-    Error e;
+    Status e;
     std::vector<std::vector<std::string>> rows;
     if (n < header) {
-      EXPECT_FALSE(PeekTable(fs, "/d/T.adt", s, e));
-      EXPECT_TRUE(e.code == kErrNotATable || e.code == kErrDamaged) << e.code;
-      EXPECT_FALSE(PeekTexts(fs, "/d/T.adt", {"Name"}, 10, rows, e));
+      EXPECT_FALSE((e = PeekTable(fs, "/d/T.adt", s)).ok());
+      EXPECT_TRUE(e.code() == kErrNotATable || e.code() == kErrDamaged) << e.code();
+      EXPECT_FALSE((e = PeekTexts(fs, "/d/T.adt", {"Name"}, 10, rows)).ok());
       continue;
     }
-    ASSERT_TRUE(PeekTable(fs, "/d/T.adt", s, e)) << e.text;
+    ASSERT_TRUE(Ok(PeekTable(fs, "/d/T.adt", s)));
     EXPECT_EQ(4u, s.records);
     EXPECT_EQ((n - header) / length, s.records_in_file);
     EXPECT_EQ(n == good.size(), s.settled);
-    ASSERT_TRUE(PeekTexts(fs, "/d/T.adt", {"Name", "Code"}, 10, rows, e)) << e.text;
+    ASSERT_TRUE(Ok(PeekTexts(fs, "/d/T.adt", {"Name", "Code"}, 10, rows)));
     EXPECT_EQ(s.records_in_file, rows.size());
   }
 }
@@ -306,14 +306,14 @@ TEST(Peek, BesideAProcessThatAppends) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::unique_ptr<Table> t;
-    Error e;
-    if (!Table::Open(fs, path, true, t, e)) _exit(2);
+    Status e;
+    if (!(e = Table::Open(fs, path, true, t)).ok()) _exit(2);
     for (int b = 0; b < kBatches; ++b) {
       for (int i = b * kBatch + 1; i <= (b + 1) * kBatch; ++i)
         if (!t->Append() || !t->FieldPut(1, Text("R" + std::to_string(i)))) _exit(3);
-      if (!t->Commit(e)) _exit(4);
+      if (!(e = t->Commit()).ok()) _exit(4);
     }
-    _exit(t->Close(e) ? 0 : 5);
+    _exit((e = t->Close()).ok() ? 0 : 5);
   }
   uint32_t last = 0;
   int looks = 0, unsettled = 0;
@@ -321,15 +321,15 @@ TEST(Peek, BesideAProcessThatAppends) {
   for (bool done = false; !done;) {
     done = waitpid(child, &status, WNOHANG) == child;  // one more look after the end
     TableSummary s;
-    Error e;
-    ASSERT_TRUE(PeekTable(fs, path, s, e)) << e.text;
+    Status e;
+    ASSERT_TRUE(Ok(PeekTable(fs, path, s)));
     ++looks;
     unsettled += !s.settled;
     ASSERT_GE(s.records, last);
     ASSERT_EQ(s.records, s.records_in_file) << "committed records are always in the file";
     last = s.records;
     std::vector<std::vector<std::string>> rows;
-    ASSERT_TRUE(PeekTexts(fs, path, {"Name"}, 1000000, rows, e)) << e.text;
+    ASSERT_TRUE(Ok(PeekTexts(fs, path, {"Name"}, 1000000, rows)));
     ASSERT_GE(rows.size(), s.records);
     for (size_t r = 0; r < rows.size(); r += 997)
       ASSERT_EQ(Padded("R" + std::to_string(r + 1), 10), rows[r][0]) << r;

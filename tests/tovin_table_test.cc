@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/table.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -168,8 +169,8 @@ TEST_F(ToolTest, CommandLine) {
 TEST_F(ToolTest, TableHeldByAnotherProgram) {
   ASSERT_EQ(Run("create " + table_ + " 'Name,CHARACTER,3,0'"), 0);
   std::unique_ptr<engine::Table> held;
-  engine::Error e;
-  ASSERT_TRUE(engine::Table::Open(*FileSystem::Default(), table_, true, held, e));
+  Status e;
+  ASSERT_TRUE(Ok(engine::Table::Open(*FileSystem::Default(), table_, true, held)));
   for (const char* cmd : {"append ", "dump ", "info --json "}) {
     EXPECT_EQ(Run(cmd + table_, "{\"Name\":\"x\"}\n"), 1) << cmd;
     EXPECT_NE(err_.find("in use by another program"), std::string::npos) << cmd << err_;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/fs.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -297,9 +298,8 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
 
   // Another program holding "Access.Dat": the check says so and refuses.
   std::unique_ptr<File> held;
-  std::string m;
-  ASSERT_TRUE(fs.Open(inst.dir + "/Dat/System/Access.Dat", OpenMode::kRead, Share::kExclusive,
-                      held, m)) << m;
+  ASSERT_TRUE(Ok(fs.Open(inst.dir + "/Dat/System/Access.Dat", OpenMode::kRead,
+                         Share::kExclusive, held)));
   check = Upd(reg, "--check");
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.err, "The update program cannot gain exclusive access")) << check.err;
@@ -315,8 +315,8 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   for (const char* name : {"/Dat/System/Folder.adt", "/Dat/Scheme01/Carer.adt",
                            "/Dat/Scheme01/ActualTs.adt", "/Dat/Scheme01/ActualTs.adm"}) {
     tables.emplace_back();
-    ASSERT_TRUE(fs.Open(inst.dir + name, OpenMode::kReadWrite, Share::kExclusive, tables.back(),
-                        m)) << name << ": " << m;
+    ASSERT_TRUE(Ok(fs.Open(inst.dir + name, OpenMode::kReadWrite, Share::kExclusive,
+                           tables.back()))) << name;
   }
   const Result while_held = Upd(reg, "--info --json");
   EXPECT_EQ(0, while_held.code) << while_held.err;

@@ -18,6 +18,7 @@
 #include "update/ui/scripted_view.h"
 #include "update/versions/override_code.h"
 #include "update/window/app.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -48,9 +49,8 @@ struct Harness {
   }
   bool AccessFree() {
     std::unique_ptr<File> f;
-    std::string m;
     if (!inst.fs.FileExists(inst.System() + "/Access.Dat")) return true;
-    return inst.fs.Open(inst.System() + "/Access.Dat", OpenMode::kRead, Share::kExclusive, f, m);
+    return inst.fs.Open(inst.System() + "/Access.Dat", OpenMode::kRead, Share::kExclusive, f).ok();
   }
 };
 
@@ -76,8 +76,7 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
        "\n\n(/etc/registry.reg: UTF-16 text without its byte-order mark (FF FE))"},
       {"registry is a folder",
        [](Installation& i) {
-         std::string m;
-         i.fs.Erase("/etc/registry.reg", m);
+         (void)i.fs.Erase("/etc/registry.reg");
          i.fs.AddDir("/etc/registry.reg");
        },
        "The Kelvora Tovin data path has not been set up in Registry.\n\nYou must run the Kelvora "
@@ -91,7 +90,7 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
       {"no System", [](Installation& i) { i.fs.AddDir("/bare/Dat/X"); i.SetDataPath("/bare"); },
        "The Kelvora Tovin path:\n\n/bare/Dat\n\ndoes not contain the System folder."},
       {"no Message.adt",
-       [](Installation& i) { std::string m; i.fs.Erase(i.System() + "/Message.adt", m); },
+       [](Installation& i) { (void)i.fs.Erase(i.System() + "/Message.adt"); },
        "The following file does not exist:\n\n/inst/Dat/System/Message.adt"},
       {"Internet server", [](Installation& i) { i.SetServerType(" internet "); },
        "The Advantage Database server type has not been set up in the Kelvora System INI "
@@ -147,10 +146,9 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
 TEST(UpdateRun, AccessFileHeldByAnotherOpenerRefuses) {
   Harness run;
   std::unique_ptr<File> other;
-  std::string m;
   run.inst.fs.AddFile(run.inst.System() + "/Access.Dat", "x");
-  ASSERT_TRUE(run.inst.fs.Open(run.inst.System() + "/Access.Dat", OpenMode::kRead,
-                               Share::kExclusive, other, m));
+  ASSERT_TRUE(Ok(run.inst.fs.Open(run.inst.System() + "/Access.Dat", OpenMode::kRead,
+                                  Share::kExclusive, other)));
   EXPECT_EQ(1, run.Start());
   ASSERT_EQ(1u, run.Infos().size());
   const std::string want =
@@ -667,15 +665,13 @@ TEST(UpdateRun, AnInterruptedVersionTableIsBroughtBackBeforeTheChecksRefuse) {
   Harness run;
   run.inst.AddFolder("One", "One");
   const std::string sys = run.inst.System();
-  std::string m;
-  run.inst.fs.Erase(sys + "/Version.adt", m);
+  (void)run.inst.fs.Erase(sys + "/Version.adt");
   run.inst.fs.AddFile(sys + "/ZzTmpOld.adt", "old version table");
   bool held = false;
   run.inst.tables.on_recover = [&](const std::string& folder) {
     if (folder != sys || !run.inst.fs.FileExists(sys + "/ZzTmpOld.adt")) return;
     held = !run.AccessFree();
-    std::string ignored;
-    run.inst.fs.Rename(sys + "/ZzTmpOld.adt", sys + "/Version.adt", ignored);
+    (void)run.inst.fs.Rename(sys + "/ZzTmpOld.adt", sys + "/Version.adt");
   };
   EXPECT_EQ(0, run.Start());
   EXPECT_TRUE(held);  // recovery ran under the access file
@@ -683,7 +679,7 @@ TEST(UpdateRun, AnInterruptedVersionTableIsBroughtBackBeforeTheChecksRefuse) {
   EXPECT_EQ("7.04", run.inst.FolderVersion("One"));
   // Without a leftover the refusal stands and nothing is recovered before it.
   Harness plain;
-  plain.inst.fs.Erase(plain.inst.System() + "/Version.adt", m);
+  (void)plain.inst.fs.Erase(plain.inst.System() + "/Version.adt");
   EXPECT_EQ(1, plain.Start({Action::kUpdate, Action::kCancel}));
   EXPECT_TRUE(plain.inst.tables.recovered.empty());
   EXPECT_TRUE(plain.AccessFree());
@@ -777,9 +773,9 @@ TEST(UpdateRun, TheTableLayersErrorBoxIsShownAndLogged) {
   run.steps.folder_steps[6].run = [](UpdateDialog& d, const std::string& folder, std::string&) {
     std::vector<engine::FieldDesc> fields;
     std::string m;
-    engine::Error e;
+    Status e;
     if (!engine::ParseFieldDefinitions("Name,CHARACTER,4,0", fields, m) ||
-        !engine::Table::Create(d.Fs(), folder + "/Probe.adt", fields, e))
+        !(e = engine::Table::Create(d.Fs(), folder + "/Probe.adt", fields)).ok())
       return false;
     KW_DbServer probe(folder + "/Probe.adt", false, d.Fs());
     probe.FieldGetSym("Nmae");

@@ -97,7 +97,7 @@ TEST(VersionStamps, AStampWhoseCommitFailsIsNotReportedWritten) {
   const std::string carer = inst.Dat() + "/A/Carer.adt";
   inst.fs.AddDir(inst.Dat() + "/A");
   auto make = [&](const std::string& path, const StructureArray& fields) {
-    inst.fs.Erase(path, m);
+    (void)inst.fs.Erase(path);
     ASSERT_TRUE(engine.AdsCreateTable(fields, path, m)) << m;
     KW_DbServer db(path, false, inst.fs);
     ASSERT_TRUE(db.Append());

@@ -17,6 +17,7 @@
 #include "engine/table.h"
 #include "platform/memfs.h"
 #include "thread_scan.h"
+#include "status_assert.h"
 
 namespace tovin {
 namespace engine {
@@ -205,10 +206,10 @@ std::unique_ptr<Table> WideTable(MemFileSystem& fs) {
   std::vector<FieldDesc> fields;
   std::string message;
   EXPECT_TRUE(ParseFieldDefinitions("A,CHARACTER,60000,0", fields, message)) << message;
-  Error e;
+  Status e;
   std::unique_ptr<Table> t;
-  EXPECT_TRUE(Table::Create(fs, "/d/W.adt", fields, e)) << e.text;
-  EXPECT_TRUE(Table::Open(fs, "/d/W.adt", true, t, e)) << e.text;
+  EXPECT_TRUE(Ok(Table::Create(fs, "/d/W.adt", fields)));
+  EXPECT_TRUE(Ok(Table::Open(fs, "/d/W.adt", true, t)));
   return t;
 }
 
@@ -246,8 +247,8 @@ TEST(WriteBehindTest, AnAppendRunLosesNothingToFailedWrites) {
       ASSERT_TRUE(t->FieldPut(1, v));
     }
     EXPECT_EQ(refused, disk_full ? 1 : 0);
-    Error e;
-    ASSERT_TRUE(t->Commit(e)) << e.text;
+    Status e;
+    ASSERT_TRUE(Ok(t->Commit()));
     ExpectRecords(*t, kRecords);
   }
 }
@@ -258,14 +259,14 @@ TEST(WriteBehindTest, ACommitReportsAWriteThatCannotBeMade) {
   for (int i = 0; i < kPerWindow; ++i) ASSERT_TRUE(t->Append());
   fs.SetCapacity(kPerWindow * 60000 / 2);
   ASSERT_TRUE(t->Append()) << "the full window went to the writer";
-  Error e;
-  EXPECT_FALSE(t->Commit(e));
-  EXPECT_EQ(e.code, kErrIo);
-  EXPECT_EQ(e.kind, ErrorKind::kNoSpace);
+  Status e;
+  EXPECT_FALSE((e = t->Commit()).ok());
+  EXPECT_EQ(e.code(), kErrIo);
+  EXPECT_EQ(e.kind(), ErrorKind::kNoSpace);
   fs.SetCapacity(UINT64_MAX);
-  ASSERT_TRUE(t->Close(e)) << "the close writes it: " << e.text;
+  ASSERT_TRUE(Ok(t->Close())) << "the close writes it";
   std::unique_ptr<Table> again;
-  ASSERT_TRUE(Table::Open(fs, "/d/W.adt", false, again, e)) << e.text;
+  ASSERT_TRUE(Ok(Table::Open(fs, "/d/W.adt", false, again)));
   EXPECT_EQ(again->LastRec(), uint32_t(kPerWindow + 1));
 }
 
@@ -274,28 +275,28 @@ TEST(WriteBehindTest, NothingWrittenSinceTheLastSyncIsNotSyncedAgain) {
   // one that has something to sync does not.
   MemFileSystem fs;
   auto t = WideTable(fs);
-  Error e;
+  Status e;
   fs.FailNth(FsOp::kSync, 1);
-  ASSERT_TRUE(t->Commit(e)) << "nothing written: " << e.text;
-  ASSERT_TRUE(t->Close(e)) << "nothing written: " << e.text;
+  ASSERT_TRUE(Ok(t->Commit())) << "nothing written";
+  ASSERT_TRUE(Ok(t->Close())) << "nothing written";
   fs.FailNth(FsOp::kSync, 0);  // still armed: nothing was synced
 
-  ASSERT_TRUE(Table::Open(fs, "/d/W.adt", true, t, e)) << e.text;
+  ASSERT_TRUE(Ok(Table::Open(fs, "/d/W.adt", true, t)));
   for (int i = 0; i < 2 * kPerWindow + 3; ++i) ASSERT_TRUE(t->Append());
-  ASSERT_TRUE(t->Commit(e)) << e.text;
+  ASSERT_TRUE(Ok(t->Commit()));
   fs.FailNth(FsOp::kSync, 1);
-  ASSERT_TRUE(t->Commit(e)) << "committed already: " << e.text;
-  ASSERT_TRUE(t->Close(e)) << "committed already: " << e.text;
+  ASSERT_TRUE(Ok(t->Commit())) << "committed already";
+  ASSERT_TRUE(Ok(t->Close())) << "committed already";
   fs.FailNth(FsOp::kSync, 0);
 
-  ASSERT_TRUE(Table::Open(fs, "/d/W.adt", true, t, e)) << e.text;
+  ASSERT_TRUE(Ok(Table::Open(fs, "/d/W.adt", true, t)));
   EXPECT_EQ(t->LastRec(), uint32_t(2 * kPerWindow + 3));
   FieldValue v;
   v.SetText("changed");
   t->GoTo(1);
   ASSERT_TRUE(t->FieldPut(1, v));
   fs.FailNth(FsOp::kSync, 1);
-  EXPECT_FALSE(t->Close(e)) << "a rewritten record must be synced";
+  EXPECT_FALSE((e = t->Close()).ok()) << "a rewritten record must be synced";
 }
 
 }  // namespace

@@ -80,19 +80,19 @@ class Writer {
   bool Open(FileSystem& fs, const std::string& path, const StructureArray& s, std::string& msg) {
     if (g_interrupted) return (msg = "interrupted", false);
     std::vector<engine::FieldDesc> fields;
-    engine::Error e;
     error_.clear();
     if (!engine::ParseFieldDefinitions(FieldDefinitionText(s), fields, msg))
       return (msg = Cause(path, msg), false);
-    if (!engine::Table::Create(fs, path, fields, e) ||
-        !engine::Table::Open(fs, path, true, t_, e)) {
-      msg = Cause(path, e.text);
+    Status e = engine::Table::Create(fs, path, fields);
+    if (e.ok()) e = engine::Table::Open(fs, path, true, t_);
+    if (!e.ok()) {
+      msg = Cause(path, e.text());
       return false;
     }
     return true;
   }
   void Append() {
-    if (error_.empty() && !t_->Append()) error_ = Cause(t_->Path(), t_->LastError().text);
+    if (error_.empty() && !t_->Append()) error_ = Cause(t_->Path(), t_->LastError().text());
   }
   void Text(const char* field, const std::string& v) {
     FieldValue fv;
@@ -105,14 +105,15 @@ class Writer {
     Put(field, fv);
   }
   bool Close(std::string& msg) {
-    engine::Error e;
     if (g_interrupted && error_.empty()) error_ = "interrupted";
     if (!error_.empty()) {
       msg = error_;
       t_.reset();  // the tree goes anyway
       return false;
     }
-    if (!t_->Commit(e) || !t_->Close(e)) return (msg = Cause(t_->Path(), e.text), false);
+    Status e = t_->Commit();
+    if (e.ok()) e = t_->Close();
+    if (!e.ok()) return (msg = Cause(t_->Path(), e.text()), false);
     t_.reset();
     return true;
   }
@@ -123,7 +124,7 @@ class Writer {
     const int pos = t_->FieldPos(field);
     if (pos == 0 || !t_->FieldPut(pos, v))
       error_ = t_->Path() + ": cannot store " + field +
-               (pos == 0 ? " (no such field)" : ": " + t_->LastError().text);
+               (pos == 0 ? " (no such field)" : ": " + t_->LastError().text());
   }
   std::unique_ptr<engine::Table> t_;
   std::string error_;

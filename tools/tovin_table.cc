@@ -18,7 +18,6 @@
 namespace tovin {
 namespace {
 
-using engine::Error;
 using engine::FieldDesc;
 using engine::FieldType;
 using engine::Table;
@@ -56,10 +55,10 @@ bool OpenTable(const std::string& path, bool exclusive, std::unique_ptr<Table>& 
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return (message = path + ": is a folder, not a table file", false);
-  Error e;
-  if (Table::Open(*FileSystem::Default(), path, exclusive, t, e)) return true;
-  message = Named(path, e.text);
-  if (e.code == engine::kErrInUse) message += " Close the program that holds it and try again.";
+  const Status e = Table::Open(*FileSystem::Default(), path, exclusive, t);
+  if (e.ok()) return true;
+  message = Named(path, e.text());
+  if (e.code() == engine::kErrInUse) message += " Close the program that holds it and try again.";
   return false;
 }
 
@@ -67,8 +66,8 @@ int Create(const std::string& path, const std::string& defs) {
   std::vector<FieldDesc> fields;
   std::string message;
   if (!engine::ParseFieldDefinitions(defs, fields, message)) return Fail(Named(path, message));
-  Error e;
-  if (!Table::Create(*FileSystem::Default(), path, fields, e)) return Fail(Named(path, e.text));
+  const Status e = Table::Create(*FileSystem::Default(), path, fields);
+  if (!e.ok()) return Fail(Named(path, e.text()));
   return 0;
 }
 
@@ -178,13 +177,14 @@ int Append(const std::string& path) {
   }
   if (std::cin.bad()) return Fail("cannot read the input; nothing was appended to " + path);
   for (const auto& row : rows) {
-    if (!t->Append()) return NothingAppended(path, t->LastError().text);
+    if (!t->Append()) return NothingAppended(path, t->LastError().text());
     for (const Put& p : row)
       if (!t->FieldPut(p.pos, p.value))
-        return NothingAppended(path, t->LastError().text);
+        return NothingAppended(path, t->LastError().text());
   }
-  Error e;
-  if (!t->Commit(e) || !t->Close(e)) return Fail(path + ": " + e.text);
+  Status e = t->Commit();
+  if (e.ok()) e = t->Close();
+  if (!e.ok()) return Fail(path + ": " + e.text());
   return 0;
 }
 

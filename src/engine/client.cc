@@ -22,9 +22,7 @@ struct State {
   uint32_t next_table = 1;
   uint16_t server_mask = kServerLocal | kServerRemote | kServerInternet;
   std::string date_format = "MM/DD/YYYY";
-  uint32_t last_error = 0;
-  std::string last_text;
-  ErrorKind last_kind = ErrorKind::kNone;
+  Status last;  // the last call's failure; ok after a success
 };
 
 State& S() {
@@ -32,12 +30,15 @@ State& S() {
   return *s;
 }
 
-uint32_t Record(uint32_t code, const std::string& detail = "",
-                ErrorKind kind = ErrorKind::kNone) {
-  S().last_error = code;
-  S().last_text = code == 0 ? "" : detail.empty() ? ErrorText(code) : detail;
-  S().last_kind = code == 0 ? ErrorKind::kNone : kind != ErrorKind::kNone ? kind : KindOfCode(code);
-  return code;
+uint32_t Record(const Status& status) {
+  S().last = status;
+  return status.code();
+}
+
+// detail: the whole text; ErrorText(code) when empty.
+uint32_t Record(uint32_t code, const std::string& detail = "") {
+  if (code == kOk) return Record(Status());
+  return Record(Status::Error(KindOfCode(code), code, detail.empty() ? ErrorText(code) : detail));
 }
 
 }  // namespace
@@ -116,8 +117,8 @@ uint32_t CreateTable(uint32_t connection, const std::string& path, const std::st
   std::string why;
   if (!ParseFieldDefinitions(fields, descs, why))
     return Record(kErrFieldDefinition, ErrorText(kErrFieldDefinition) + " " + why);
-  Error error;
-  if (!Table::Create(*fs, path, descs, error, durable)) return Record(error.code, error.text, error.kind);
+  const Status created = Table::Create(*fs, path, descs, durable);
+  if (!created.ok()) return Record(created);
   table_handle = S().next_table++;
   return Record(kOk);
 }
@@ -127,20 +128,16 @@ uint32_t CloseTable(uint32_t table_handle) {
 }
 
 uint32_t GetLastError(std::string& text) {
-  text = S().last_text;
-  return S().last_error;
+  text = S().last.text();
+  return S().last.code();
 }
 
-ErrorKind GetLastErrorKind() { return S().last_kind; }
-
 std::string GetErrorString(uint32_t code) {
-  if (code == S().last_error && !S().last_text.empty()) return S().last_text;
+  if (!S().last.ok() && code == S().last.code()) return S().last.text();
   return ErrorText(code);
 }
 
-void SetLastError(uint32_t code, const std::string& text, ErrorKind kind) {
-  Record(code, text, kind);
-}
+void SetLastError(const Status& status) { Record(status); }
 
 }  // namespace engine
 }  // namespace tovin

@@ -42,12 +42,9 @@ uint32_t CloseTable(uint32_t table_handle);
 
 // The last call's code and text ("" text for 0).
 uint32_t GetLastError(std::string& text);
-// The kind of the last call's failure (kNone after a success): the file system's kind for
-// a creation that failed (5012), KindOfCode otherwise.
-ErrorKind GetLastErrorKind();
 std::string GetErrorString(uint32_t code);
-// Records an error of a table open so GetLastError reports it; kNone takes KindOfCode(code).
-void SetLastError(uint32_t code, const std::string& text, ErrorKind kind = ErrorKind::kNone);
+// Records the outcome of a table open so GetLastError reports it (ok clears it).
+void SetLastError(const Status& status);
 
 }  // namespace engine
 }  // namespace tovin

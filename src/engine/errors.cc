@@ -48,5 +48,10 @@ ErrorKind KindOfCode(uint32_t code) {
   }
 }
 
+Status EngineError(uint32_t code, const std::string& detail, ErrorKind kind) {
+  return Status::Error(kind == ErrorKind::kNone ? KindOfCode(code) : kind, code,
+                       detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail);
+}
+
 }  // namespace engine
 }  // namespace tovin

@@ -39,8 +39,13 @@ std::string ErrorText(uint32_t code);
 // kErrTableExists kExists, kErrInUse kInUse, kErrReadOnly kDenied, and kDamaged for a file
 // this engine cannot use (5022 to 5027: not a table, newer version, damaged, memo missing
 // or damaged, size mismatch: the files exist but must not be touched). kIo for the others;
-// kErrIo and kErrCreate carry the file system's kind in Error instead.
+// kErrIo and kErrCreate carry the file system's kind instead.
 ErrorKind KindOfCode(uint32_t code);
+
+// The engine's failure as a Status: the code, its text with detail after it (when there is
+// one), and kind, or KindOfCode(code) when kind is kNone.
+Status EngineError(uint32_t code, const std::string& detail = std::string(),
+                   ErrorKind kind = ErrorKind::kNone);
 
 }  // namespace engine
 }  // namespace tovin

@@ -179,18 +179,12 @@ bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fiel
 
 // ---- Create -------------------------------------------------------------------------
 
-bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<FieldDesc>& in,
-                   Error& error, bool durable) {
+Status Table::Create(FileSystem& fs, const std::string& path, const std::vector<FieldDesc>& in,
+                     bool durable) {
   std::vector<FieldDesc> fields = in;
   std::string why;
-  if (!Layout(fields, why)) {
-    error = {kErrFieldDefinition, ErrorText(kErrFieldDefinition) + " " + why};
-    return false;
-  }
-  if (fs.Exists(path)) {
-    error = {kErrTableExists, ErrorText(kErrTableExists)};
-    return false;
-  }
+  if (!Layout(fields, why)) return EngineError(kErrFieldDefinition, why);
+  if (fs.Exists(path)) return EngineError(kErrTableExists);
   bool has_memo = false;
   uint32_t record_length = 0;
   std::string header(kHeaderSize + kDescSize * fields.size(), '\0');
@@ -244,11 +238,9 @@ bool Table::Create(FileSystem& fs, const std::string& path, const std::vector<Fi
     // What was made goes; the failure to report is the one before.
     if (made_table) (void)fs.Erase(path);
     if (has_memo) (void)fs.Erase(memo_path);
-    error = {kErrCreate, ErrorText(kErrCreate) + " " + s.text(), s.kind()};
-    return false;
+    return EngineError(kErrCreate, s.text(), s.kind());
   }
-  error = {};
-  return true;
+  return Status();
 }
 
 Table::Table() = default;
@@ -257,7 +249,7 @@ Table::Table() = default;
 
 Status ReadTableHeader(File& file, TableHeader& th) {
   th = TableHeader();
-  auto fail = [](uint32_t code) { return Status::Error(KindOfCode(code), code, ErrorText(code)); };
+  auto fail = [](uint32_t code) { return EngineError(code); };
   auto io = [](const Status& s) { return Status::Error(s.kind(), kErrIo, s.text()); };
   char* h = th.raw;
   size_t got = 0;
@@ -314,17 +306,15 @@ uint64_t HeaderLengthFor(size_t nfields) { return kHeaderSize + uint64_t(kDescSi
 
 // ---- Open ---------------------------------------------------------------------------
 
-bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
-                 std::unique_ptr<Table>& out, Error& error) {
+Status Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
+                   std::unique_ptr<Table>& out) {
   std::unique_ptr<Table> t(new Table());
   t->fs_ = &fs;
   t->path_ = path;
   t->exclusive_ = exclusive;
   // kind: the file system's for 5030, else the code's.
-  auto fail = [&](uint32_t code, const std::string& detail, ErrorKind kind = ErrorKind::kNone) {
-    error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail,
-             kind == ErrorKind::kNone ? KindOfCode(code) : kind};
-    return false;
+  auto fail = [](uint32_t code, const std::string& detail, ErrorKind kind = ErrorKind::kNone) {
+    return EngineError(code, detail, kind);
   };
   // A failed open of a file says which kind of failure it was: only "in use" is in use.
   auto open_failed = [&](uint32_t missing_code, const std::string& file_path, const Status& s) {
@@ -415,9 +405,8 @@ bool Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   t->recno_ = count ? 1 : 0;
   if (count) t->LoadWindow(1);
   t->SetCurrent();
-  error = {};
   out = std::move(t);
-  return true;
+  return Status();
 }
 
 Table::~Table() {
@@ -435,8 +424,7 @@ int Table::FieldPos(const std::string& name) const {
 }
 
 bool Table::Fail(uint32_t code, const std::string& detail, ErrorKind kind) {
-  if (kind == ErrorKind::kNone) kind = KindOfCode(code);
-  last_error_ = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail, kind};
+  last_error_ = EngineError(code, detail, kind);
   return false;
 }
 
@@ -719,9 +707,9 @@ bool Table::FlushMemo() {
 
 // ---- Commit and Close ---------------------------------------------------------------
 
-bool Table::Commit(Error& error) {
-  if (!file_) return (error = {kErrIo, ErrorText(kErrIo)}, false);
-  if (!exclusive_) return (error = {}, true);
+Status Table::Commit() {
+  if (!file_) return EngineError(kErrIo);
+  if (!exclusive_) return Status();
   Status s;  // a failure of the file system, unless Fail recorded the engine's own
   // Records and memos reach the disk before the count that makes them part of the table,
   // so a crash between the two leaves an uncommitted tail that the next open drops (the
@@ -775,21 +763,19 @@ bool Table::Commit(Error& error) {
   if (ok) never_synced_ = false;
   if (!ok) {
     if (!s.ok()) Fail(kErrIo, s);
-    error = last_error_;
-    return false;
+    return last_error_;
   }
-  error = {};
-  return true;
+  return Status();
 }
 
-bool Table::Close(Error& error) {
-  if (!file_) return (error = {}, true);
-  bool ok = Commit(error);
+Status Table::Close() {
+  if (!file_) return Status();
+  Status committed = Commit();
   writer_.reset();  // idle after the commit; it must not outlive the file
   // After a commit that succeeded both files are synced and closing them quietly loses
   // nothing (a file's own Close would sync it once more). After a failed commit the files
   // are closed as before, and the commit's error is the one returned.
-  if (!ok) {
+  if (!committed.ok()) {
     if (memo_) (void)memo_->Close();
     (void)file_->Close();
   }
@@ -798,7 +784,7 @@ bool Table::Close(Error& error) {
   count_ = 0;
   recno_ = 0;
   SetCurrent();
-  return ok;
+  return committed;
 }
 
 }  // namespace engine

@@ -38,12 +38,6 @@ bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fiel
 
 class WriteBehind;
 
-struct Error {
-  uint32_t code = 0;
-  std::string text;  // ErrorText(code), plus the detail where one helps
-  ErrorKind kind = ErrorKind::kNone;  // KindOfCode(code), or the file system's for 5012, 5030
-};
-
 // Not thread-safe; one owner. Positions are 1-based, 0 reads empty and refuses writes.
 class Table {
  public:
@@ -54,21 +48,25 @@ class Table {
   // a table for good, and they report whether they could.
   ~Table();
 
+  // A failure's code() is the engine's (errors.h), its text() ErrorText(code) plus the
+  // detail where one helps, its kind() KindOfCode(code), or the file system's for 5012 and
+  // 5030.
+  //
   // Creates the table (and memo file when a field is MEMO) and makes both durable,
   // directory entries included. Fails when the table file exists.
   // durable false: nothing is synced. Only for a caller whose own durable record has a
   // table left by a crash removed, and that makes the table durable itself before it
   // counts on it (the first Commit or Close syncs both files; the folder is the caller's).
-  static bool Create(FileSystem& fs, const std::string& path,
-                     const std::vector<FieldDesc>& fields, Error& error, bool durable = true);
+  static Status Create(FileSystem& fs, const std::string& path,
+                       const std::vector<FieldDesc>& fields, bool durable = true);
   // Opens an existing table. Exclusive opens write; shared opens only read, so two
   // programs can look at one table without either tearing it. Never waits for a lock.
-  // Refuses a table it cannot trust (docs/table-format.md, "Checks on open"): error.code
+  // Refuses a table it cannot trust (docs/table-format.md, "Checks on open"): the code
   // says why (5020 missing, 5021 in use, 5022 to 5027 damaged in its ways, 5030 I/O) and
-  // error.kind what kind of failure it is. An exclusive open of a table whose last append
+  // the kind what kind of failure it is. An exclusive open of a table whose last append
   // run never committed cuts the uncommitted tail off first (synced).
-  static bool Open(FileSystem& fs, const std::string& path, bool exclusive,
-                   std::unique_ptr<Table>& table, Error& error);
+  static Status Open(FileSystem& fs, const std::string& path, bool exclusive,
+                     std::unique_ptr<Table>& table);
 
   const std::string& Path() const { return path_; }
   bool Writable() const { return exclusive_; }
@@ -183,16 +181,17 @@ class Table {
 
   // Writes everything changed and the record count, and syncs both files; on success the
   // file's size is exactly header + count x record length. A shared handle has nothing to
-  // commit. False with the reason (kind kNoSpace for a full disk) when anything failed.
-  bool Commit(Error& error);
-  bool Close(Error& error);  // Commit, then releases the files (also when Commit failed)
+  // commit. A failure (kind kNoSpace for a full disk) when anything failed.
+  Status Commit();
+  Status Close();  // Commit, then releases the files (also when Commit failed)
   // For a table made by Create without durability and opened here: both files count as
   // written since their last sync, so that the next Commit syncs them (once each, after the
   // count), and until then an append run is not marked durably either (a crash leaves the
   // table to its creator).
   void AssumeUnsynced() { file_unsynced_ = memo_unsynced_ = never_synced_ = true; }
 
-  const Error& LastError() const { return last_error_; }
+  // The failure of the last call that answers only true or false (FieldPut, Append ...).
+  const Status& LastError() const { return last_error_; }
 
  private:
   friend class RecordCopy;  // moves bytes between the current records of two tables
@@ -281,7 +280,7 @@ class Table {
   std::string memo_pending_;        // bytes after memo_size_
   std::vector<char> memo_read_;     // memo bytes read ahead, from memo_read_at_
   uint64_t memo_read_at_ = 0;
-  Error last_error_;
+  Status last_error_;
 };
 
 }  // namespace engine

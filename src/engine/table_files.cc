@@ -8,40 +8,34 @@ namespace tovin {
 namespace engine {
 namespace {
 
-bool Failed(const std::string& what, const std::string& reason, std::string& message,
-            ErrorKind& kind) {
-  kind = LastErrorKind() == ErrorKind::kNone ? ErrorKind::kIo : LastErrorKind();
-  message = what + " " + reason;
-  return false;
+// The file system's failure, its kind and code kept, with what was being done in front.
+Status Failed(const std::string& what, const Status& reason) {
+  return Status::Error(reason.kind(), reason.code(), what + " " + reason.text());
 }
 
 // Syncs the folder of path and, when it differs, the folder of other.
-bool SyncFolders(FileSystem& fs, const std::string& path, const std::string& other,
-                 std::string& message, ErrorKind& kind) {
-  std::string reason;
+Status SyncFolders(FileSystem& fs, const std::string& path, const std::string& other) {
   const std::string a = FolderOfPath(path), b = FolderOfPath(other);
-  if (!fs.SyncDir(a, reason)) return Failed("Unable to sync the folder " + a + ".", reason, message, kind);
-  if (b != a && !fs.SyncDir(b, reason))
-    return Failed("Unable to sync the folder " + b + ".", reason, message, kind);
-  return true;
+  Status s = fs.SyncDir(a);
+  if (!s.ok()) return Failed("Unable to sync the folder " + a + ".", s);
+  if (b != a && !(s = fs.SyncDir(b)).ok()) return Failed("Unable to sync the folder " + b + ".", s);
+  return Status();
 }
 
 // Whether the table file says it has no MEMO fields; false when it cannot be read or its
 // header is not whole, so that nothing is removed on its word.
 bool DeclaresNoMemo(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> file;
-  std::string reason;
-  if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, reason)) return false;
+  if (!fs.Open(path, OpenMode::kRead, Share::kAny, file).ok()) return false;
   TableHeader header;
   return ReadTableHeader(*file, header).ok() && !header.has_memo;
 }
 
-bool SyncFile(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {
+Status SyncFile(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> file;
-  std::string reason;
-  if (!fs.Open(path, OpenMode::kRead, Share::kAny, file, reason) || !file->Sync(reason))
-    return Failed("Unable to sync " + path + ".", reason, message, kind);
-  return true;
+  Status s = fs.Open(path, OpenMode::kRead, Share::kAny, file);
+  if (s.ok()) s = file->Sync();
+  return s.ok() ? s : Failed("Unable to sync " + path + ".", s);
 }
 
 }  // namespace
@@ -61,104 +55,95 @@ std::string MemoPathOf(const std::string& table_path) {
   return table_path.substr(0, dot) + ".adm";
 }
 
-bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
-               std::string& message, ErrorKind& kind, UnitSync sync) {
+Status MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
+                 UnitSync sync) {
   const bool each = sync == UnitSync::kEachStep;
   const std::string memo_from = MemoPathOf(from), memo_to = MemoPathOf(to);
-  std::string reason;
-  if (!fs.FileExists(from)) {
-    kind = ErrorKind::kMissing;
-    message = "The table file to move does not exist: " + from;
-    return false;
-  }
+  if (!fs.FileExists(from))
+    return Status::Error(ErrorKind::kMissing, 0, "The table file to move does not exist: " + from);
   const bool memo_here = fs.FileExists(memo_from);
-  if (!replace && (fs.Exists(to) || (memo_here && fs.Exists(memo_to)))) {
-    kind = ErrorKind::kExists;
-    message = "The table to move to already exists: " + to;
-    return false;
-  }
+  if (!replace && (fs.Exists(to) || (memo_here && fs.Exists(memo_to))))
+    return Status::Error(ErrorKind::kExists, 0, "The table to move to already exists: " + to);
+  Status s;
   if (memo_here) {
-    bool ok = replace ? fs.Replace(memo_from, memo_to, reason) : fs.Rename(memo_from, memo_to, reason);
-    if (!ok) return Failed("Unable to move " + memo_from + " to " + memo_to + ".", reason, message, kind);
-    if (each && !SyncFolders(fs, memo_to, memo_from, message, kind)) return false;
+    s = replace ? fs.Replace(memo_from, memo_to) : fs.Rename(memo_from, memo_to);
+    if (!s.ok()) return Failed("Unable to move " + memo_from + " to " + memo_to + ".", s);
+    if (each && !(s = SyncFolders(fs, memo_to, memo_from)).ok()) return s;
   }
   // A replaced table's memo must not stay beside a table file that has no memo of its own;
   // decided before the move, while the replaced table can still be read.
   const bool drop_stale_memo = replace && !memo_here && fs.FileExists(memo_to) &&
                                fs.FileExists(to) && DeclaresNoMemo(fs, from);
-  bool ok = replace ? fs.Replace(from, to, reason) : fs.Rename(from, to, reason);
-  if (!ok) return Failed("Unable to move " + from + " to " + to + ".", reason, message, kind);
-  if (each && !SyncFolders(fs, to, from, message, kind)) return false;
+  s = replace ? fs.Replace(from, to) : fs.Rename(from, to);
+  if (!s.ok()) return Failed("Unable to move " + from + " to " + to + ".", s);
+  if (each && !(s = SyncFolders(fs, to, from)).ok()) return s;
   if (drop_stale_memo) {
-    if (!fs.Erase(memo_to, reason))
-      return Failed("Unable to remove " + memo_to + ".", reason, message, kind);
-    if (each && !SyncFolders(fs, memo_to, memo_to, message, kind)) return false;
+    if (!(s = fs.Erase(memo_to)).ok()) return Failed("Unable to remove " + memo_to + ".", s);
+    if (each && !(s = SyncFolders(fs, memo_to, memo_to)).ok()) return s;
   }
-  return each || sync == UnitSync::kLater || SyncFolders(fs, to, memo_from, message, kind);
+  if (each || sync == UnitSync::kLater) return Status();
+  return SyncFolders(fs, to, memo_from);
 }
 
-bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
-                 ErrorKind& kind, UnitSync sync) {
-  std::string reason;
-  if (fs.FileExists(path) && !fs.Erase(path, reason))
-    return Failed("Unable to remove " + path + ".", reason, message, kind);
-  if (sync == UnitSync::kEachStep && !SyncFolders(fs, path, path, message, kind)) return false;
+Status RemoveTable(FileSystem& fs, const std::string& path, UnitSync sync) {
+  Status s;
+  if (fs.FileExists(path) && !(s = fs.Erase(path)).ok())
+    return Failed("Unable to remove " + path + ".", s);
+  if (sync == UnitSync::kEachStep && !(s = SyncFolders(fs, path, path)).ok()) return s;
   const std::string memo = MemoPathOf(path);
-  if (fs.FileExists(memo) && !fs.Erase(memo, reason))
-    return Failed("Unable to remove " + memo + ".", reason, message, kind);
-  return sync == UnitSync::kLater || SyncFolders(fs, memo, memo, message, kind);
+  if (fs.FileExists(memo) && !(s = fs.Erase(memo)).ok())
+    return Failed("Unable to remove " + memo + ".", s);
+  return sync == UnitSync::kLater ? Status() : SyncFolders(fs, memo, memo);
 }
 
-bool FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
-                     bool& moved, std::string& message, ErrorKind& kind, UnitSync sync) {
+Status FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
+                       bool& moved, UnitSync sync) {
   moved = false;
   const std::string memo_from = MemoPathOf(from), memo_to = MemoPathOf(to);
   const bool table_here = fs.FileExists(from), memo_here = fs.FileExists(memo_from);
-  auto in_the_way = [&](bool here, const std::string& a, const std::string& b) {
-    if (!here || !fs.Exists(b)) return false;
-    kind = ErrorKind::kExists;
-    message = "Both " + a + " and " + b + " exist; neither was moved, so that no record is lost.";
-    return true;
+  auto both_exist = [](const std::string& a, const std::string& b) {
+    return Status::Error(ErrorKind::kExists, 0,
+                         "Both " + a + " and " + b +
+                             " exist; neither was moved, so that no record is lost.");
   };
-  if (in_the_way(table_here, from, to) || in_the_way(memo_here, memo_from, memo_to)) return false;
+  if (table_here && fs.Exists(to)) return both_exist(from, to);
+  if (memo_here && fs.Exists(memo_to)) return both_exist(memo_from, memo_to);
   const bool each = sync == UnitSync::kEachStep;
-  std::string reason;
+  Status s;
   if (memo_here) {
-    if (!fs.Rename(memo_from, memo_to, reason))
-      return Failed("Unable to move " + memo_from + " to " + memo_to + ".", reason, message, kind);
+    if (!(s = fs.Rename(memo_from, memo_to)).ok())
+      return Failed("Unable to move " + memo_from + " to " + memo_to + ".", s);
     moved = true;
-    if (each && !SyncFolders(fs, memo_to, memo_from, message, kind)) return false;
+    if (each && !(s = SyncFolders(fs, memo_to, memo_from)).ok()) return s;
   }
   if (table_here) {
-    if (!fs.Rename(from, to, reason))
-      return Failed("Unable to move " + from + " to " + to + ".", reason, message, kind);
+    if (!(s = fs.Rename(from, to)).ok())
+      return Failed("Unable to move " + from + " to " + to + ".", s);
     moved = true;
-    if (each && !SyncFolders(fs, to, from, message, kind)) return false;
+    if (each && !(s = SyncFolders(fs, to, from)).ok()) return s;
   }
-  return !moved || each || sync == UnitSync::kLater || SyncFolders(fs, to, from, message, kind);
+  if (!moved || each || sync == UnitSync::kLater) return Status();
+  return SyncFolders(fs, to, from);
 }
 
-bool RemoveMemoWithoutTable(FileSystem& fs, const std::string& path, bool& removed,
-                            std::string& message, ErrorKind& kind) {
+Status RemoveMemoWithoutTable(FileSystem& fs, const std::string& path, bool& removed) {
   removed = false;
   const std::string memo = MemoPathOf(path);
-  if (fs.FileExists(path) || !fs.FileExists(memo)) return true;
-  std::string reason;
-  if (!fs.Erase(memo, reason)) return Failed("Unable to remove " + memo + ".", reason, message, kind);
+  if (fs.FileExists(path) || !fs.FileExists(memo)) return Status();
+  Status s = fs.Erase(memo);
+  if (!s.ok()) return Failed("Unable to remove " + memo + ".", s);
   removed = true;
-  return SyncFolders(fs, memo, memo, message, kind);
+  return SyncFolders(fs, memo, memo);
 }
 
-bool SyncTable(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind) {
-  if (!fs.FileExists(path)) {
-    kind = ErrorKind::kMissing;
-    message = "The table file does not exist: " + path;
-    return false;
-  }
-  if (!SyncFile(fs, path, message, kind)) return false;
+Status SyncTable(FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path))
+    return Status::Error(ErrorKind::kMissing, 0, "The table file does not exist: " + path);
+  Status s = SyncFile(fs, path);
+  if (!s.ok()) return s;
   const std::string memo = MemoPathOf(path);
-  if (fs.FileExists(memo) && !SyncFile(fs, memo, message, kind)) return false;
-  return SyncFolders(fs, path, memo, message, kind);
+  if (fs.FileExists(memo) && !(s = SyncFile(fs, memo)).ok()) return s;
+  return SyncFolders(fs, path, memo);
 }
 
 }  // namespace engine

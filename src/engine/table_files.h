@@ -46,17 +46,16 @@ enum class UnitSync { kEachStep, kTogether, kLater };
 // memo already at to's memo name; repeating the call then finishes the move: a memo missing
 // at from while one exists at to is taken as moved ahead, and only the table file moves.
 // Success: both files are under the new name and the folder entries are on disk. Failure:
-// false, message names the file and the reason, kind says what it was (kMissing when from
+// its text names the file and the reason, its kind says what it was (kMissing when from
 // has no table file); the step that failed and those after it did not happen.
-bool MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
-               std::string& message, ErrorKind& kind, UnitSync sync = UnitSync::kEachStep);
+Status MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
+                 UnitSync sync = UnitSync::kEachStep);
 
 // Removes the table at path durably: the table file first (folder synced), then its memo
 // file (folder synced). Either may be missing already (a crash may have taken one): success
 // means neither exists afterwards and that is on disk. A file that cannot be removed (a
 // read-only one: kDenied) fails the call, and nothing after it is removed.
-bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
-                 ErrorKind& kind, UnitSync sync = UnitSync::kEachStep);
+Status RemoveTable(FileSystem& fs, const std::string& path, UnitSync sync = UnitSync::kEachStep);
 
 // Finishes a move from from to to that was cut short, whichever of the two files went first
 // (this engine moves the memo first; earlier programs moved the table file first): each
@@ -64,21 +63,19 @@ bool RemoveTable(FileSystem& fs, const std::string& path, std::string& message,
 // file, each step durable as sync says. Nothing is ever moved over an existing file: when
 // a file still under from finds its name under to taken, the call fails with kExists
 // before anything moves. Nothing left under from is no failure. moved: whether a file moved.
-bool FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
-                     bool& moved, std::string& message, ErrorKind& kind,
-                     UnitSync sync = UnitSync::kEachStep);
+Status FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
+                       bool& moved, UnitSync sync = UnitSync::kEachStep);
 
 // Removes, durably, a memo file at path's memo name that has no table file beside it: one
 // that went ahead of a table file that never followed. When the table file is there the
 // memo is its own and nothing is removed. removed: whether a memo file was removed.
-bool RemoveMemoWithoutTable(FileSystem& fs, const std::string& path, bool& removed,
-                            std::string& message, ErrorKind& kind);
+Status RemoveMemoWithoutTable(FileSystem& fs, const std::string& path, bool& removed);
 
 // Makes the table at path durable as it stands: its table file, its memo file when there is
 // one, and their folder's entries are synced. Works while the table is open through another
 // handle of this process (the data reaches the disk whoever wrote it). Fails with kMissing
 // when the table file does not exist.
-bool SyncTable(FileSystem& fs, const std::string& path, std::string& message, ErrorKind& kind);
+Status SyncTable(FileSystem& fs, const std::string& path);
 
 // The folder part of a path ("." when there is none): the folder whose entries a rename,
 // creation or removal of path changes.

@@ -14,32 +14,24 @@ namespace {
 
 constexpr size_t kReadBytes = 1u << 20;  // records are read in pieces of about this size
 
-bool Fail(Error& error, uint32_t code, const std::string& detail,
-          ErrorKind kind = ErrorKind::kNone) {
-  if (kind == ErrorKind::kNone) kind = KindOfCode(code);
-  if (kind == ErrorKind::kNone) kind = ErrorKind::kIo;
-  error = {code, detail.empty() ? ErrorText(code) : ErrorText(code) + " " + detail, kind};
-  return false;
-}
-
 // Opens path without a lock and reads its header, then its size (in that order: see the
 // header). file stays open for reading records.
-bool OpenForLook(FileSystem& fs, const std::string& path, std::unique_ptr<File>& file,
-                 TableHeader& header, TableSummary& out, Error& error) {
+Status OpenForLook(FileSystem& fs, const std::string& path, std::unique_ptr<File>& file,
+                   TableHeader& header, TableSummary& out) {
   out = TableSummary();
   // The open says why a table is not there (missing, a folder, a device gone).
   Status s = fs.Open(path, OpenMode::kRead, Share::kAny, file);
   if (!s.ok()) {
-    if (s.kind() == ErrorKind::kMissing) return Fail(error, kErrNotFound, path);
-    return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
+    if (s.kind() == ErrorKind::kMissing) return EngineError(kErrNotFound, path);
+    return EngineError(kErrIo, path + ": " + s.text(), s.kind());
   }
   s = ReadTableHeader(*file, header);
   if (!s.ok()) {
-    if (s.code() == kErrIo) return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
-    return Fail(error, s.code(), path);
+    if (s.code() == kErrIo) return EngineError(kErrIo, path + ": " + s.text(), s.kind());
+    return EngineError(s.code(), path);
   }
   s = file->Size(out.file_size);
-  if (!s.ok()) return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
+  if (!s.ok()) return EngineError(kErrIo, path + ": " + s.text(), s.kind());
   out.records = header.count;
   out.record_length = header.record_length;
   out.fields = header.fields;
@@ -55,52 +47,53 @@ bool OpenForLook(FileSystem& fs, const std::string& path, std::unique_ptr<File>&
     out.memo_present = true;
     out.memo_size = memo_size;
   }
-  error = {};
-  return true;
+  return Status();
 }
 
 }  // namespace
 
-bool PeekTable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error) {
+Status PeekTable(FileSystem& fs, const std::string& path, TableSummary& out) {
   std::unique_ptr<File> file;
   TableHeader header;
-  const bool ok = OpenForLook(fs, path, file, header, out, error);
-  if (!ok) out = TableSummary();
-  return ok;
+  Status s = OpenForLook(fs, path, file, header, out);
+  if (!s.ok()) out = TableSummary();
+  return s;
 }
 
-bool PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error) {
+Status PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out) {
   std::unique_ptr<File> file;
   TableHeader header;
-  bool ok = OpenForLook(fs, path, file, header, out, error);
+  Status s = OpenForLook(fs, path, file, header, out);
   // The rules of Table::Open, in its order and with its texts: a header it refuses is
   // named by its code's text alone.
-  if (!ok && (error.code == kErrNotATable || error.code == kErrVersion || error.code == kErrDamaged))
-    error.text = ErrorText(error.code);
+  if (s.code() == kErrNotATable || s.code() == kErrVersion || s.code() == kErrDamaged)
+    s = EngineError(s.code());
   const uint64_t committed = header.CommittedSize();
-  if (ok && out.file_size < header.header_length) ok = Fail(error, kErrDamaged, "");
-  if (ok && (out.file_size < committed || (out.file_size > committed && !header.appending)))
-    ok = Fail(error, kErrSizeMismatch,
-              std::to_string(header.count) + " records of " + std::to_string(header.record_length) +
-                  " bytes need " + std::to_string(committed) + " bytes; the file has " +
-                  std::to_string(out.file_size) + ".");
+  if (s.ok() && out.file_size < header.header_length) s = EngineError(kErrDamaged);
+  if (s.ok() && (out.file_size < committed || (out.file_size > committed && !header.appending)))
+    s = EngineError(kErrSizeMismatch,
+                    std::to_string(header.count) + " records of " +
+                        std::to_string(header.record_length) + " bytes need " +
+                        std::to_string(committed) + " bytes; the file has " +
+                        std::to_string(out.file_size) + ".");
   const std::string memo = MemoPathOf(path);
-  if (ok && header.has_memo && !out.memo_present) ok = Fail(error, kErrMemoMissing, memo);
-  if (ok && header.has_memo && out.memo_size < header.memo_committed)
-    ok = Fail(error, kErrMemoDamaged, memo + " holds " + std::to_string(out.memo_size) +
-                                          " bytes of the " +
-                                          std::to_string(header.memo_committed) + " committed.");
-  if (!ok) out = TableSummary();
-  return ok;
+  if (s.ok() && header.has_memo && !out.memo_present) s = EngineError(kErrMemoMissing, memo);
+  if (s.ok() && header.has_memo && out.memo_size < header.memo_committed)
+    s = EngineError(kErrMemoDamaged, memo + " holds " + std::to_string(out.memo_size) +
+                                         " bytes of the " +
+                                         std::to_string(header.memo_committed) + " committed.");
+  if (!s.ok()) out = TableSummary();
+  return s;
 }
 
-bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
-               size_t max_records, std::vector<std::vector<std::string>>& rows, Error& error) {
+Status PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
+                 size_t max_records, std::vector<std::vector<std::string>>& rows) {
   rows.clear();
   std::unique_ptr<File> file;
   TableHeader header;
   TableSummary summary;
-  if (!OpenForLook(fs, path, file, header, summary, error)) return false;
+  Status s = OpenForLook(fs, path, file, header, summary);
+  if (!s.ok()) return s;
   struct Slot {
     uint32_t offset = 0, width = 0;
     bool found = false;
@@ -120,10 +113,10 @@ bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::s
     const uint64_t n = std::min(per_read, wanted - first);
     buffer.resize(size_t(n * length));
     size_t got = 0;
-    Status s = file->Read(header.header_length + first * length, buffer.size(), buffer.data(), got);
+    s = file->Read(header.header_length + first * length, buffer.size(), buffer.data(), got);
     if (!s.ok()) {
       rows.clear();
-      return Fail(error, kErrIo, path + ": " + s.text(), s.kind());
+      return EngineError(kErrIo, path + ": " + s.text(), s.kind());
     }
     // The file may have been cut meanwhile: only whole records count.
     const uint64_t whole = got / length;
@@ -138,7 +131,7 @@ bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::s
     if (whole < n) break;
     first += n;
   }
-  return true;
+  return Status();
 }
 
 uint64_t SettledTableSize(const std::vector<FieldDesc>& fields, uint64_t records) {

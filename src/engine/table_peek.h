@@ -39,25 +39,25 @@ struct TableSummary {
 // far as the file holds them. Safe to call from any thread with a FileSystem that is
 // (each call uses handles of its own).
 //
-// True with out filled. False with error (out cleared): 5020 (kMissing) for a missing
+// Success with out filled. A failure (out cleared): 5020 (kMissing) for a missing
 // table, 5022 not a table, 5023 made by a newer engine, 5024 a damaged header, 5030 when
 // the file cannot be opened or read (with the file system's kind). The memo file is only
 // measured, never opened: a missing memo file is memo_present false, not a failure.
-bool PeekTable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error);
+Status PeekTable(FileSystem& fs, const std::string& path, TableSummary& out);
 
 // Whether Table::Open would accept the table, found as PeekTable finds its summary (no lock,
 // no write): beyond PeekTable's checks, the file's size against its count (5027, an append
 // run's uncommitted tail apart) and the memo file's presence (5025) and committed size
-// (5026). The memo file's own header is left to the open. True with out filled; false with
-// error (out cleared), the code and text an open would give.
-bool PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out, Error& error);
+// (5026). The memo file's own header is left to the open. Success with out filled; else
+// the failure (out cleared) with the code and text an open would give.
+Status PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out);
 
 // The texts of the CHARACTER fields named (without regard to case) of the first max_records
 // records, one row per record with one text per name, padded as stored; a name the table
 // lacks or that is not CHARACTER reads "". Reads at most the records the header counts and
-// the file holds. True with rows filled; false with error (rows cleared) as PeekTable.
-bool PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
-               size_t max_records, std::vector<std::vector<std::string>>& rows, Error& error);
+// the file holds. Success with rows filled; a failure (rows cleared) as PeekTable's.
+Status PeekTexts(FileSystem& fs, const std::string& path, const std::vector<std::string>& fields,
+                 size_t max_records, std::vector<std::vector<std::string>>& rows);
 
 // The size of a settled table file of these fields (laid out as ParseFieldDefinitions does)
 // holding records records, without its memo file: what a rebuild into them writes.

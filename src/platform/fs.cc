@@ -103,9 +103,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Only the transitional calls set it (fs.h).
-thread_local ErrorKind t_last_kind = ErrorKind::kNone;
-
 // One byte of a name folded for comparison. An accented capital of Latin-1 in UTF-8 is
 // 0xC3 followed by 0x80..0x9E (0x97 is the multiplication sign); its small letter is the
 // same with 0x20 added.
@@ -140,9 +137,6 @@ ErrorKind ErrorKindOf(int error) {
 Status PosixError(int error) {
   return Status::Error(ErrorKindOf(error), WindowsErrorCode(error), OsErrorText(error));
 }
-
-ErrorKind LastErrorKind() { return t_last_kind; }
-void SetLastErrorKind(ErrorKind kind) { t_last_kind = kind; }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

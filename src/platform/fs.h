@@ -1,7 +1,8 @@
 // The file system as the programs need it: listings by mask, attributes, rename and erase,
 // free space, and files opened with a sharing mode that every program of ours honours.
 // Names are found whatever their case, as on Windows. One abstract class; PosixFileSystem
-// is the real one, MemFileSystem (memfs.h) the fake.
+// is the real one, MemFileSystem (memfs.h) the fake. Every operation that can fail for a
+// reason answers with a Status (status.h), the one error value of the system.
 #pragma once
 
 #include <cstddef>
@@ -63,20 +64,6 @@ enum class OpenMode {
   kCreateTruncate,  // creates or empties
 };
 
-// ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
-// The kind of the last failure that a transitional call (below, in File and FileSystem)
-// reported on this thread; kNone before any. A call that succeeds leaves it as it was.
-ErrorKind LastErrorKind();
-void SetLastErrorKind(ErrorKind kind);
-// What the transitional calls do with a Status: true when ok, else the text into message,
-// the kind into the thread's LastErrorKind, and false.
-inline bool CarryStatus(const Status& status, std::string& message) {
-  if (status.ok()) return true;
-  message = status.text();
-  SetLastErrorKind(status.kind());
-  return false;
-}
-
 // An open file. Not thread-safe; one owner. Closing (destruction) releases its lock.
 class File {
  public:
@@ -107,32 +94,14 @@ class File {
   }
   // Syncs and closes; a failure of either is reported. The destructor closes quietly.
   virtual Status Close() = 0;
-
-  // ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
-  // Each returns ok(), and on failure writes the text into message and sets the thread's
-  // LastErrorKind. A subclass that overrides an operation hides these: call through File.
-  bool Read(uint64_t offset, size_t n, char* buf, size_t& got, std::string& message) {
-    return CarryStatus(Read(offset, n, buf, got), message);
-  }
-  bool Write(uint64_t offset, const char* data, size_t n, std::string& message) {
-    return CarryStatus(Write(offset, data, n), message);
-  }
-  bool Size(uint64_t& size, std::string& message) { return CarryStatus(Size(size), message); }
-  bool Truncate(uint64_t size, std::string& message) {
-    return CarryStatus(Truncate(size), message);
-  }
-  bool Sync(std::string& message) { return CarryStatus(Sync(), message); }
-  bool DropWritten(uint64_t offset, uint64_t n, std::string& message) {
-    return CarryStatus(DropWritten(offset, n), message);
-  }
-  bool Close(std::string& message) { return CarryStatus(Close(), message); }
 };
 
 // The operations that can fail for a reason return a Status: on failure its kind, the
 // Windows result code and the operating system's reason worded for users ("The process
 // cannot access the file because it is being used by another process."), and out params
-// left untouched. The questions (Exists and its kin, FileSize, the attributes) answer
-// false without a reason. Paths are native paths. No operation blocks on another program's
+// left untouched. A caller that decides by the failure asks its kind, never its text. The
+// questions (Exists and its kin, FileSize, the attributes) answer false without a reason:
+// a caller that must tell "not there" from "not reachable" opens the file instead. Paths are native paths. No operation blocks on another program's
 // lock.
 //
 // Names in any case: every operation that looks up an existing path first tries it as
@@ -187,41 +156,6 @@ class FileSystem {
   // Writes a temporary beside path, syncs it, renames it over path and syncs the folder;
   // the temporary is removed when anything fails, so path is never half-written.
   Status WriteFileAtomic(const std::string& path, const std::string& data);
-
-  // ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
-  // Each returns ok(), and on failure writes the text into message and sets the thread's
-  // LastErrorKind. A subclass that overrides an operation hides these: it brings them back
-  // with a using-declaration (MemFileSystem does), or callers call through FileSystem.
-  bool Rename(const std::string& from, const std::string& to, std::string& message) {
-    return CarryStatus(Rename(from, to), message);
-  }
-  bool Replace(const std::string& from, const std::string& to, std::string& message) {
-    return CarryStatus(Replace(from, to), message);
-  }
-  bool Erase(const std::string& path, std::string& message) {
-    return CarryStatus(Erase(path), message);
-  }
-  // os_error is left 0: the reason is the text in message.
-  bool MakeDir(const std::string& path, int& os_error, std::string& message) {
-    os_error = 0;
-    return CarryStatus(MakeDir(path), message);
-  }
-  bool SyncDir(const std::string& folder, std::string& message) {
-    return CarryStatus(SyncDir(folder), message);
-  }
-  bool FreeSpace(const std::string& path, uint64_t& bytes, std::string& message) {
-    return CarryStatus(FreeSpace(path, bytes), message);
-  }
-  bool Open(const std::string& path, OpenMode mode, Share share, std::unique_ptr<File>& file,
-            std::string& message) {
-    return CarryStatus(Open(path, mode, share, file), message);
-  }
-  bool ReadFile(const std::string& path, std::string& data, std::string& message) {
-    return CarryStatus(ReadFile(path, data), message);
-  }
-  bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& message) {
-    return CarryStatus(WriteFileAtomic(path, data), message);
-  }
 };
 
 // Resolves a path against the names that exist, as the operations above do, through the two

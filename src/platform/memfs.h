@@ -126,17 +126,6 @@ class MemFileSystem : public FileSystem {
   Status OpenLocked(const std::string& path, OpenMode mode, Share share,
                     std::unique_ptr<File>& file);
   std::shared_ptr<Impl> impl_;
-
- public:
-  // ---- Transitional: for callers not yet on Status; removed when the last one moves. ----
-  // The overrides above hide FileSystem's wrappers with the old signatures.
-  using FileSystem::Erase;
-  using FileSystem::FreeSpace;
-  using FileSystem::MakeDir;
-  using FileSystem::Open;
-  using FileSystem::Rename;
-  using FileSystem::Replace;
-  using FileSystem::SyncDir;
 };
 
 }  // namespace tovin

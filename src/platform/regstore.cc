@@ -526,10 +526,8 @@ std::string Serialize(const RegStore::Tree& tree) {
 // ---- operations -----------------------------------------------------------------------
 
 // Registry codes for what the file system said.
-int32_t CodeOf(const std::string& message, int32_t otherwise) {
-  for (int e : {EACCES, EPERM, EROFS})
-    if (message == OsErrorText(e)) return kRegAccessDenied;
-  return otherwise;
+int32_t CodeOf(const Status& status, int32_t otherwise) {
+  return status.kind() == ErrorKind::kDenied ? kRegAccessDenied : otherwise;
 }
 
 bool BadName(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -557,10 +555,10 @@ RegStore* RegStore::Default() {
 int32_t RegStore::Load(Tree& tree) {
   std::string bytes;
   if (!fs_.FileExists(path_)) return kRegOk;  // no file yet: an empty registry
-  std::string message;
-  if (!fs_.ReadFile(path_, bytes, message)) {
-    message_ = path_ + ": " + message;
-    return CodeOf(message, kRegCantRead);
+  const Status s = fs_.ReadFile(path_, bytes);
+  if (!s.ok()) {
+    message_ = path_ + ": " + s.text();
+    return CodeOf(s, kRegCantRead);
   }
   Parse(DecodeFile(bytes), tree);
   if (tree.damaged) message_ = path_ + ": " + tree.damage;
@@ -571,8 +569,9 @@ bool RegStore::Readable(std::string& why) {
   const std::string at = path_ + ": ";
   if (fs_.DirExists(path_)) return why = at + "a folder, not a registry file", false;
   if (!fs_.FileExists(path_)) return why = at + "the file does not exist", false;
-  std::string bytes, message;
-  if (!fs_.ReadFile(path_, bytes, message)) return why = at + "cannot be read: " + message, false;
+  std::string bytes;
+  const Status s = fs_.ReadFile(path_, bytes);
+  if (!s.ok()) return why = at + "cannot be read: " + s.text(), false;
   Text text = DecodeFile(bytes);
   if (text.find_first_not_of(u" \t\r\n") == Text::npos)
     return why = at + "the file is empty", false;
@@ -592,21 +591,19 @@ template <typename Change>
 int32_t RegStore::Modify(Change change) {
   std::string lock_path = path_ + ".lock";
   std::unique_ptr<File> lock;
-  std::string message;
   bool made_folder = false;
   // Writers hold the lock for a few milliseconds; wait for them a little, never forever.
   for (int attempt = 0;; ++attempt) {
-    if (fs_.Open(lock_path, OpenMode::kCreateTruncate, Share::kExclusive, lock, message)) break;
+    const Status s = fs_.Open(lock_path, OpenMode::kCreateTruncate, Share::kExclusive, lock);
+    if (s.ok()) break;
     if (!made_folder && !fs_.DirExists(FolderOf(path_))) {
       made_folder = true;
-      int os_error = 0;
-      std::string ignored;
-      fs_.MakeDir(FolderOf(path_), os_error, ignored);
+      (void)fs_.MakeDir(FolderOf(path_));
       continue;
     }
-    if (message != OsErrorText(EWOULDBLOCK) || attempt >= 200) {
-      message_ = lock_path + ": " + message;
-      return CodeOf(message, kRegCantWrite);
+    if (s.kind() != ErrorKind::kInUse || attempt >= 200) {
+      message_ = lock_path + ": " + s.text();
+      return CodeOf(s, kRegCantWrite);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -622,9 +619,10 @@ int32_t RegStore::Modify(Change change) {
     message_ = path_ + ": " + OsErrorText(EACCES);
     return kRegAccessDenied;
   }
-  if (!fs_.WriteFileAtomic(path_, Serialize(tree), message)) {
-    message_ = path_ + ": " + message;
-    return CodeOf(message, kRegCantWrite);
+  const Status s = fs_.WriteFileAtomic(path_, Serialize(tree));
+  if (!s.ok()) {
+    message_ = path_ + ": " + s.text();
+    return CodeOf(s, kRegCantWrite);
   }
   return kRegOk;
 }

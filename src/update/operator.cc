@@ -378,7 +378,9 @@ bool WriteResultJson(FileSystem& fs, const std::string& path, const std::vector<
                             {"elapsed", U8(r.elapsed)}});
   if (!message.empty()) j["message"] = U8(message);
   j["exit_code"] = exit_code;
-  return fs.WriteFileAtomic(path, j.dump(2) + "\n", error);
+  const Status s = fs.WriteFileAtomic(path, j.dump(2) + "\n");
+  if (!s.ok()) error = s.text();
+  return s.ok();
 }
 
 }  // namespace tovin

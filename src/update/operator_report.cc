@@ -27,23 +27,21 @@ struct FolderRecord {
   bool deleted = false;
 };
 
-bool ReadFolders(FileSystem& fs, const std::string& table, const UpdateInstallation& inst,
-                 std::vector<FolderRecord>& out, engine::Error& error) {
+Status ReadFolders(FileSystem& fs, const std::string& table, const UpdateInstallation& inst,
+                   std::vector<FolderRecord>& out) {
   std::vector<std::vector<std::string>> rows;
-  if (!engine::PeekTexts(fs, table, {"FOLD_NAME", "FOLD_PATH", "Del_Status"}, 100000, rows,
-                         error))
-    return false;
+  const Status s =
+      engine::PeekTexts(fs, table, {"FOLD_NAME", "FOLD_PATH", "Del_Status"}, 100000, rows);
   for (const auto& r : rows)
     out.push_back({Trim(r[0]), KW_FullPath(inst.FolderDat(), Trim(r[1])), TrimRight(r[2]) == "Y"});
-  return true;
+  return s;
 }
 
 // The version text of the first record of a version table; false when there is none.
 bool ReadVersion(FileSystem& fs, const std::string& table, const std::string& field,
                  std::string& text) {
   std::vector<std::vector<std::string>> rows;
-  engine::Error error;
-  if (!engine::PeekTexts(fs, table, {field}, 1, rows, error) || rows.empty()) return false;
+  if (!engine::PeekTexts(fs, table, {field}, 1, rows).ok() || rows.empty()) return false;
   text = Trim(rows[0][0]);
   return true;
 }
@@ -65,7 +63,7 @@ PassFiles ReadPassFiles(FileSystem& fs, const std::string& folder) {
   std::string text, reason;
   // The pass replaces the record by a rename and never opens it in place: reading it
   // meanwhile neither waits nor disturbs. A large file is no record of ours.
-  if (fs.FileSize(path, size) && size < 4096 && fs.ReadFile(path, text, reason))
+  if (fs.FileSize(path, size) && size < 4096 && fs.ReadFile(path, text).ok())
     p.have_intent = DecodeIntent(text, p.intent, reason);
   return p;
 }
@@ -120,9 +118,9 @@ bool CheckConnection(FileSystem& fs, const UpdateInstallation& inst, RegStore* r
 // engine's reason as the run's does (OpenRefusal).
 bool OpenableTable(FileSystem& fs, const std::string& path, const std::string& words,
                    engine::TableSummary& census, std::string& message) {
-  engine::Error error;
-  if (engine::PeekOpenable(fs, path, census, error)) return true;
-  message = OpenRefusal(words, path, error.text);
+  const Status s = engine::PeekOpenable(fs, path, census);
+  if (s.ok()) return true;
+  message = OpenRefusal(words, path, s.text());
   return false;
 }
 
@@ -187,8 +185,7 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
   r.have_system_version = ReadVersion(fs, r.version_table, "Ve_VerNum", r.system_version);
   r.folder_table = KW_FullPath(inst.FolderDatSystem(), "Folder.adt");
   std::vector<FolderRecord> records;
-  engine::Error error;
-  r.have_folder_table = ReadFolders(fs, r.folder_table, inst, records, error);
+  r.have_folder_table = ReadFolders(fs, r.folder_table, inst, records).ok();
   for (const FolderRecord& f : records) {
     if (f.deleted) {
       r.deleted.push_back({f.name, f.path});
@@ -207,7 +204,7 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
       TableCount count{t};
       engine::TableSummary census;
       bool moved = false;
-      if (engine::PeekTable(fs, TablePathNow(fs, f.path, t, pass, &moved), census, error)) {
+      if (engine::PeekTable(fs, TablePathNow(fs, f.path, t, pass, &moved), census).ok()) {
         count.counted = true;
         count.records = census.records;
         if (moved) folder.moved_aside = t;
@@ -292,10 +289,9 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
   message.clear();
   if (ok) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Folder.adt");
-    engine::Error error;
     if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Data Folder file.",
                        census, message) ||
-        !ReadFolders(fs, table, inst, records, error))
+        !ReadFolders(fs, table, inst, records).ok())
       ok = step("folder table", false,
                 message.empty() ? "Unable to obtain exclusive access to the Data Folder file."
                                 : message);
@@ -353,15 +349,15 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
       const std::string path = TablePathNow(fs, f.path, t, pass);
       TableCount count{t};
       // As the conversion pass words it, so that the check and the run say the same.
-      engine::Error error;
-      if (engine::PeekOpenable(fs, path, census, error)) {
+      const Status opened = engine::PeekOpenable(fs, path, census);
+      if (opened.ok()) {
         count.counted = true;
         count.records = census.records;
         std::string refusal;
         if (!StructureAccepted(f.path, t, census, refusal)) folder.reasons.push_back(refusal);
       } else {
         folder.reasons.push_back("Unable to obtain exclusive access to the file " +
-                                 KW_FullPath(f.path, t) + ": " + error.text);
+                                 KW_FullPath(f.path, t) + ": " + opened.text());
       }
       sizes[t] = {t, count.records, RebuiltTableSize(t, count.records, census.memo_size)};
       folder.tables.push_back(count);

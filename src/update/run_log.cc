@@ -15,9 +15,8 @@ RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn, long process_id)
 
 RunLog::~RunLog() {
   if (file_) {
-    std::string ignored;
-    file_->Sync(ignored);
-    file_->Close(ignored);
+    (void)file_->Sync();
+    (void)file_->Close();
   }
 }
 
@@ -41,11 +40,12 @@ void RunLog::Open(const std::string& data_path) {
     return;
   }
   path_ = KW_FullPath(data_path, kFileName);
-  std::string reason;
   const OpenMode mode = fs_->FileExists(path_) ? OpenMode::kReadWrite : OpenMode::kCreateNew;
-  if (!fs_->Open(path_, mode, Share::kAny, file_, reason) || !file_->Size(offset_, reason)) {
+  Status s = fs_->Open(path_, mode, Share::kAny, file_);
+  if (s.ok()) s = file_->Size(offset_);
+  if (!s.ok()) {
     pending_.clear();
-    Fail(reason);
+    Fail(s.text());
     return;
   }
   std::vector<std::string> pending;
@@ -55,13 +55,13 @@ void RunLog::Open(const std::string& data_path) {
 
 void RunLog::Write(const std::string& entry) {
   if (!file_) return;
-  std::string reason;
   // Another copy of the program may append meanwhile (the second copy of a running update
   // logs that it ends): each entry goes after whatever the file holds now.
   uint64_t size = 0;
-  if (file_->Size(size, reason) && size > offset_) offset_ = size;
-  if (!file_->Write(offset_, entry.data(), entry.size(), reason)) {
-    Fail(reason);
+  if (file_->Size(size).ok() && size > offset_) offset_ = size;
+  const Status s = file_->Write(offset_, entry.data(), entry.size());
+  if (!s.ok()) {
+    Fail(s.text());
     return;
   }
   offset_ += entry.size();

@@ -66,11 +66,10 @@ bool ValidFolders(FileSystem& fs, const UpdateInstallation& inst, bool create_tm
 
   // An empty folder lists nothing here (no "." entries), so ask whether it exists.
   if (create_tmp && !fs.DirExists(inst.FolderTmp())) {
-    int os_error = 0;
-    std::string reason;
-    if (!fs.MakeDir(inst.FolderTmp(), os_error, reason)) {
+    const Status made = fs.MakeDir(inst.FolderTmp());
+    if (!made.ok()) {
       message = "Unable to create the Kelvora Tovin temporary folder:\n\n" + inst.FolderTmp() +
-                "\n\n(DOS Error: " + (os_error ? OsErrorText(os_error) : reason) + ")";
+                "\n\n(DOS Error: " + made.text() + ")";
       return false;
     }
   }
@@ -128,9 +127,9 @@ bool AccessFileFree(FileSystem& fs, const UpdateInstallation& inst, std::string&
   const std::string path = AccessFilePath(inst);
   if (!fs.FileExists(path)) return true;
   std::unique_ptr<File> probe;
-  std::string reason;
-  if (!fs.Open(path, OpenMode::kRead, Share::kShared, probe, reason)) {
-    message = AccessRefusal(reason);
+  const Status s = fs.Open(path, OpenMode::kRead, Share::kShared, probe);
+  if (!s.ok()) {
+    message = AccessRefusal(s.text());
     return false;
   }
   return true;  // dropped unsynced: nothing was written, and the hold stays an instant
@@ -140,17 +139,17 @@ bool AccessFileHeldByUpdate(FileSystem& fs, const UpdateInstallation& inst) {
   const std::string path = AccessFilePath(inst);
   if (inst.data_path.empty() || !fs.FileExists(path)) return false;
   std::unique_ptr<File> probe;
-  std::string reason;
-  return !fs.Open(path, OpenMode::kRead, Share::kShared, probe, reason);
+  return !fs.Open(path, OpenMode::kRead, Share::kShared, probe).ok();
 }
 
 bool OpenAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<File>& held,
                     std::string& reason, int retry_ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(retry_ms);
   for (;;) {
-    if (fs.Open(path, OpenMode::kRead, Share::kExclusive, held, reason)) return true;
-    if (LastErrorKind() != ErrorKind::kInUse || std::chrono::steady_clock::now() >= until)
-      return false;
+    const Status s = fs.Open(path, OpenMode::kRead, Share::kExclusive, held);
+    if (s.ok()) return true;
+    reason = s.text();
+    if (s.kind() != ErrorKind::kInUse || std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -167,20 +166,27 @@ bool WriteAccessFileWhole(FileSystem& fs, const std::string& path, bool replace,
   const std::string temp =
       path + "." + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
   std::unique_ptr<File> file;
-  if (!fs.Open(temp, OpenMode::kCreateNew, Share::kExclusive, file, reason)) return false;
+  Status s = fs.Open(temp, OpenMode::kCreateNew, Share::kExclusive, file);
+  if (!s.ok()) return reason = s.text(), false;
   const std::string& line = AccessFileLine();
-  bool ok = file->Write(0, line.data(), line.size(), reason) && file->Close(reason);
+  s = file->Write(0, line.data(), line.size());
+  if (s.ok()) s = file->Close();
   file.reset();
   bool taken = false;  // another run created the file first: theirs is as good as ours
-  if (ok && replace) ok = fs.Replace(temp, path, reason);
-  if (ok && !replace && !fs.Rename(temp, path, reason))
-    ok = taken = LastErrorKind() == ErrorKind::kExists;
-  if (!ok || taken) {
-    std::string ignored;
-    fs.Erase(temp, ignored);
-    return ok;
+  if (s.ok() && replace) {
+    s = fs.Replace(temp, path);
+  } else if (s.ok()) {
+    s = fs.Rename(temp, path);
+    taken = s.kind() == ErrorKind::kExists;
   }
-  return fs.SyncDir(engine::FolderOfPath(path), reason);
+  if (!s.ok()) {
+    (void)fs.Erase(temp);
+    if (!taken) reason = s.text();
+    return taken;
+  }
+  s = fs.SyncDir(engine::FolderOfPath(path));
+  if (!s.ok()) reason = s.text();
+  return s.ok();
 }
 
 }  // namespace
@@ -195,11 +201,11 @@ bool RepairAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<F
   // the file is held but its holder, and a creator that lost the race is refused anyway.
   const std::string folder = engine::FolderOfPath(path);
   const std::string name = path.substr(path.rfind('/') + 1);
-  std::string ignored;
   for (const DirEntry& e : fs.List(folder, name + ".*.tmp", ListOptions()))
-    fs.Erase(KW_FullPath(folder, e.name), ignored);
+    (void)fs.Erase(KW_FullPath(folder, e.name));
   uint64_t size = 0;
-  if (!held->Size(size, reason)) return false;
+  const Status s = held->Size(size);
+  if (!s.ok()) return reason = s.text(), false;
   if (size >= AccessFileLine().size()) return true;
   // The old file stays held until the new one is in place: nobody can take the name's file
   // meanwhile, and whoever takes the new one first is the one run that goes on.
@@ -219,15 +225,15 @@ DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder) {
   }
   // Only a folder that answers "no such file" holds no family table; anything else (no
   // permission, a folder under the table's name, a failing device) hides whether it does.
-  if (LastErrorKind() == ErrorKind::kMissing) return state;
+  std::unique_ptr<File> probe;
+  const Status opened = fs.Open(family, OpenMode::kRead, Share::kAny, probe);
+  if (opened.kind() == ErrorKind::kMissing) return state;
   state.kind = FolderKind::kUnreadable;
   state.reason = "Unable to read the data folder: " + family;
-  std::string why;
-  std::unique_ptr<File> probe;
   if (fs.DirExists(family))
     state.reason += " is a folder, not a file.";
-  else if (!fs.Open(family, OpenMode::kRead, Share::kAny, probe, why))
-    state.reason += ": " + why;
+  else if (!opened.ok())
+    state.reason += ": " + opened.text();
   else
     state.reason += " cannot be looked at.";  // opens, though the look before it failed
   return state;
@@ -270,8 +276,7 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
   bool absolute = !folder.empty() && folder[0] == '/';
   if (!drive && !absolute) return true;
   n.measured = true;
-  std::string reason;
-  if (!fs.FreeSpace(folder, n.available, reason)) n.available = 0;
+  if (!fs.FreeSpace(folder, n.available).ok()) n.available = 0;
 
   // The rebuilt table is written beside the old one, so what it needs is its own size in
   // this release's layout (which may be larger than the old table), with its memo file.
@@ -280,8 +285,7 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
     const std::string path = KW_FullPath(folder, name);
     uint64_t size = 0;
     engine::TableSummary census;
-    engine::Error error;
-    if (engine::PeekTable(fs, path, census, error)) {
+    if (engine::PeekTable(fs, path, census).ok()) {
       // The address table gains the scheme's own address in its first rebuild.
       uint64_t records = census.records + (Upper(name) == "ADDRESS.ADT" ? 1 : 0);
       size = RebuiltTableSize(name, records, census.memo_size);

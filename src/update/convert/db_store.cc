@@ -98,8 +98,8 @@ bool DbStoreBase::UndoPass(const std::string& folder, const PassIntent&,
 
 std::string DbTable::ErrorText() {
   if (!db_) return "";
-  if (!db_->IsOpen()) return db_->OpenErrorText();
-  return db_->EngineTable()->LastError().text;
+  if (!db_->IsOpen()) return db_->OpenFailure().text();
+  return db_->EngineTable()->LastError().text();
 }
 
 std::unique_ptr<ConvertTable> EngineStore::Open(const std::string& path) {

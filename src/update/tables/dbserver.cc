@@ -35,9 +35,8 @@ MessageService* SetMessageService(MessageService* service) {
 KW_DbServer::KW_DbServer(const std::string& path, bool shared) {
   FileSystem* fs = nullptr;
   if (!engine::ConnectionFs(AX_ConnectionHandle(), fs)) {
-    open_error_ = engine::kErrBadConnection;
-    open_error_text_ = engine::ErrorText(open_error_);
-    engine::SetLastError(open_error_, open_error_text_);
+    open_failure_ = engine::EngineError(engine::kErrBadConnection);
+    engine::SetLastError(open_failure_);
     return;
   }
   OpenOn(*fs, path, shared);
@@ -48,22 +47,15 @@ KW_DbServer::KW_DbServer(const std::string& path, bool shared, FileSystem& fs) {
 }
 
 void KW_DbServer::OpenOn(FileSystem& fs, const std::string& path, bool shared) {
-  engine::Error error;
-  if (!engine::Table::Open(fs, path, !shared, table_, error)) {
-    open_error_ = error.code;
-    open_error_text_ = error.text;
-    open_error_kind_ = error.kind;
-    engine::SetLastError(error.code, error.text, error.kind);
-    return;
-  }
-  engine::SetLastError(0, "");
+  open_failure_ = engine::Table::Open(fs, path, !shared, table_);
+  engine::SetLastError(open_failure_);
+  if (!open_failure_.ok()) return;
   // The check after opening: an error the engine reports at once means the table is not
   // fit to use, whatever the open itself said.
   std::string text;
   uint32_t code = engine::GetLastError(text);
   if (code != 0) {
-    open_error_ = code;
-    open_error_text_ = text;
+    open_failure_ = Status::Error(engine::KindOfCode(code), code, text);
     table_.reset();
   }
 }
@@ -74,26 +66,24 @@ bool KW_DbServer::IsOpen() const { return table_ != nullptr; }
 
 void KW_DbServer::Close() {
   if (!table_) return;
-  engine::Error error;
-  table_->Close(error);
+  (void)table_->Close();
   table_.reset();
 }
 
 bool KW_DbServer::CloseChecked(std::string& message) {
   if (!table_) return true;
-  engine::Error error;
-  bool ok = table_->Close(error);
+  const Status closed = table_->Close();
   table_.reset();
-  if (!ok) message = error.text;
-  return ok;
+  if (!closed.ok()) message = closed.text();
+  return closed.ok();
 }
 
 void KW_DbServer::UnLock() {}  // exclusive opens take no record locks
 
 bool KW_DbServer::Commit(std::string& message) {
   if (!table_) return (message = engine::ErrorText(engine::kErrIo), false);
-  engine::Error error;
-  if (!table_->Commit(error)) return (message = error.text, false);
+  const Status committed = table_->Commit();
+  if (!committed.ok()) return (message = committed.text(), false);
   return true;
 }
 

@@ -85,18 +85,14 @@ class KW_DbServer {
 
   // The class name shown in the error box captions.
   static const char* ClassName() { return "KW_DbServer"; }
-  // The open failure's code and text (0 when open).
-  uint32_t OpenError() const { return open_error_; }
-  const std::string& OpenErrorText() const { return open_error_text_; }
-  // What kind of failure it was: missing, in use, damaged, no space, I/O ...
-  ErrorKind OpenErrorKind() const { return open_error_kind_; }
+  // Why the open failed: the engine's code and text, and what kind of failure it was
+  // (missing, in use, damaged, no space, I/O ...); ok when open.
+  const Status& OpenFailure() const { return open_failure_; }
 
  private:
   void OpenOn(FileSystem& fs, const std::string& path, bool shared);
   std::unique_ptr<engine::Table> table_;
-  uint32_t open_error_ = 0;
-  std::string open_error_text_;
-  ErrorKind open_error_kind_ = ErrorKind::kNone;
+  Status open_failure_;
 };
 
 // If the handle is open, releases its locks and closes it; then drops it. Accepts a null

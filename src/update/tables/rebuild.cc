@@ -123,7 +123,7 @@ bool TableEngine::UpdCreateOpenFile(const std::string& path, const StructureArra
   table = OpenTable(path);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + path;
-    if (!table->OpenErrorText().empty()) message += ": " + table->OpenErrorText();
+    if (!table->OpenFailure().text().empty()) message += ": " + table->OpenFailure().text();
     return false;
   }
   table->EngineTable()->AssumeUnsynced();
@@ -140,7 +140,7 @@ bool TableEngine::UpdRenameOpenFile(const std::string& from, const std::string& 
   table = OpenTable(to);
   if (!table->IsOpen()) {
     message = "Unable to obtain exclusive access to the file " + to;
-    if (!table->OpenErrorText().empty()) message += ": " + table->OpenErrorText();
+    if (!table->OpenFailure().text().empty()) message += ": " + table->OpenFailure().text();
     return false;
   }
   return true;

@@ -30,23 +30,22 @@ struct Probe {
 Probe ProbeTable(FileSystem& fs, const std::string& path) {
   Probe p;
   std::unique_ptr<engine::Table> t;
-  engine::Error e;
-  if (!engine::Table::Open(fs, path, false, t, e)) {
-    p.code = e.code ? e.code : engine::kErrIo;
-    p.reason = e.text;
+  const Status e = engine::Table::Open(fs, path, false, t);
+  if (!e.ok()) {
+    p.code = e.code() ? e.code() : engine::kErrIo;
+    p.reason = e.text();
     return p;
   }
   p.records = t->LastRec();
   for (const engine::FieldDesc& f : t->Fields()) p.fields.push_back(Upper(f.name));
-  engine::Error ignored;
-  t->Close(ignored);
+  (void)t->Close();
   return p;
 }
 
 bool SyncFolder(FileSystem& fs, const std::string& folder, std::string& message) {
-  std::string reason;
-  if (fs.SyncDir(folder, reason)) return true;
-  message = "Unable to make the changes in the folder " + folder + " durable: " + reason;
+  const Status s = fs.SyncDir(folder);
+  if (s.ok()) return true;
+  message = "Unable to make the changes in the folder " + folder + " durable: " + s.text();
   return false;
 }
 
@@ -54,9 +53,10 @@ bool SyncFolder(FileSystem& fs, const std::string& folder, std::string& message)
 // one of its two files already), never over an existing file.
 bool MoveUnit(FileSystem& fs, const std::string& folder, const std::string& from,
               const std::string& to, bool& moved, std::string& message) {
-  ErrorKind kind = ErrorKind::kNone;
-  return engine::FinishTableMove(fs, KW_FullPath(folder, from), KW_FullPath(folder, to), moved,
-                                 message, kind);
+  const Status s =
+      engine::FinishTableMove(fs, KW_FullPath(folder, from), KW_FullPath(folder, to), moved);
+  if (!s.ok()) message = s.text();
+  return s.ok();
 }
 
 bool UnitExists(FileSystem& fs, const std::string& folder, const std::string& name) {
@@ -88,8 +88,9 @@ class Recovery {
   bool ReadIntent(PassIntent& intent) {
     const std::string path = Path(kIntentFile);
     std::string text, reason;
-    if (!fs_.ReadFile(path, text, reason)) {
-      message_ = "Unable to read " + path + ": " + reason;
+    const Status s = fs_.ReadFile(path, text);
+    if (!s.ok()) {
+      message_ = "Unable to read " + path + ": " + s.text();
       return false;
     }
     if (!DecodeIntent(text, intent, reason)) {
@@ -110,8 +111,7 @@ class Recovery {
 
   void RemoveIntentTemporaries() {
     for (const DirEntry& e : fs_.List(folder_, std::string(kIntentFile) + ".*.tmp", ListOptions())) {
-      std::string ignored;
-      if (fs_.Erase(Path(e.name), ignored))
+      if (fs_.Erase(Path(e.name)).ok())
         notes_.push_back("Removed " + Quote(e.name) + ", an unfinished intent record.");
     }
   }
@@ -154,8 +154,8 @@ class Recovery {
   // would stop the next run's creation of the table. It holds no text.
   bool RemoveMemoAhead(const std::string& table, const std::string& what) {
     bool removed = false;
-    ErrorKind kind = ErrorKind::kNone;
-    if (!engine::RemoveMemoWithoutTable(fs_, Path(table), removed, message_, kind)) return false;
+    const Status s = engine::RemoveMemoWithoutTable(fs_, Path(table), removed);
+    if (!s.ok()) return message_ = s.text(), false;
     if (!removed) return true;
     notes_.push_back("Removed " + Quote(engine::MemoPathOf(table)) + ", the memo file of " +
                      what + " without its table.");
@@ -303,20 +303,19 @@ bool RecoverTableFolder(FileSystem& fs, const std::string& folder,
 
 bool WriteIntentRecord(FileSystem& fs, const std::string& folder, const PassIntent& intent,
                        std::string& message) {
-  std::string reason;
-  if (fs.WriteFileAtomic(KW_FullPath(folder, kIntentFile), EncodeIntent(intent), reason))
-    return true;
+  const Status s = fs.WriteFileAtomic(KW_FullPath(folder, kIntentFile), EncodeIntent(intent));
+  if (s.ok()) return true;
   message = "Unable to write the update's intent record " + KW_FullPath(folder, kIntentFile) +
-            ": " + reason;
+            ": " + s.text();
   return false;
 }
 
 bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& message,
                         bool durable) {
   const std::string path = KW_FullPath(folder, kIntentFile);
-  std::string reason;
-  if (fs.FileExists(path) && !fs.Erase(path, reason)) {
-    message = "Unable to erase the file: " + path + " " + reason;
+  Status s;
+  if (fs.FileExists(path) && !(s = fs.Erase(path)).ok()) {
+    message = "Unable to erase the file: " + path + " " + s.text();
     return false;
   }
   return !durable || SyncFolder(fs, folder, message);
@@ -331,23 +330,21 @@ bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string
   if (IsEmptyText(to)) return message = "The name of the file to rename to is empty.", false;
   if (!fs.Exists(from)) return message = "The file to rename from does not exist.", false;
   if (fs.Exists(to)) return message = "The file to rename to already exists.", false;
-  std::string reason;
-  ErrorKind kind = ErrorKind::kNone;
-  if (engine::MoveTable(fs, from, to, false, reason, kind, sync)) return true;
+  const Status s = engine::MoveTable(fs, from, to, false, sync);
+  if (s.ok()) return true;
   const bool memo = fs.Exists(engine::MemoPathOf(from)) && fs.Exists(engine::MemoPathOf(to)) &&
                     fs.Exists(from);
   message = std::string(memo ? "Unable to rename the associated memo file."
                              : "Unable to rename the file.") +
-            " " + reason;
+            " " + s.text();
   return false;
 }
 
 bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message,
                         engine::UnitSync sync) {
-  std::string reason;
-  ErrorKind kind = ErrorKind::kNone;
-  if (engine::RemoveTable(fs, path, reason, kind, sync)) return true;
-  message = "Unable to erase the file: " + path + " " + reason;
+  const Status s = engine::RemoveTable(fs, path, sync);
+  if (s.ok()) return true;
+  message = "Unable to erase the file: " + path + " " + s.text();
   return false;
 }
 

@@ -65,14 +65,12 @@ bool UpdateDialog::SystemAccessClose() {
   bool result = true;
   if (access_file_) {
     if (!inst_.data_path.empty()) {
-      std::string ignored;
       for (const DirEntry& e : fs_->List(FolderTmp(), "*.*", ListOptions())) {
         std::string file = KW_FullPath(FolderTmp(), e.name);
-        if (fs_->FileExists(file)) fs_->Erase(file, ignored);
+        if (fs_->FileExists(file)) (void)fs_->Erase(file);
       }
     }
-    std::string reason;
-    result = access_file_->Close(reason);
+    result = access_file_->Close().ok();
     access_file_.reset();
   }
   access_state_ = 0;

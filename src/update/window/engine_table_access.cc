@@ -16,7 +16,7 @@ class EngineTable : public RunTable {
   explicit EngineTable(std::unique_ptr<KW_DbServer> db) : db_(std::move(db)) {}
   ~EngineTable() override { KW_CloseServer(db_); }
   bool IsOpen() override { return db_ && db_->IsOpen(); }
-  std::string ErrorText() override { return db_ ? db_->OpenErrorText() : std::string(); }
+  std::string ErrorText() override { return db_ ? db_->OpenFailure().text() : std::string(); }
   void GoTop() override { db_->GoTop(); }
   void Skip(int count) override { db_->Skip(count); }
   bool EoF() override { return !db_ || db_->EoF(); }

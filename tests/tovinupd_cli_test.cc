@@ -376,7 +376,9 @@ TEST(TovinUpdCli, InfoAndCheckFitTheTerminalTheyWriteTo) {
       EXPECT_EQ(piped.code, shown.code) << shown.out;
       EXPECT_EQ("", WideLine(shown.out, size_t(columns))) << shown.out;
       EXPECT_TRUE(Has(shown.out, folder + "\n")) << shown.out;  // paths whole
-      if (columns == 200) EXPECT_EQ(Lines(piped.out), Lines(shown.out)) << shown.out;
+      if (columns == 200) {
+        EXPECT_EQ(Lines(piped.out), Lines(shown.out)) << shown.out;
+      }
     }
   }
   // The records line of a folder is longer than 60 columns: folded there, whole at 100.

@@ -327,48 +327,35 @@ TEST_F(WindowTest, OverrideCodeDialogStaysOpenAfterAWrongCode) {
 }
 
 // A run refused at a check leaves the window as it was before the run: "Update Data" is
-// enabled and the default button again, so Enter tries once more.
+// enabled and the default button again, so Enter tries once more. The question is refused by
+// its default button and by Escape alike: a box without Cancel must never take Escape for its
+// first button, Yes.
 TEST_F(WindowTest, ARefusedRunLeavesUpdateDataReadyForAnotherTry) {
-  MakeInstall(1);
-  UpdateInConsole();
-  pid_t p = Start({"--gui", "AUTO"});
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question about the installed version";
-  Keys(kMain, "key Return");  // No
-  auto end = std::chrono::steady_clock::now() + 10s;
-  while (Log().find("Update run ended without the data folders") == std::string::npos &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the box of the refused run";
-  Keys(kMain, "key Return");  // OK
-  ASSERT_TRUE(WaitCount(kMain, 1));
-  Keys(kMain, "key Return");  // "Update Data"
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question once more; the window: " << Titles();
-  Keys(kMain, "key alt+y");
-  ASSERT_TRUE(WaitCount(kList, 1));
-  Keys(kList, "key Return");
-  EXPECT_EQ(0, Wait(p));
-}
-
-// Escape in a Yes/No box is No, as its default button is: a box with no Cancel must never
-// take Escape for its first button.
-TEST_F(WindowTest, EscapeInAYesNoBoxAnswersNo) {
-  MakeInstall(1);
-  UpdateInConsole();
-  const std::string version = FileText("Dat/System/Version.adt");
-  pid_t p = Start({"--gui", "AUTO"});
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the question about the installed version";
-  Keys(kMain, "key Escape");
-  auto end = std::chrono::steady_clock::now() + 10s;
-  while (Log().find("Update run ended without the data folders") == std::string::npos &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(20ms);
-  EXPECT_NE(std::string::npos, Log().find("Answer: No")) << Log();
-  ASSERT_TRUE(WaitCount(kMain, 2)) << "the box of the refused run";
-  Keys(kMain, "key Return");  // OK
-  ASSERT_TRUE(WaitCount(kMain, 1));
-  Keys(kMain, "key Escape");  // idle: Cancel closes the window
-  EXPECT_EQ(1, Wait(p));
-  EXPECT_EQ(version, FileText("Dat/System/Version.adt")) << "the system folder was rebuilt";
+  for (const char* answer : {"key Return", "key Escape"}) {
+    SCOPED_TRACE(answer);
+    Shell("rm -rf '" + dir_ + "'/*");
+    MakeInstall(1);
+    UpdateInConsole();
+    const std::string version = FileText("Dat/System/Version.adt");
+    pid_t p = Start({"--gui", "AUTO"});
+    ASSERT_TRUE(WaitCount(kMain, 2)) << "the question about the installed version";
+    Keys(kMain, answer);
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (Log().find("Update run ended without the data folders") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_NE(std::string::npos, Log().find("Answer: No")) << Log();
+    EXPECT_EQ(version, FileText("Dat/System/Version.adt")) << "the system folder was rebuilt";
+    ASSERT_TRUE(WaitCount(kMain, 2)) << "the box of the refused run";
+    Keys(kMain, "key Return");  // OK
+    ASSERT_TRUE(WaitCount(kMain, 1));
+    Keys(kMain, "key Return");  // "Update Data"
+    ASSERT_TRUE(WaitCount(kMain, 2)) << "the question once more; the window: " << Titles();
+    Keys(kMain, "key alt+y");
+    ASSERT_TRUE(WaitCount(kList, 1));
+    Keys(kList, "key Return");
+    EXPECT_EQ(0, Wait(p));
+  }
 }
 
 TEST_F(WindowTest, SecondCopyBringsTheFirstForwardAndEndsWithoutAWindow) {

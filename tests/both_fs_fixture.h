@@ -3,13 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/fs.h"
 #include "platform/memfs.h"
+#include "temp_dir.h"
 
 namespace tovin {
 
@@ -22,13 +21,12 @@ class BothFsTest : public ::testing::TestWithParam<bool> {
       mem_.AddDir(dir_);
     } else {
       fs_ = FileSystem::Default();
-      char tmpl[] = "/tmp/tovin_test.XXXXXX";
-      ASSERT_TRUE(mkdtemp(tmpl));
-      dir_ = tmpl;
+      dir_ = MakeTempDir("tovin_test_");
+      ASSERT_FALSE(dir_.empty());
     }
   }
   void TearDown() override {
-    if (!GetParam()) (void)!std::system(("rm -rf " + dir_).c_str());
+    if (!GetParam()) RemoveTree(dir_);
   }
   MemFileSystem mem_;
   FileSystem* fs_ = nullptr;

@@ -1,12 +1,14 @@
 // The file system's behaviour, run alike on the real one (in a temporary folder) and on the
-// in-memory fake, plus the fake's faults and the locks between processes.
+// in-memory fake, plus the fake's faults, the locks between processes and what is Windows'
+// own (the real file system's rules are the system's there: where they differ from ours on
+// POSIX, the case says so).
+#ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <dirent.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -14,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#ifndef _WIN32
 #include "platform/late_close.h"
+#endif
 #include "platform/memfs.h"
 #include "status_assert.h"
+#include "temp_dir.h"
 
 namespace tovin {
 namespace {
@@ -27,17 +32,22 @@ const char kDenied[] = "Access is denied.";
 const char kExists[] = "Cannot create a file when that file already exists.";
 const char kNotFound[] = "The system cannot find the file specified.";
 
-struct PosixEnv {
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+
+struct RealEnv {
+  // The system's own rules: Windows' share modes, attributes and result codes there.
+  static constexpr bool kWindows = kOnWindows;
   FileSystem* fs = FileSystem::Default();
-  std::string root;
-  PosixEnv() {
-    char tmpl[] = "/tmp/tovin_fs_test.XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  ~PosixEnv() { (void)!system(("chmod -R u+w " + root + " && rm -rf " + root).c_str()); }
+  std::string root = MakeTempDir("tovin_fs_test_");
+  ~RealEnv() { RemoveTree(root); }
 };
 
 struct MemEnv {
+  static constexpr bool kWindows = false;
   MemFileSystem mem;
   FileSystem* fs = &mem;
   std::string root = "/t";
@@ -49,6 +59,14 @@ class FsTest : public ::testing::Test {
  protected:
   Env env;
   FileSystem& fs = *env.fs;
+  static constexpr bool kWindows = Env::kWindows;
+  // Where Windows answers with a code of its own: a create-new over an existing file (80,
+  // not 183) and a missing folder on the path (3, not 2).
+  static constexpr uint32_t kCreateExistsCode = kWindows ? 80 : 183;
+  static constexpr const char* kCreateExists = kWindows ? "The file exists." : kExists;
+  static constexpr uint32_t kNoPathCode = kWindows ? 3 : 2;
+  static constexpr const char* kNoPath =
+      kWindows ? "The system cannot find the path specified." : kNotFound;
   std::string P(const std::string& name) { return env.root + "/" + name; }
   void Put(const std::string& name, const std::string& content) {
     std::unique_ptr<File> f;
@@ -63,7 +81,7 @@ class FsTest : public ::testing::Test {
   }
 };
 
-using Envs = ::testing::Types<PosixEnv, MemEnv>;
+using Envs = ::testing::Types<RealEnv, MemEnv>;
 TYPED_TEST_SUITE(FsTest, Envs);
 
 TEST(MatchMaskTest, Cases) {
@@ -90,7 +108,44 @@ TEST(OsErrorTextTest, WindowsWording) {
   EXPECT_EQ(5u, WindowsErrorCode(EACCES));
   EXPECT_EQ(kNotFound, WindowsErrorText(2));
   EXPECT_EQ("", WindowsErrorText(987654));
+#ifdef EHWPOISON
   EXPECT_FALSE(OsErrorText(EHWPOISON).empty());  // unmapped values still say something
+#endif
+}
+
+// Windows result codes become failures of the same kinds and texts as the errno values that
+// map onto them; codes our table lacks keep the system's text or at least their number.
+TEST(OsErrorTextTest, WindowsCodes) {
+  static const struct {
+    uint32_t code;
+    ErrorKind kind;
+    const char* text;
+  } cases[] = {
+      {2, ErrorKind::kMissing, kNotFound},
+      {3, ErrorKind::kMissing, "The system cannot find the path specified."},
+      {5, ErrorKind::kDenied, kDenied},
+      {32, ErrorKind::kInUse, kSharing},
+      {80, ErrorKind::kExists, "The file exists."},
+      {183, ErrorKind::kExists, kExists},
+      {112, ErrorKind::kNoSpace, "There is not enough space on the disk."},
+      {31, ErrorKind::kIo, "A device attached to the system is not functioning."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Status s = WindowsError(c.code);
+    EXPECT_EQ(c.kind, s.kind());
+    EXPECT_EQ(c.code, s.code());
+    EXPECT_EQ(c.text, s.text());
+    // The errno value of the same code fails alike.
+    for (int e : {ENOENT, EACCES, EWOULDBLOCK, EEXIST, ENOSPC, EIO}) {
+      if (WindowsErrorCode(e) == c.code) {
+        EXPECT_EQ(PosixError(e).kind(), s.kind()) << e;
+      }
+    }
+  }
+  const Status unknown = WindowsError(987654);
+  EXPECT_EQ(ErrorKind::kIo, unknown.kind());
+  EXPECT_FALSE(unknown.text().empty());
 }
 
 TYPED_TEST(FsTest, ListsByMaskSortedWithOptions) {
@@ -98,6 +153,9 @@ TYPED_TEST(FsTest, ListsByMaskSortedWithOptions) {
   this->Put("b.adt", "12");
   this->Put("a.ADT", "1");
   this->Put(".hidden.adt", "");
+  FileAttributes hidden;
+  hidden.hidden = true;  // the name is enough on POSIX; on Windows the attribute is needed
+  ASSERT_TRUE(fs.SetAttributes(this->P(".hidden.adt"), hidden));
   this->Put("c.adi", "");
   ASSERT_TRUE(Ok(fs.MakeDir(this->P("Dat.adt"))));
 
@@ -139,12 +197,24 @@ TYPED_TEST(FsTest, ReadOnlyRefusesWritesAndErase) {
   EXPECT_TRUE(Ok(fs.Erase(this->P("ro.adi"))));
   EXPECT_FALSE(fs.Exists(this->P("ro.adi")));
 
+  this->Put("plain", "");
+  a.hidden = true;
+  if (TestFixture::kWindows) {
+    // Hidden is an attribute of its own: set and cleared like read-only.
+    ASSERT_TRUE(fs.SetAttributes(this->P("plain"), a));
+    ASSERT_TRUE(fs.GetAttributes(this->P("plain"), got));
+    EXPECT_TRUE(got.hidden);
+    EXPECT_TRUE(fs.List(this->env.root, "plain", ListOptions()).empty());
+    a.hidden = false;
+    ASSERT_TRUE(fs.SetAttributes(this->P("plain"), a));
+    ASSERT_TRUE(fs.GetAttributes(this->P("plain"), got));
+    EXPECT_FALSE(got.hidden);
+    return;
+  }
   // Hidden is the leading dot: it can be cleared without effect but never set.
   this->Put(".h", "");
   ASSERT_TRUE(fs.GetAttributes(this->P(".h"), got));
   EXPECT_TRUE(got.hidden);
-  this->Put("plain", "");
-  a.hidden = true;
   EXPECT_FALSE(fs.SetAttributes(this->P("plain"), a));
 }
 
@@ -176,8 +246,8 @@ TYPED_TEST(FsTest, MakeDirAndFreeSpace) {
   EXPECT_EQ(kExists, s.text());
   s = fs.MakeDir(this->P("no/such"));
   EXPECT_EQ(ErrorKind::kMissing, s.kind());
-  EXPECT_EQ(2u, s.code());
-  EXPECT_EQ(kNotFound, s.text());
+  EXPECT_EQ(TestFixture::kNoPathCode, s.code());
+  EXPECT_EQ(TestFixture::kNoPath, s.text());
 
   uint64_t free_bytes = 0;
   EXPECT_TRUE(Ok(fs.FreeSpace(this->env.root, free_bytes)));
@@ -201,7 +271,7 @@ TYPED_TEST(FsTest, OpenModes) {
   ASSERT_TRUE(Ok(f->Truncate(1)));
   ASSERT_TRUE(Ok(f->Close()));
   EXPECT_EQ(std::string(1, '\0'), this->Get("n"));
-  EXPECT_EQ(kExists, fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f).text());
+  EXPECT_EQ(TestFixture::kCreateExists, fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f).text());
   std::unique_ptr<File> r;
   ASSERT_TRUE(Ok(fs.Open(this->P("n"), OpenMode::kRead, Share::kAny, r)));
   EXPECT_FALSE(r->Write(0, "x", 1).ok());  // a read-only handle
@@ -211,14 +281,20 @@ TYPED_TEST(FsTest, OpenModes) {
   EXPECT_FALSE(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f).ok());  // a folder
 }
 
+// On Windows the share modes bind every open both ways: kAny gets past no exclusive holder,
+// and no exclusive open gets past a kAny holder.
 TYPED_TEST(FsTest, SharingModesBetweenHandles) {
   static const struct {
     Share first, second;
-    bool second_opens;
+    bool second_opens, on_windows;
   } cases[] = {
-      {Share::kExclusive, Share::kExclusive, false}, {Share::kExclusive, Share::kShared, false},
-      {Share::kShared, Share::kExclusive, false},    {Share::kShared, Share::kShared, true},
-      {Share::kExclusive, Share::kAny, true},        {Share::kAny, Share::kExclusive, true},
+      {Share::kExclusive, Share::kExclusive, false, false},
+      {Share::kExclusive, Share::kShared, false, false},
+      {Share::kShared, Share::kExclusive, false, false},
+      {Share::kShared, Share::kShared, true, true},
+      {Share::kExclusive, Share::kAny, true, false},
+      {Share::kAny, Share::kExclusive, true, false},
+      {Share::kAny, Share::kShared, true, true},
   };
   this->Put("Access.Dat", "line");
   for (const auto& c : cases) {
@@ -226,9 +302,12 @@ TYPED_TEST(FsTest, SharingModesBetweenHandles) {
     std::unique_ptr<File> a, b;
     ASSERT_TRUE(Ok(this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, c.first, a)));
     const Status s = this->fs.Open(this->P("Access.Dat"), OpenMode::kRead, c.second, b);
-    EXPECT_EQ(c.second_opens, s.ok());
-    if (!c.second_opens) {
+    const bool opens = TestFixture::kWindows ? c.on_windows : c.second_opens;
+    EXPECT_EQ(opens, s.ok());
+    if (!opens) {
       EXPECT_EQ(kSharing, s.text());
+      EXPECT_EQ(ErrorKind::kInUse, s.kind());
+      EXPECT_EQ(32u, s.code());
     }
     b.reset();
     a.reset();  // closing releases: now an exclusive open works
@@ -269,10 +348,12 @@ TYPED_TEST(FsTest, FailuresCarryTheirKind) {
     EXPECT_EQ(text, s.text());
   };
   expect(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f), ErrorKind::kMissing, 2, kNotFound);
-  expect(fs.Open(this->P("no/t"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kMissing, 2, kNotFound);
+  expect(fs.Open(this->P("no/t"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kMissing,
+         TestFixture::kNoPathCode, TestFixture::kNoPath);
   expect(fs.Erase(this->P("none")), ErrorKind::kMissing, 2, kNotFound);
   expect(fs.Rename(this->P("t.adt"), this->P("u.adt")), ErrorKind::kExists, 183, kExists);
-  expect(fs.Open(this->P("t.adt"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kExists, 183, kExists);
+  expect(fs.Open(this->P("t.adt"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kExists,
+         TestFixture::kCreateExistsCode, TestFixture::kCreateExists);
   ASSERT_TRUE(Ok(fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, held)));
   expect(fs.Open(this->P("t.adt"), OpenMode::kRead, Share::kShared, f), ErrorKind::kInUse, 32, kSharing);
   held.reset();
@@ -292,7 +373,10 @@ TEST(ErrorKindTest, ErrnoValuesAndNames) {
       {0, ErrorKind::kNone},          {ENOENT, ErrorKind::kMissing}, {ENOTDIR, ErrorKind::kMissing},
       {EEXIST, ErrorKind::kExists},   {EWOULDBLOCK, ErrorKind::kInUse},
       {EBUSY, ErrorKind::kInUse},     {EACCES, ErrorKind::kDenied},  {EROFS, ErrorKind::kDenied},
-      {ENOSPC, ErrorKind::kNoSpace},  {EDQUOT, ErrorKind::kNoSpace}, {EIO, ErrorKind::kIo},
+      {ENOSPC, ErrorKind::kNoSpace},  {EIO, ErrorKind::kIo},
+#ifdef EDQUOT
+      {EDQUOT, ErrorKind::kNoSpace},
+#endif
       {ENAMETOOLONG, ErrorKind::kIo},
   };
   for (const auto& c : cases) {
@@ -361,7 +445,8 @@ TYPED_TEST(FsTest, FindsNamesInAnyCase) {
   EXPECT_EQ("Email.ADT Family.adt ", names("Dat/System"));
   EXPECT_EQ("Dat ", names(""));
   // A name to create that exists in another case is that file: never a twin beside it.
-  EXPECT_EQ(kExists, fs.Open(this->P("dat/system/family.adt"), OpenMode::kCreateNew, Share::kAny, f).text());
+  EXPECT_EQ(TestFixture::kCreateExists,
+            fs.Open(this->P("dat/system/family.adt"), OpenMode::kCreateNew, Share::kAny, f).text());
   ASSERT_TRUE(Ok(fs.Open(this->P("dat/system/FAMILY.adt"), OpenMode::kCreateTruncate, Share::kAny, f)));
   ASSERT_TRUE(Ok(f->Write(0, "new", 3)));
   f.reset();
@@ -381,6 +466,7 @@ TYPED_TEST(FsTest, FindsNamesInAnyCase) {
   EXPECT_EQ(ErrorKind::kMissing, fs.Erase(this->P("Dat/Sys/family.adt")).kind());
 }
 
+#ifndef _WIN32
 // Two names that differ only in case (made outside the interface, which never makes such a
 // twin): the exact one is found as spelt, any other spelling finds the lowest in byte order.
 void CheckTwins(FileSystem& fs, const std::string& root) {
@@ -398,7 +484,7 @@ TEST(NameCaseTest, TwinsOnBothFileSystems) {
   mem.mem.AddFile("/t/a.adt", "lower");
   mem.mem.AddFile("/t/A.ADT", "upper");
   CheckTwins(mem.mem, mem.root);
-  PosixEnv posix;
+  RealEnv posix;
   for (const char* name : {"a.adt", "A.ADT"}) {
     int fd = ::open((posix.root + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
@@ -408,6 +494,7 @@ TEST(NameCaseTest, TwinsOnBothFileSystems) {
   }
   CheckTwins(*posix.fs, posix.root);
 }
+#endif
 
 // ---- the fake's faults ------------------------------------------------------------------
 
@@ -665,10 +752,11 @@ TEST(MemCrashTest, WriteFileAtomicAtEveryCrashPoint) {
   }
 }
 
+#ifndef _WIN32
 // ---- locks between processes ----------------------------------------------------------
 
 TEST(PosixFileSystemTest, ExclusiveOpenIsRefusedInAnotherProcess) {
-  PosixEnv env;
+  RealEnv env;
   std::string path = env.root + "/Access.Dat";
   ASSERT_TRUE(Ok(env.fs->WriteFileAtomic(path, "line")));
   std::unique_ptr<File> held;
@@ -719,7 +807,7 @@ bool StillHeld(const std::string& path) {
 }
 
 TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
-  PosixEnv env;
+  RealEnv env;
   FileSystem& fs = *env.fs;
   const std::string small = env.root + "/Small.adt", large = env.root + "/Large.adt";
   ASSERT_TRUE(Ok(fs.WriteFileAtomic(small, "x")));
@@ -750,7 +838,7 @@ TEST(PosixFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
 
 // Space set aside ahead of a run of writes is allocated, and the size stays the written one.
 TEST(PosixFileSystemTest, ReserveAllocatesWithoutGrowing) {
-  PosixEnv env;
+  RealEnv env;
   FileSystem& fs = *env.fs;
   const std::string path = env.root + "/T.adt";
   std::unique_ptr<File> f;
@@ -768,6 +856,7 @@ TEST(PosixFileSystemTest, ReserveAllocatesWithoutGrowing) {
   ASSERT_EQ(0, stat(path.c_str(), &st));
   EXPECT_GE(uint64_t(st.st_blocks) * 512, uint64_t(4u << 20));
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace tovin

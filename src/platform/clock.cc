@@ -20,7 +20,11 @@ class SystemClock : public Clock {
     thread_local struct tm tm;
     if (ts.tv_sec != cached_secs) {
       time_t secs = ts.tv_sec;
+#ifdef _WIN32
+      localtime_s(&tm, &secs);
+#else
       localtime_r(&secs, &tm);
+#endif
       cached_secs = secs;
     }
     LocalTime t;

@@ -46,7 +46,9 @@ const ErrorEntry kErrors[] = {
     {0, 80, "The file exists."},
     {EINVAL, 87, "The parameter is incorrect."},
     {ENOSPC, 112, "There is not enough space on the disk."},
+#ifdef EDQUOT  // not in Windows' C library
     {EDQUOT, 112, "There is not enough space on the disk."},
+#endif
     {EFBIG, 112, "There is not enough space on the disk."},
     {0, 122, "The data area passed to a system call is too small."},
     {0, 123, "The filename, directory name, or volume label syntax is incorrect."},
@@ -129,13 +131,35 @@ ErrorKind ErrorKindOf(int error) {
     case EEXIST: case ENOTEMPTY: return ErrorKind::kExists;
     case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ErrorKind::kInUse;
     case EACCES: case EPERM: case EROFS: case EISDIR: return ErrorKind::kDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: return ErrorKind::kNoSpace;
+    case ENOSPC: case EFBIG: return ErrorKind::kNoSpace;
+#ifdef EDQUOT
+    case EDQUOT: return ErrorKind::kNoSpace;
+#endif
     default: return ErrorKind::kIo;
   }
 }
 
 Status PosixError(int error) {
   return Status::Error(ErrorKindOf(error), WindowsErrorCode(error), OsErrorText(error));
+}
+
+ErrorKind WindowsErrorKind(uint32_t code) {
+  switch (code) {
+    case 0: return ErrorKind::kNone;
+    case 2: case 3: case 15: case 53: case 67: case 161: return ErrorKind::kMissing;
+    case 80: case 145: case 183: return ErrorKind::kExists;
+    case 32: case 33: case 170: return ErrorKind::kInUse;
+    case 5: case 19: return ErrorKind::kDenied;
+    case 39: case 112: case 1295: return ErrorKind::kNoSpace;
+    default: return ErrorKind::kIo;
+  }
+}
+
+Status WindowsError(uint32_t code) {
+  std::string text = WindowsErrorText(code);
+  if (text.empty()) text = SystemErrorText(code);
+  if (text.empty()) text = "Error " + std::to_string(code) + ".";
+  return Status::Error(WindowsErrorKind(code), code, text);
 }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {

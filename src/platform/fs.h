@@ -1,8 +1,9 @@
 // The file system as the programs need it: listings by mask, attributes, rename and erase,
 // free space, and files opened with a sharing mode that every program of ours honours.
 // Names are found whatever their case, as on Windows. One abstract class; PosixFileSystem
-// is the real one, MemFileSystem (memfs.h) the fake. Every operation that can fail for a
-// reason answers with a Status (status.h), the one error value of the system.
+// (fs_posix.cc) or WindowsFileSystem (fs_win32.cc) is the real one, MemFileSystem (memfs.h)
+// the fake. Every operation that can fail for a reason answers with a Status (status.h), the
+// one error value of the system.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,15 @@ namespace tovin {
 // The kind of an errno value (0 gives kNone).
 ErrorKind ErrorKindOf(int error);
 // The one place where an errno value becomes a failure: its kind, its Windows result code
-// (WindowsErrorCode) and its text for users (OsErrorText). Every FileSystem fails with it.
+// (WindowsErrorCode) and its text for users (OsErrorText). Every POSIX FileSystem fails
+// with it.
 Status PosixError(int error);
+// The kind of a Windows result code (0 gives kNone).
+ErrorKind WindowsErrorKind(uint32_t code);
+// The one place where a Windows result code (GetLastError) becomes a failure: its kind, the
+// code itself and its text for users, worded as for the errno value of the same code (our
+// table), else the system's own text, else "Error <code>.".
+Status WindowsError(uint32_t code);
 
 // Names compare as Windows compares them: ASCII letters, and the accented letters of
 // Latin-1 written in UTF-8, without regard to case; everything else byte for byte.
@@ -179,6 +187,9 @@ std::string OsErrorText(int error);
 uint32_t WindowsErrorCode(int error);
 // The system's text for a Windows result code, without a line end; empty when unknown.
 std::string WindowsErrorText(uint32_t code);
+// The operating system's own text for a Windows result code, without a line end: Windows'
+// message table; empty on other systems and for codes it does not know.
+std::string SystemErrorText(uint32_t code);
 
 // DOS wildcard match used by every List implementation.
 bool MatchMask(const std::string& name, const std::string& mask);

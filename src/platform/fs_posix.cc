@@ -409,6 +409,11 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
+std::string SystemErrorText(uint32_t code) {
+  (void)code;
+  return std::string();
+}
+
 FileSystem* FileSystem::Default() {
   static PosixFileSystem* fs = new PosixFileSystem;
   return fs;

@@ -1,0 +1,25 @@
+// Threads on Windows. There are no stop signals to keep from the workers: a console's
+// Ctrl+C reaches a handler thread of its own, which sets the stop flag that stopped()
+// reads. So a worker is a plain thread, and the wait for input looks at the flag between
+// short waits on the input handle.
+#include "platform/threads.h"
+
+#include <io.h>
+#include <windows.h>
+
+namespace tovin {
+
+std::thread StartWorker(std::function<void()> work) { return std::thread(std::move(work)); }
+
+bool WaitForInput(int fd, const std::function<bool()>& stopped) {
+  const HANDLE input = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  for (;;) {
+    if (stopped()) return false;
+    // A console or pipe handle is signalled once there is something to read; a handle
+    // that cannot be waited on (or a failure) is left to the read.
+    const DWORD r = input == INVALID_HANDLE_VALUE ? WAIT_FAILED : ::WaitForSingleObject(input, 100);
+    if (r != WAIT_TIMEOUT) return true;
+  }
+}
+
+}  // namespace tovin

@@ -9,6 +9,10 @@ shift
 build=$(cd "$(dirname "$program")/.." && pwd)
 export WINEPREFIX=${TOVIN_WINEPREFIX:-$build/wine}
 export WINEDEBUG=-all
+# Wine takes the ANSI code page of the "A" functions from the locale: C.UTF-8 (always
+# there) gives the Western one, 1252, whatever the caller's locale; file names reach the
+# disk in UTF-8.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installers (they would ask), no display driver.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winex11.drv="
 unset DISPLAY

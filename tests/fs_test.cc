@@ -2,7 +2,9 @@
 // in-memory fake, plus the fake's faults, the locks between processes and what is Windows'
 // own (the real file system's rules are the system's there: where they differ from ours on
 // POSIX, the case says so).
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -857,6 +859,119 @@ TEST(PosixFileSystemTest, ReserveAllocatesWithoutGrowing) {
   EXPECT_GE(uint64_t(st.st_blocks) * 512, uint64_t(4u << 20));
 }
 #endif  // !_WIN32
+
+#ifdef _WIN32
+// ---- Windows' own rules ---------------------------------------------------------------
+
+// A handle that does not share deleting keeps its file's name: no removal, no move onto it
+// and none away from it until it is closed. One held with kAny lets the file go.
+TEST(WindowsFileSystemTest, AnOpenFileCannotBeRemovedOrMoved) {
+  static const struct {
+    Share share;
+    bool lets_go;
+  } cases[] = {{Share::kExclusive, false}, {Share::kShared, false}, {Share::kAny, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.share));
+    RealEnv env;
+    FileSystem& fs = *env.fs;
+    const std::string table = env.root + "\\T.adt", other = env.root + "\\New.adt";
+    ASSERT_TRUE(Ok(fs.WriteFileAtomic(table, "old")));
+    ASSERT_TRUE(Ok(fs.WriteFileAtomic(other, "new")));
+    std::unique_ptr<File> held;
+    ASSERT_TRUE(Ok(fs.Open(table, OpenMode::kReadWrite, c.share, held)));
+    if (!c.lets_go) {
+      const Status erase = fs.Erase(table);
+      EXPECT_EQ(ErrorKind::kInUse, erase.kind()) << erase.text();
+      EXPECT_EQ(32u, erase.code());
+      EXPECT_EQ(kSharing, erase.text());
+      EXPECT_FALSE(fs.Replace(other, table).ok());
+      EXPECT_EQ(ErrorKind::kInUse, fs.Rename(table, env.root + "\\Moved.adt").kind());
+      held.reset();
+      std::string data;
+      ASSERT_TRUE(Ok(fs.ReadFile(table, data)));
+      EXPECT_EQ("old", data);
+      EXPECT_TRUE(fs.FileExists(other));
+      // Closed, it goes.
+      EXPECT_TRUE(Ok(fs.Replace(other, table)));
+    } else {
+      EXPECT_TRUE(Ok(fs.Erase(table)));
+      held.reset();
+    }
+    EXPECT_EQ(!c.lets_go, fs.FileExists(table));
+  }
+}
+
+// Replace moves over an existing file, into another folder too; Rename never does.
+TEST(WindowsFileSystemTest, ReplaceMovesOverAnExistingFile) {
+  RealEnv env;
+  FileSystem& fs = *env.fs;
+  ASSERT_TRUE(Ok(fs.MakeDir(env.root + "\\Dat")));
+  const std::string from = env.root + "\\T.tmp", to = env.root + "\\Dat\\T.adt";
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(from, "rebuilt")));
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(to, "old")));
+  const Status refused = fs.Rename(from, to);
+  EXPECT_EQ(ErrorKind::kExists, refused.kind());
+  EXPECT_EQ(183u, refused.code());
+  ASSERT_TRUE(Ok(fs.Replace(from, to)));
+  EXPECT_FALSE(fs.Exists(from));
+  std::string data;
+  ASSERT_TRUE(Ok(fs.ReadFile(to, data)));
+  EXPECT_EQ("rebuilt", data);
+}
+
+// A folder named from its drive letter, with either separator and in any case.
+TEST(WindowsFileSystemTest, DriveLetterPaths) {
+  RealEnv env;
+  FileSystem& fs = *env.fs;
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(env.root.c_str(), sizeof full, full, nullptr);
+  ASSERT_TRUE(n > 3 && n < sizeof full);
+  const std::string root(full, n);
+  ASSERT_EQ(':', root[1]);
+  ASSERT_EQ('\\', root[2]);
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(root + "\\Family.adt", "family")));
+  std::string slashed = root;
+  for (char& ch : slashed) {
+    if (ch == '\\') ch = '/';
+  }
+  std::string data;
+  ASSERT_TRUE(Ok(fs.ReadFile(slashed + "/FAMILY.ADT", data)));
+  EXPECT_EQ("family", data);
+  const auto listed = fs.List(root, "*.adt", ListOptions());
+  ASSERT_EQ(1u, listed.size());
+  EXPECT_EQ("Family.adt", listed[0].name);
+  uint64_t drive = 0, folder = 0, file = 0;
+  ASSERT_TRUE(Ok(fs.FreeSpace(root.substr(0, 2), drive)));  // "C:" alone
+  ASSERT_TRUE(Ok(fs.FreeSpace(root, folder)));
+  ASSERT_TRUE(Ok(fs.FreeSpace(root + "\\Family.adt", file)));  // the file's volume
+  EXPECT_GT(drive, 0u);
+  EXPECT_GT(folder, 0u);
+  EXPECT_GT(file, 0u);
+  const Status missing = fs.FreeSpace(root + "\\No\\Such", folder);
+  EXPECT_EQ(ErrorKind::kMissing, missing.kind());
+}
+
+// Names are in the ANSI code page, 1252: accented letters keep their bytes both ways and
+// are found in any case.
+TEST(WindowsFileSystemTest, NamesOfCodePage1252) {
+  ASSERT_EQ(1252u, GetACP()) << "the tests run in a Western locale";
+  RealEnv env;
+  FileSystem& fs = *env.fs;
+  const std::string name = "M\xFCller.adt";  // u with diaeresis
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(Ok(fs.Open(env.root + "\\" + name, OpenMode::kCreateNew, Share::kAny, f)));
+  ASSERT_TRUE(Ok(f->Write(0, "x", 1)));
+  ASSERT_TRUE(Ok(f->Close()));
+  const auto listed = fs.List(env.root, "m*", ListOptions());
+  ASSERT_EQ(1u, listed.size());
+  EXPECT_EQ(name, listed[0].name);
+  EXPECT_TRUE(fs.FileExists(env.root + "\\M\xDCLLER.ADT"));  // capital U with diaeresis
+  const std::string moved = "Gr\xF6\xDF" "e.adt";             // o with diaeresis, sharp s
+  ASSERT_TRUE(Ok(fs.Rename(env.root + "\\" + name, env.root + "\\" + moved)));
+  ASSERT_EQ(1u, fs.List(env.root, "*", ListOptions()).size());
+  EXPECT_EQ(moved, fs.List(env.root, "*", ListOptions())[0].name);
+}
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace tovin

@@ -28,6 +28,15 @@ class BothFsTest : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     if (!GetParam()) RemoveTree(dir_);
   }
+  // The real file system on Windows: its share modes refuse every other open of a file
+  // held exclusively, a look without a lock included.
+  bool RealOnWindows() const {
+#ifdef _WIN32
+    return !GetParam();
+#else
+    return false;
+#endif
+  }
   MemFileSystem mem_;
   FileSystem* fs_ = nullptr;
   std::string dir_;

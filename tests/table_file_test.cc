@@ -3,9 +3,11 @@
 #include "engine/table.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
@@ -677,6 +679,7 @@ TEST(Durability, FailedWriteIsReported) {
 }
 
 
+#ifndef _WIN32  // processes by fork
 // Real processes killed at random moments of an append run and its commit: the table
 // opens afterwards with the records of before or with all of them, never refused.
 TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
@@ -724,6 +727,7 @@ TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
   EXPECT_GT(killed, 0) << "every run finished before its kill: nothing was tried";
   system(("rm -rf " + dir).c_str());
 }
+#endif
 
 TEST(Durability, MoveAfterFailedWriteStaysInBounds) {
   // Wide records: a window holds only a few, so record 40 lies in another window.

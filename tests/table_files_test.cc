@@ -81,6 +81,10 @@ TEST(MemoPathOf, OnlyTheLastComponentHasAnExtension) {
       {"/d/Family.adt", "/d/Family.adm"}, {"Family", "Family.adm"},
       {"d/My.Data/T", "d/My.Data/T.adm"}, {"d/My.Data/T.adt", "d/My.Data/T.adm"},
       {"a.b.c", "a.b.adm"},               {"/d/FAMILY.ADT", "/d/FAMILY.adm"},
+#ifdef _WIN32  // the native separator and drive letters
+      {"C:\\My.Data\\T", "C:\\My.Data\\T.adm"}, {"C:T", "C:T.adm"},
+      {"\\\\srv\\sh.are\\Dat\\Tran.ADT", "\\\\srv\\sh.are\\Dat\\Tran.adm"},
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(c.memo, MemoPathOf(c.table)) << c.table;
 }

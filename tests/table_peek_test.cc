@@ -3,8 +3,10 @@
 #include "engine/table_peek.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -81,6 +83,10 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
   ASSERT_EQ(kErrInUse, e.code()) << "the hold is real";
 
   TableSummary s;
+  if (RealOnWindows()) {
+    EXPECT_EQ(ErrorKind::kInUse, PeekTable(*fs_, path, s).kind());
+    return;
+  }
   ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));
   EXPECT_EQ(3u, s.records);
   EXPECT_EQ(3u, s.records_in_file);
@@ -121,6 +127,10 @@ TEST_P(PeekFsTest, UncommittedAppendsAreNotCounted) {
   ASSERT_TRUE(Ok(Table::Open(*fs_, path, true, t)));
   Fill(*t, 5, 120000);  // several record windows: most of them reach the file
   TableSummary s;
+  if (RealOnWindows()) {
+    EXPECT_EQ(ErrorKind::kInUse, PeekTable(*fs_, path, s).kind());
+    return;
+  }
   ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));
   EXPECT_EQ(5u, s.records);
   EXPECT_EQ(5u, s.records_in_file);
@@ -293,6 +303,7 @@ TEST(Peek, EveryTruncation) {
   }
 }
 
+#ifndef _WIN32  // processes by fork
 // Another process appends and commits in batches while this one looks: every look succeeds,
 // counts never go back, and every record it reads is one the writer committed whole.
 TEST(Peek, BesideAProcessThatAppends) {
@@ -341,6 +352,7 @@ TEST(Peek, BesideAProcessThatAppends) {
   std::printf("%d looks, %d while an append run was under way\n", looks, unsettled);
   system(("rm -rf " + dir).c_str());
 }
+#endif
 
 }  // namespace
 }  // namespace engine

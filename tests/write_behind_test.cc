@@ -16,7 +16,9 @@
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
+#ifndef _WIN32
 #include "thread_scan.h"
+#endif
 #include "status_assert.h"
 
 namespace tovin {
@@ -45,10 +47,12 @@ TEST(WriteBehindTest, WritesWhatItIsHandedInOrder) {
       ASSERT_TRUE(writer.Submit(at, buffer, piece.size()).ok());
       ASSERT_TRUE(writer.Wait().ok());
     }
+#ifndef _WIN32  // Windows has no stop signals to keep from it
     // The writer leaves the stop signals to the program's own thread.
     const testing_fixture::ThreadScan scan = testing_fixture::ScanThreads();
     EXPECT_EQ(1, scan.others);
     EXPECT_EQ(0, scan.taking);
+#endif
     std::vector<char> last = Bytes("delta");
     ASSERT_TRUE(writer.Submit(15, last, 5).ok());
   }  // the destructor lets the write in flight finish

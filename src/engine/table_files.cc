@@ -8,6 +8,13 @@ namespace tovin {
 namespace engine {
 namespace {
 
+// What ends a folder's part of a path: on Windows the backslash and a drive's colon too.
+#ifdef _WIN32
+const char kSeparators[] = "/\\:";
+#else
+const char kSeparators[] = "/";
+#endif
+
 // The file system's failure, its kind and code kept, with what was being done in front.
 Status Failed(const std::string& what, const Status& reason) {
   return Status::Error(reason.kind(), reason.code(), what + " " + reason.text());
@@ -41,14 +48,15 @@ Status SyncFile(FileSystem& fs, const std::string& path) {
 }  // namespace
 
 std::string FolderOfPath(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(kSeparators);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
+  if (path[slash] == ':') return path.substr(0, slash + 1);  // "C:T.adt": the drive's folder
   return path.substr(0, slash);
 }
 
 std::string MemoPathOf(const std::string& table_path) {
-  const size_t slash = table_path.rfind('/');
+  const size_t slash = table_path.find_last_of(kSeparators);
   const size_t dot = table_path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     return table_path + ".adm";

@@ -22,7 +22,8 @@ namespace engine {
 
 // The memo file of a table path: the extension of the last path component replaced by
 // ".adm" (added when that component has no "."): "d/T.adt" -> "d/T.adm",
-// "d/My.Data/T" -> "d/My.Data/T.adm". The one definition the engine uses.
+// "d/My.Data/T" -> "d/My.Data/T.adm"; on Windows "\" and a drive's ":" end a folder too
+// ("C:\My.Data\T" -> "C:\My.Data\T.adm"). The one definition the engine uses.
 std::string MemoPathOf(const std::string& table_path);
 
 // How a move or removal of a unit reaches the disk. kEachStep: as described at the top,

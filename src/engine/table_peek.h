@@ -37,7 +37,8 @@ struct TableSummary {
 // beyond the count are never part of the table); a header and size that disagree are no
 // failure: the header's count is reported, settled is false, and records are read only as
 // far as the file holds them. Safe to call from any thread with a FileSystem that is
-// (each call uses handles of its own).
+// (each call uses handles of its own). On Windows the share modes are the system's: a table
+// held exclusively refuses the look too (kInUse).
 //
 // Success with out filled. A failure (out cleared): 5020 (kMissing) for a missing
 // table, 5022 not a table, 5023 made by a newer engine, 5024 a damaged header, 5030 when

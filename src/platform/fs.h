@@ -58,7 +58,10 @@ struct ListOptions {
 
 // How other openers are treated while a file is open. Enforced between processes with
 // flock and between handles of one process alike; a conflicting open fails at once,
-// it never waits for the other holder.
+// it never waits for the other holder. On Windows these are CreateFile's share modes, which
+// bind both ways: a file held exclusively refuses every other open (kAny too), and an
+// exclusive open is refused while any handle is open; only kAny shares deleting, so a file
+// held otherwise cannot be removed, renamed or replaced until it is closed.
 enum class Share {
   kAny,        // takes no lock, ignores the locks of others
   kShared,     // others may open shared; an exclusive holder refuses us
@@ -140,7 +143,8 @@ class FileSystem {
 
   virtual bool GetAttributes(const std::string& path, FileAttributes& attributes) = 0;
   // Read-only changes the owner write bit; hidden cannot be changed on POSIX (it is the
-  // name), so clearing it succeeds without effect and setting it fails.
+  // name), so clearing it succeeds without effect and setting it fails. On Windows both are
+  // the system's attributes.
   virtual bool SetAttributes(const std::string& path, const FileAttributes& attributes) = 0;
 
   // Fails when to exists (like the Windows call the callers were written against).
@@ -150,10 +154,12 @@ class FileSystem {
   virtual Status Erase(const std::string& path) = 0;
   // One level; an existing directory is a failure (kExists).
   virtual Status MakeDir(const std::string& path) = 0;
-  // Makes the directory entries of folder durable (after create, rename, erase).
+  // Makes the directory entries of folder durable (after create, rename, erase). On Windows
+  // a no-op that succeeds (see fs_win32.cc).
   virtual Status SyncDir(const std::string& folder) = 0;
 
-  // Bytes available to an unprivileged user on the volume that holds path.
+  // Bytes available to an unprivileged user on the volume that holds path (on Windows a
+  // drive, or a share as its server reports it).
   virtual Status FreeSpace(const std::string& path, uint64_t& bytes) = 0;
 
   virtual Status Open(const std::string& path, OpenMode mode, Share share,

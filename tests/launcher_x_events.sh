@@ -24,7 +24,8 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 grep -qx "start	one	two	three" "$dir/record" || fail "the stub got: $(cat "$dir/record" 2>/dev/null)"
-sleep 1
+# WinExec returns (and the splash paints) once the stub waits for input.
+sleep 3
 import -window root launcher_x_events.png || true
 started=$(date +%s)
 xdotool windowfocus --sync "$splash" 2>/dev/null || xdotool windowfocus "$splash"

@@ -3,19 +3,31 @@
 # The Wine prefix is the build's own (<build>/wine, the build being the folder above the
 # program's bin/, or $TOVIN_WINEPREFIX), made once under a lock so that tests started at
 # once share it. No display is needed: console programs only, and Wine's debug output off.
+# TOVIN_WINE_DISPLAY=1 keeps $DISPLAY and Wine's X11 driver, for tests with windows (Wine
+# makes none without a display driver). Those run in a prefix of their own (<build>/wine-x11)
+# whose Wine server ends with the program, so that the next such test starts on its own
+# display.
 set -eu
 program=$1
 shift
 build=$(cd "$(dirname "$program")/.." && pwd)
-export WINEPREFIX=${TOVIN_WINEPREFIX:-$build/wine}
+if [ -n "${TOVIN_WINE_DISPLAY:-}" ]; then
+  export WINEPREFIX=${TOVIN_WINEPREFIX:-$build/wine-x11}
+else
+  export WINEPREFIX=${TOVIN_WINEPREFIX:-$build/wine}
+fi
 export WINEDEBUG=-all
 # Wine takes the ANSI code page of the "A" functions from the locale: C.UTF-8 (always
 # there) gives the Western one, 1252, whatever the caller's locale; file names reach the
 # disk in UTF-8.
 export LC_ALL=C.UTF-8
 # No Mono or Gecko installers (they would ask), no display driver.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winex11.drv="
-unset DISPLAY
+if [ -n "${TOVIN_WINE_DISPLAY:-}" ]; then
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+else
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winex11.drv="
+  unset DISPLAY
+fi
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
   flock 9
@@ -27,4 +39,10 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     echo "wine-run: made the Wine prefix $WINEPREFIX in $(awk "BEGIN { print $(date +%s.%N) - $started }") s" >&2
   fi
 ) 9>"$WINEPREFIX.lock"
-exec wine "$program" "$@"
+if [ -z "${TOVIN_WINE_DISPLAY:-}" ]; then
+  exec wine "$program" "$@"
+fi
+rc=0
+wine "$program" "$@" || rc=$?
+wineserver -k 2>/dev/null || true
+exit $rc

@@ -1,9 +1,9 @@
 #include "launcher/bmp.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 namespace tovin {
@@ -127,9 +127,12 @@ TEST(BmpTest, RefusesDamagedFiles) {
 }
 
 TEST(BmpTest, GetBmpDim) {
-  char dir[] = "/tmp/bmp_test.XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string folder = dir;
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("bmp_test." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  const std::string folder = dir.string();
   static const struct {
     const char* name;
     std::string bytes;  // empty name: no file at all
@@ -150,9 +153,9 @@ TEST(BmpTest, GetBmpDim) {
     EXPECT_EQ(KW_GetBmpDim(path, w, h), c.ok) << c.name;
     EXPECT_EQ(w, c.width) << c.name;
     EXPECT_EQ(h, c.height) << c.name;
-    unlink(path.c_str());
+    fs::remove(path);
   }
-  rmdir(dir);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 // After gtest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -55,6 +59,37 @@ TEST(WinsysTest, Fake) {
   EXPECT_EQ(fake.brought_to_front().size(), 1u);
 }
 
+#ifdef _WIN32
+TEST(WinsysTest, Win32) {
+  std::string message;
+  auto windows = OpenWindowSystem(message);
+  ASSERT_TRUE(windows) << message;
+  auto create = [](const std::string& title, const std::string& cls, DWORD visible) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = cls.c_str();
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | visible, 0,
+                           0, 50, 50, nullptr, nullptr, wc.hInstance, nullptr);
+  };
+  auto open = [&](const std::string& title, const std::string& cls) -> WindowId {
+    return WindowId(reinterpret_cast<uintptr_t>(create(title, cls, WS_VISIBLE)));
+  };
+  auto close = [](WindowId w) { DestroyWindow(reinterpret_cast<HWND>(uintptr_t(w))); };
+  // A hidden window (such as the never-shown splash of a launcher that found another
+  // copy) is no running copy.
+  RunCases({windows.get(), open, close});
+  HWND hidden = create("Kelvora Tovin (CCMS) for Educators", "CM_MDISHELL", 0);
+  ASSERT_TRUE(hidden) << GetLastError();
+  std::vector<WindowInfo> list;
+  ASSERT_TRUE(windows->TopLevelWindows(list));
+  for (const WindowInfo& w : list)
+    EXPECT_NE(w.id, WindowId(reinterpret_cast<uintptr_t>(hidden))) << w.title;
+  DestroyWindow(hidden);
+}
+
+#else
 TEST(WinsysTest, X11) {
   std::string message;
   auto x11 = OpenX11WindowSystem(nullptr, message);
@@ -80,6 +115,8 @@ TEST(WinsysTest, X11) {
   EXPECT_NE(message.find(":987"), std::string::npos) << message;
   XCloseDisplay(d);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tovin

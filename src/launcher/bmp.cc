@@ -1,8 +1,5 @@
 #include "launcher/bmp.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,13 +33,14 @@ struct Channel {
 
 bool KW_GetBmpDim(const std::string& file, int32_t& width, int32_t& height) {
   width = height = 0;
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A stream opens shared (deny none) on both platforms.
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
   unsigned char b[8];
-  ssize_t got = pread(fd, b, sizeof b, 18);
-  close(fd);
+  in.seekg(18);
+  in.read(reinterpret_cast<char*>(b), sizeof b);
   // A file cut before the sizes has none to give; zero sizes would make an empty window.
-  if (got != static_cast<ssize_t>(sizeof b)) return false;
+  if (in.gcount() != static_cast<std::streamsize>(sizeof b)) return false;
   width = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
                   uint32_t(b[3]) << 24);
   height = int32_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 |

@@ -2,34 +2,31 @@
 // arguments all belong to the main program, so it reads none itself. Exit code 0 when the
 // main program was started or a running copy brought to the front, 1 when a message box
 // ended it (the main program missing or not started) or no display could be opened.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "launcher/cmdline.h"
+#include "launcher/host.h"
 #include "launcher/start.h"
 
 int main(int argc, char** argv) {
   using namespace tovin;
-  SetProcessCommandLine(WindowsCommandLine(std::vector<std::string>(argv, argv + argc)));
+  SetProcessCommandLine(HostCommandLine(argc, argv));
   std::string message;
-  std::unique_ptr<WindowLayer> layer = OpenX11WindowLayer(nullptr, message);
+  std::unique_ptr<WindowLayer> layer = OpenWindowLayer(message);
   std::unique_ptr<WindowSystem> windows;
-  if (layer) windows = OpenX11WindowSystem(nullptr, message);
+  if (layer) windows = OpenWindowSystem(message);
   if (!layer || !windows) {
     std::fprintf(stderr, "Tovin7Start: %s\n", message.c_str());
     return 1;
   }
-  std::vector<char> cwd(4096);
   LauncherServices services;
   services.layer = layer.get();
   services.windows = windows.get();
   services.processes = ProcessLauncher::Default();
   services.boxes = &layer->Boxes();
   services.allow_multiple_instances = KW_AllowMultipleInstances;
-  if (getcwd(cwd.data(), cwd.size())) services.current_dir = cwd.data();
+  services.current_dir = HostCurrentDirectory();
   LauncherValues values;
   Start(services, values);
   if (!values.failure.empty()) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 #include "launcher/cmdline.h"
 #include "launcher/start.h"  // the no-picture size
@@ -31,12 +30,6 @@ bool FileExists(const std::string& path) {
 void PostQuit(LauncherValues& values, SplashEnd why) {
   if (!values.quit_posted) values.end = why;
   values.quit_posted = true;
-}
-
-uint64_t NowMillis() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
 }
 
 }  // namespace
@@ -162,6 +155,7 @@ void Splash::Show(const std::string& parameters, const std::string& program_file
   services_.layer->ScreenSize(screen_w, screen_h);
   const int32_t x = (screen_w - width) / 2, y = (screen_h - height) / 2;
   window_ = services_.layer->CreateWindow(kSplashClass, values_.caption, x, y, width, height);
+  if (!picture_.pixels.empty()) services_.layer->SizeInside(window_, width, height);
   values_.splash_window = window_;
   values_.splash = this;
 
@@ -197,26 +191,12 @@ void Splash::Wait() {
 }
 
 void Splash::Delay() {
-  // The timer is the event loop's timeout: a tick is due every tick_ms, however many
-  // events arrive in between.
-  const uint64_t interval = uint64_t(std::max(1, services_.tick_ms));
-  uint64_t due = NowMillis() + interval;
+  services_.layer->StartTimer(window_, TimerId(), services_.tick_ms);
   while (!values_.quit_posted) {
-    const uint64_t now = NowMillis();
     UiEvent event;
-    if (now < due && services_.layer->WaitEvent(int(due - now), event)) {
-      WndProc(values_, services_, event);
-      continue;
-    }
-    if (NowMillis() < due) continue;
-    due += interval;
-    if (due <= NowMillis()) due = NowMillis() + interval;  // a stalled loop does not burst
-    UiEvent tick;
-    tick.message = UiMessage::kTimer;
-    tick.window = window_;
-    tick.key = TimerId();
-    WndProc(values_, services_, tick);
+    if (services_.layer->WaitEvent(1000, event)) WndProc(values_, services_, event);
   }
+  services_.layer->StopTimer(window_, TimerId());
 }
 
 }  // namespace tovin

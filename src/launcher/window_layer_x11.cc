@@ -10,6 +10,7 @@
 #include <sys/select.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -143,6 +144,9 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     return w;
   }
 
+  // An X window's size is its inside already: the window manager adds the frame.
+  void SizeInside(WindowId, int32_t, int32_t) override {}
+
   void RaiseToTop(WindowId w) override {
     if (w) XRaiseWindow(d_, Window(w));
   }
@@ -187,22 +191,49 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     XFlush(d_);
   }
 
+  void StartTimer(WindowId w, uint32_t id, int interval_ms) override {
+    StopTimer(w, id);
+    const uint64_t interval = uint64_t(std::max(1, interval_ms));
+    timers_.push_back({w, id, interval, NowMillis() + interval});
+  }
+  void StopTimer(WindowId w, uint32_t id) override {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [&](const Timer& t) { return t.window == w && t.id == id; }),
+                  timers_.end());
+  }
+
+  // A due timer comes first, so that a stream of events cannot hold the ticks back.
   bool WaitEvent(int timeout_ms, UiEvent& event) override {
+    const uint64_t end = NowMillis() + uint64_t(std::max(0, timeout_ms));
     for (;;) {
+      const uint64_t now = NowMillis();
+      uint64_t next = end;
+      for (Timer& t : timers_) {
+        if (t.due <= now) {
+          t.due += t.interval;
+          if (t.due <= now) t.due = now + t.interval;  // a stalled loop does not burst
+          event = UiEvent();
+          event.message = UiMessage::kTimer;
+          event.window = t.window;
+          event.key = t.id;
+          return true;
+        }
+        next = std::min(next, t.due);
+      }
       if (XPending(d_)) {
         XEvent e;
         XNextEvent(d_, &e);
         if (Translate(e, event)) return true;
         continue;
       }
-      if (timeout_ms <= 0) return false;
+      if (now >= end) return false;
+      const uint64_t wait = next > now ? next - now : 0;
       int fd = ConnectionNumber(d_);
       fd_set fds;
       FD_ZERO(&fds);
       FD_SET(fd, &fds);
-      timeval tv = {timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-      if (select(fd + 1, &fds, nullptr, nullptr, &tv) <= 0) return false;
-      timeout_ms = 0;  // whatever arrived is read; the caller's timer keeps the beat
+      timeval tv = {long(wait / 1000), long((wait % 1000) * 1000)};
+      select(fd + 1, &fds, nullptr, nullptr, &tv);
     }
   }
 
@@ -284,6 +315,18 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
   }
 
  private:
+  struct Timer {
+    WindowId window;
+    uint32_t id;
+    uint64_t interval, due;
+  };
+
+  static uint64_t NowMillis() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+  }
+
   static Bool IsFor(Display*, XEvent* e, XPointer arg) {
     return e->xany.window == Window(*reinterpret_cast<WindowId*>(arg));
   }
@@ -382,6 +425,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
   Visual* visual_;
   Colormap colormap_;
   GC gc_;
+  std::vector<Timer> timers_;
 };
 
 }  // namespace
@@ -393,6 +437,10 @@ std::unique_ptr<WindowLayer> OpenX11WindowLayer(const char* display, std::string
     return nullptr;
   }
   return std::unique_ptr<WindowLayer>(new X11WindowLayer(d));
+}
+
+std::unique_ptr<WindowLayer> OpenWindowLayer(std::string& message) {
+  return OpenX11WindowLayer(nullptr, message);
 }
 
 }  // namespace tovin

@@ -1,5 +1,6 @@
 // Starting another program, with failures reported as WinExec-style codes so that the
-// launcher's code table and texts stay those of the system. posix_spawn on Linux.
+// launcher's code table and texts stay those of the system. posix_spawn on Linux, WinExec
+// on Windows.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,11 @@ class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
   // Starts program with args (argv[1..]) without waiting for it. Returns kExecStarted or
-  // the mapped error code (ENOENT 2, ENOTDIR 3, EACCES 5, ENOMEM 8, ENOEXEC 11, other 0).
-  // pid receives the child's id when it started (0 otherwise).
+  // the error code: on Linux mapped from errno (ENOENT 2, ENOTDIR 3, EACCES 5, ENOMEM 8,
+  // ENOEXEC 11, other 0), on Windows WinExec's own. On Linux each argument arrives as it
+  // is and pid receives the child's id when it started (0 otherwise); on Windows the
+  // command line is the quoted program and the arguments joined by blanks, unquoted (as
+  // the launcher passes its parameters on), and pid is always 0.
   virtual uint32_t Start(const std::string& program, const std::vector<std::string>& args,
                          int64_t& pid) = 0;
   // The process-wide real launcher (posix_spawn). Never null.

@@ -1,6 +1,6 @@
 // The top-level windows of the display, as the single-instance rules see them: stacking
-// order, title, class name, bring to front. X11 implementation (winsys_x11.cc) and an
-// in-memory fake (winsys_fake.h) for tests.
+// order, title, class name, bring to front. X11 (winsys_x11.cc) and Windows
+// (winsys_win32.cc) implementations and an in-memory fake (winsys_fake.h) for tests.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +14,22 @@ using WindowId = uint64_t;  // 0 = no window
 
 struct WindowInfo {
   WindowId id = 0;
-  std::string title;       // _NET_WM_NAME, else WM_NAME; empty when it has none
-  std::string class_name;  // the class part of WM_CLASS
+  // X11: _NET_WM_NAME, else WM_NAME, and the class part of WM_CLASS. Windows: the window
+  // text and the window class name. The title is empty when the window has none.
+  std::string title;
+  std::string class_name;
 };
 
 // Thread rule: one thread per instance.
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
-  // Every top-level (client) window, topmost first. False when the display cannot be read.
+  // Every top-level (client) window, topmost first; on Windows the visible ones. False when
+  // the display cannot be read.
   virtual bool TopLevelWindows(std::vector<WindowInfo>& windows) = 0;
-  // Raises and activates the window (_NET_ACTIVE_WINDOW, with a raise as fallback).
-  // False when the window no longer exists.
+  // Shows, raises and activates the window (X11: _NET_ACTIVE_WINDOW, with a raise as
+  // fallback; Windows: shown normally, then the foreground window). False when the window
+  // no longer exists.
   virtual bool BringToFront(WindowId window) = 0;
 };
 
@@ -34,5 +38,8 @@ class WindowSystem {
 std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* display, std::string& message);
 // Why the X display named display (nullptr: $DISPLAY) could not be opened, for users.
 std::string X11NoDisplayMessage(const char* display);
+// The platform's own window list: X11 on $DISPLAY, or the Windows desktop. Null with the
+// reason in message.
+std::unique_ptr<WindowSystem> OpenWindowSystem(std::string& message);
 
 }  // namespace tovin

@@ -149,4 +149,8 @@ std::unique_ptr<WindowSystem> OpenX11WindowSystem(const char* display, std::stri
   return std::unique_ptr<WindowSystem>(new X11WindowSystem(d));
 }
 
+std::unique_ptr<WindowSystem> OpenWindowSystem(std::string& message) {
+  return OpenX11WindowSystem(nullptr, message);
+}
+
 }  // namespace tovin

@@ -66,7 +66,8 @@ inline void Settle(uint64_t writes_bytes) {
   const pid_t child = fork();
   if (child == 0) {
     const size_t n = size_t(writes_bytes + writes_bytes / 4);
-    if (n) mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (n)
+      mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     _exit(0);
   }
   if (child > 0) waitpid(child, nullptr, 0);

@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
   for (long round = 1; round <= rounds; ++round) {
     Shell("rm -rf '" + dir + "'");
     std::string out;
-    if (Shell(std::string(TOVIN_MKINSTALL) + " '" + dir + "' --folders " +
-                  std::to_string(folders) + " --records " + std::to_string(records / folders) +
-                  " --seed " + std::to_string(round) + " 2>&1",
+    if (Shell(std::string(TOVIN_MKINSTALL) + " '" + dir + "' --folders " + std::to_string(folders) +
+                  " --records " + std::to_string(records / folders) + " --seed " +
+                  std::to_string(round) + " 2>&1",
               &out) != 0)
       Die("tovin-mkinstall failed: " + out);
     Shell("sync");
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     const double real = Now() - start;
     if (code != 0) Die("the update ended with " + std::to_string(code) + ": " + out);
     ratios.push_back(estimate / real);
-    std::printf("round %ld: estimate %.2f s, real %.2f s, estimate/real %.2f\n", round,
-                estimate, real, estimate / real);
+    std::printf("round %ld: estimate %.2f s, real %.2f s, estimate/real %.2f\n", round, estimate,
+                real, estimate / real);
     std::fflush(stdout);
   }
   Shell("rm -rf '" + dir + "'");

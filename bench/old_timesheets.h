@@ -19,12 +19,10 @@ namespace bench {
 inline bool MakeOldActualTimesheets(FileSystem& fs, const std::string& path, uint32_t records) {
   std::vector<engine::FieldDesc> fields;
   std::string msg;
-  if (!engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureActualTs()), fields,
-                                     msg))
+  if (!engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureActualTs()), fields, msg))
     return false;
   std::unique_ptr<engine::Table> t;
-  if (!engine::Table::Create(fs, path, fields).ok() ||
-      !engine::Table::Open(fs, path, true, t).ok())
+  if (!engine::Table::Create(fs, path, fields).ok() || !engine::Table::Open(fs, path, true, t).ok())
     return false;
   const int std_mon = t->FieldPos("Ts_StdHrsMon"), week = t->FieldPos("Ts_WeekEnd"),
             fa = t->FieldPos("Ts_FaCode"), ccb = t->FieldPos("Ts_CcbStdAmt"),

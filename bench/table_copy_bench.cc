@@ -36,7 +36,8 @@ std::vector<engine::FieldDesc> Fields(const StructureArray& s) {
   std::string defs;
   for (const FieldRow& r : s) {
     if (!defs.empty()) defs += ';';
-    defs += r.name + "," + r.type + "," + std::to_string(r.length) + "," + std::to_string(r.decimals);
+    defs +=
+        r.name + "," + r.type + "," + std::to_string(r.length) + "," + std::to_string(r.decimals);
   }
   std::vector<engine::FieldDesc> fields;
   std::string message;
@@ -133,9 +134,9 @@ double SqliteCopy(const std::string& path, const std::string& table_path,
   for (const auto& f : fields) {
     if (!cols.empty()) cols += ',', marks += ',';
     cols += "\"" + f.name + "\" " +
-            (f.type == engine::FieldType::kCharacter || f.type == engine::FieldType::kMemo
-                 ? "TEXT"
-                 : f.type == engine::FieldType::kDouble ? "REAL" : "INTEGER");
+            (f.type == engine::FieldType::kCharacter || f.type == engine::FieldType::kMemo ? "TEXT"
+             : f.type == engine::FieldType::kDouble                                        ? "REAL"
+                                                    : "INTEGER");
     marks += '?';
   }
   Exec(db, "PRAGMA synchronous=FULL");
@@ -152,8 +153,7 @@ double SqliteCopy(const std::string& path, const std::string& table_path,
       src.FieldGet(p, v);
       if (v.kind == FieldValue::Kind::kText)
         sqlite3_bind_text(ins, p, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT);
-      else
-        sqlite3_bind_double(ins, p, v.number);
+      else sqlite3_bind_double(ins, p, v.number);
     }
     sqlite3_step(ins);
     sqlite3_reset(ins);
@@ -230,8 +230,10 @@ int main(int argc, char** argv) {
   double sqlite = SqliteCopy(dir + "/bench.sqlite", src, fields, sqlite_fill);
 
   const double mb = double(bytes) / (1 << 20), p = bench::Median(plain), e = bench::Median(copy);
-  printf("table_copy_bench: %u records of %zu fields, %u bytes each, table file %.1f MB (memo %.1f MB)\n",
-         n, fields.size(), record_length, mb, double(memo_bytes) / (1 << 20));
+  printf(
+      "table_copy_bench: %u records of %zu fields, %u bytes each, table file %.1f MB (memo %.1f "
+      "MB)\n",
+      n, fields.size(), record_length, mb, double(memo_bytes) / (1 << 20));
   printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
   printf("  fill through the interface       %8.3f s\n", fill);
   printf("  walk only (GoTop/Skip/FieldGet)  %8.3f s  %7.1f MB/s  %s\n", bench::Median(walk),
@@ -245,11 +247,15 @@ int main(int argc, char** argv) {
          bench::Spread(plain).c_str());
   printf("    processor time: user %.3f s, kernel %.3f s\n", bench::Median(plain_user),
          bench::Median(plain_kernel));
-  printf("  SQLite INSERT INTO ... SELECT    %8.3f s  (its own fill: %.3f s)\n", sqlite, sqlite_fill);
-  printf("  engine copy / plain copy       %s  (goal: at most 1.5)\n", bench::Ratio(copy, plain).c_str());
+  printf("  SQLite INSERT INTO ... SELECT    %8.3f s  (its own fill: %.3f s)\n", sqlite,
+         sqlite_fill);
+  printf("  engine copy / plain copy       %s  (goal: at most 1.5)\n",
+         bench::Ratio(copy, plain).c_str());
   printf("  engine copy / SQLite             %8.2f  (goal: below 1)\n", e / sqlite);
-  printf("  peak memory                      %8.1f MB after the engine copies (%.1f MB after the fill; goal: under 64)\n",
-         rss_after_copy, rss_after_fill);
+  printf(
+      "  peak memory                      %8.1f MB after the engine copies (%.1f MB after the "
+      "fill; goal: under 64)\n",
+      rss_after_copy, rss_after_fill);
   printf("  peak memory with SQLite          %8.1f MB\n", bench::PeakMb());
   system(("rm -rf " + dir).c_str());
   return 0;

@@ -46,8 +46,9 @@ void CpuSeconds(double& user, double& system) {
 }
 
 std::string SqlType(const FieldRow& r) {
-  return r.type == "DOUBLE" ? "REAL" : r.type == "INTEGER" || r.type == "SHORTINT" ? "INTEGER"
-                                                                                     : "TEXT";
+  return r.type == "DOUBLE"                            ? "REAL"
+         : r.type == "INTEGER" || r.type == "SHORTINT" ? "INTEGER"
+                                                       : "TEXT";
 }
 
 std::string Columns(const StructureArray& s, bool with_types) {
@@ -83,8 +84,7 @@ double SqliteCopy(const std::string& db_path, const std::string& old_table, bool
       if (v.kind == FieldValue::Kind::kText)
         sqlite3_bind_text(st, static_cast<int>(i), v.text.data(), static_cast<int>(v.text.size()),
                           SQLITE_TRANSIENT);
-      else
-        sqlite3_bind_double(st, static_cast<int>(i), v.number);
+      else sqlite3_bind_double(st, static_cast<int>(i), v.number);
     }
     sqlite3_step(st);
     sqlite3_reset(st);
@@ -240,21 +240,29 @@ int main(int argc, char** argv) {
   std::printf("table file %.1f MB (+ memo %.1f MB), converted %.1f MB\n", size / 1e6, memo / 1e6,
               converted / 1e6);
   std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
-  std::printf("  plain copy of the table files       %8.2f s  %s\n", c, bench::Spread(copy).c_str());
+  std::printf("  plain copy of the table files       %8.2f s  %s\n", c,
+              bench::Spread(copy).c_str());
   std::printf("    processor time of the copy        %6.2f s user, %.2f s system\n",
               bench::Median(copy_user), bench::Median(copy_system));
-  std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st, bench::Spread(step).c_str());
+  std::printf("  UpdateActualTimesheetFile           %8.2f s  %s\n", st,
+              bench::Spread(step).c_str());
   std::printf("    processor time of the step        %6.2f s user, %.2f s system\n",
               bench::Median(user), bench::Median(system));
-  std::printf("    of which the intent record and the    %6.1f ms  (%.2f%% of the step; goal: at most 1%%)\n"
-              "    opening of the table by its name\n",
-              bench::Median(intent) * 1e3, 100 * bench::Median(intent) / st);
+  std::printf(
+      "    of which the intent record and the    %6.1f ms  (%.2f%% of the step; goal: at most "
+      "1%%)\n"
+      "    opening of the table by its name\n",
+      bench::Median(intent) * 1e3, 100 * bench::Median(intent) / st);
   if (sqlite)
-    std::printf("  SQLite INSERT INTO ... SELECT       %8.2f s%s\n", sql_s, sql_ok ? "" : "  (failed)");
-  std::printf("  step / plain copy                 %s  (goal: at most 1.5)\n", bench::Ratio(step, copy).c_str());
-  if (sqlite && sql_ok) std::printf("  step / SQLite                       %8.2f  (goal: below 1)\n", st / sql_s);
-  std::printf("  peak memory                         %8.1f MB before the steps, %.1f MB after them\n",
-              mb_before, mb_after);
+    std::printf("  SQLite INSERT INTO ... SELECT       %8.2f s%s\n", sql_s,
+                sql_ok ? "" : "  (failed)");
+  std::printf("  step / plain copy                 %s  (goal: at most 1.5)\n",
+              bench::Ratio(step, copy).c_str());
+  if (sqlite && sql_ok)
+    std::printf("  step / SQLite                       %8.2f  (goal: below 1)\n", st / sql_s);
+  std::printf(
+      "  peak memory                         %8.1f MB before the steps, %.1f MB after them\n",
+      mb_before, mb_after);
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

@@ -79,8 +79,7 @@ void RunProgram(const std::string& root, double& seconds, double& user, double& 
   seconds = bench::Now() - t0;
   user = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
   system = u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    Die("the update failed; see " + out);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("the update failed; see " + out);
 }
 
 }  // namespace
@@ -134,8 +133,10 @@ int main(int argc, char** argv) {
 
   const double steal = (bench::StolenSeconds() - stolen) / (bench::Now() - began);
   std::printf("data folder %.1f MB\n", bytes / 1e6);
-  std::printf("  medians of %d rounds, (fastest .. slowest); the host took %.0f%% of a processor"
-              " meanwhile\n", rounds, steal * 100);
+  std::printf(
+      "  medians of %d rounds, (fastest .. slowest); the host took %.0f%% of a processor"
+      " meanwhile\n",
+      rounds, steal * 100);
   std::printf("  plain copy of \"Dat\", synced          %8.2f s  %s\n", bench::Median(copy_s),
               bench::Spread(copy_s).c_str());
   std::printf("  TovinUpd --console AUTO             %8.2f s  %s\n", bench::Median(run_s),

@@ -53,7 +53,8 @@ FolderStep ActualTimesheetStep(const UpdateSteps& steps) {
 double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+         u.ru_stime.tv_usec / 1e6;
 }
 
 // The step over a fresh copy of the table in work, with view drawing its progress. Returns
@@ -195,8 +196,9 @@ std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass,
     const double seen = Now();
     times.emplace_back(seen - t0, seen - pass.handler_at);
     // The box has the focus only once we give it: there is no window manager.
-    std::system("xdotool search --name '^Kelvora Tovin \\(CCMS\\) Data Update$' | tail -1 | "
-                "xargs -I{} xdotool windowfocus --sync {} key Return");
+    std::system(
+        "xdotool search --name '^Kelvora Tovin \\(CCMS\\) Data Update$' | tail -1 | "
+        "xargs -I{} xdotool windowfocus --sync {} key Return");
     while (CaptionWindows(*ws) >= 2 && Now() - t0 < 10) usleep(2000);
     usleep(150000 + 37000 * times.size() % 110000);  // not in step with the step's phases
   }
@@ -237,7 +239,8 @@ int main(int argc, char** argv) {
     if (const auto s = fs.MakeDir(folder); !s.ok()) Die(s.text());
   std::printf("window_bench: %u actual timesheets in the previous layout, in %s\n", records,
               dir.c_str());
-  if (!bench::MakeOldActualTimesheets(fs, KW_FullPath(dir, "ActualTs.adt"), records)) Die("cannot make the table");
+  if (!bench::MakeOldActualTimesheets(fs, KW_FullPath(dir, "ActualTs.adt"), records))
+    Die("cannot make the table");
   uint64_t size = 0, memo = 0;
   fs.FileSize(KW_FullPath(dir, "ActualTs.adt"), size);
   fs.FileSize(KW_FullPath(dir, "ActualTs.adm"), memo);
@@ -269,9 +272,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 3; ++round) {
     double cpu = 0;
     std::atomic<bool> stepping{false};
-    WindowPass pass(*face, [&] {
-      return RunStep(face->View(), fs, dir, work, size + memo, cpu, &stepping);
-    });
+    WindowPass pass(
+        *face, [&] { return RunStep(face->View(), fs, dir, work, size + memo, cpu, &stepping); });
     std::vector<std::pair<double, double>> some;
     std::thread clicker([&] { some = ClickCancel(pass, stepping); });
     pass.Run();
@@ -300,19 +302,22 @@ int main(int argc, char** argv) {
     for (double& c : clicks) c *= 1000;
     size_t fast = 0;
     for (double c : clicks) fast += c <= 100;
-    std::printf("  click on Cancel to question box     %8.1f ms median of %zu, slowest %.1f ms, "
-                "%zu within 100 ms (goal: at most 100)\n",
-                bench::Median(clicks), clicks.size(),
-                *std::max_element(clicks.begin(), clicks.end()), fast);
+    std::printf(
+        "  click on Cancel to question box     %8.1f ms median of %zu, slowest %.1f ms, "
+        "%zu within 100 ms (goal: at most 100)\n",
+        bench::Median(clicks), clicks.size(), *std::max_element(clicks.begin(), clicks.end()),
+        fast);
     std::sort(clicks.begin(), clicks.end());
     std::printf("    each (ms):");
     for (double c : clicks) std::printf(" %.0f", c);
-    std::printf("\n    of which from the Cancel handler to the box on the display: %.1f ms median, "
-                "%.1f ms slowest\n",
-                bench::Median(face_part) * 1000,
-                *std::max_element(face_part.begin(), face_part.end()) * 1000);
-    std::printf("    (clicks land only while the step runs, not while the benchmark copies "
-                "the table)\n");
+    std::printf(
+        "\n    of which from the Cancel handler to the box on the display: %.1f ms median, "
+        "%.1f ms slowest\n",
+        bench::Median(face_part) * 1000,
+        *std::max_element(face_part.begin(), face_part.end()) * 1000);
+    std::printf(
+        "    (clicks land only while the step runs, not while the benchmark copies "
+        "the table)\n");
   }
   std::system(("rm -rf '" + dir + "'").c_str());
   face.reset();

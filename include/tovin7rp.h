@@ -81,6 +81,7 @@ TOVIN7RP_API ReportValue TOVIN7RP_CALL rpFunctionList(void);
 TOVIN7RP_API void TOVIN7RP_CALL Tovin7RP_ClassInit(void);
 
 /* The 57 report functions, in export-name order. X(name) for each. */
+/* clang-format off */
 #define TOVIN7RP_REPORT_FUNCTIONS(X)                                                     \
   X(KTRP_AddDays) X(KTRP_Age) X(KTRP_CcmsPreschoolNameFromCode)                          \
   X(KTRP_DiaryTimeKey2TimeStr) X(KTRP_DsupCalcMethod) X(KTRP_FileSize2Str)               \
@@ -100,6 +101,7 @@ TOVIN7RP_API void TOVIN7RP_CALL Tovin7RP_ClassInit(void);
   X(KTRP_TsFmtAbsenceFlag) X(KTRP_TsFmtBaSchoolFlag) X(KTRP_TsFmtBookingWeek)            \
   X(KTRP_TsFmtBookingType) X(KTRP_TsFmtCasualFlag) X(KTRP_TsFmtOn24HrFlag)               \
   X(KTRP_TsFmtReal8Value) X(KTRP_TsFmtFsType) X(KTRP_TsFmtTime)
+/* clang-format on */
 
 typedef ReportValue(TOVIN7RP_CALL* Tovin7RP_ReportFunction)(int argc, const ReportValue* argv);
 #define TOVIN7RP_DECLARE_(name) \

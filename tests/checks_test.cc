@@ -10,17 +10,17 @@
 #include <cstdlib>
 #include <thread>
 
-#include "install_fixture.h"
 #include "engine/table.h"
 #include "engine/table_peek.h"
+#include "install_fixture.h"
 #include "shared/numbers.h"
+#include "status_assert.h"
 #include "update/checks/checks.h"
+#include "update/checks/server_type.h"
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
-#include "update/checks/server_type.h"
 #include "update/ui/scripted_view.h"
 #include "update/window/app.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -149,7 +149,8 @@ TEST(Checks, MissingTmpIsCreatedOnlyByARun) {
   i.fs.FailNth(FsOp::kMakeDir, 1);
   inst.data_path = "/c";
   EXPECT_FALSE(ValidFolders(i.fs, inst, true, m));
-  const std::string want = "Unable to create the Kelvora Tovin temporary folder:\n\n/c/Tmp\n\n(DOS Error: ";
+  const std::string want =
+      "Unable to create the Kelvora Tovin temporary folder:\n\n/c/Tmp\n\n(DOS Error: ";
   EXPECT_EQ(want, m.substr(0, want.size()));
   EXPECT_EQ(')', m.back());
 }
@@ -164,7 +165,8 @@ TEST(Checks, DiskSpace) {
       {"/inst/Dat/A", 4000000, 1000000, 5050000, false,
        "Insufficient disk space. Required: 4.86 Mb  Available: 4.82 Mb"},
       {"/inst/Dat/A", 4000000, 1000000, 5100000, true, ""},
-      {"/inst/Dat/A", 0, 0, 99999, false, "Insufficient disk space. Required: 98.63 Kb  Available: 97.66 Kb"},
+      {"/inst/Dat/A", 0, 0, 99999, false,
+       "Insufficient disk space. Required: 98.63 Kb  Available: 97.66 Kb"},
       {"\\\\server\\share\\A", 4000000, 0, 0, true, ""},  // shares are not measured
   };
   for (const auto& c : cases) {
@@ -215,7 +217,8 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
   std::string message;
   EXPECT_FALSE(d.SystemAccessLock(message));
   const std::string want =
-      "The update program cannot gain exclusive access to the Kelvora Tovin System. \n\n(DOS Error: ";
+      "The update program cannot gain exclusive access to the Kelvora Tovin System. \n\n(DOS "
+      "Error: ";
   EXPECT_EQ(want, message.substr(0, want.size()));
   EXPECT_GT(message.size(), want.size() + 5);  // the system's reason follows
   EXPECT_EQ(')', message.back());
@@ -273,7 +276,8 @@ TEST(Checks, AccessProbesNeverMakeAStartingRunFail) {
   EXPECT_GT(probes, 300);
   EXPECT_EQ((std::vector<std::string>{"Access.Dat"}), [&] {
     std::vector<std::string> names;
-    for (const DirEntry& e : fs.List(root + "/Dat/System", "*", ListOptions())) names.push_back(e.name);
+    for (const DirEntry& e : fs.List(root + "/Dat/System", "*", ListOptions()))
+      names.push_back(e.name);
     return names;
   }());
   (void)!system(("rm -rf " + root).c_str());
@@ -328,8 +332,8 @@ TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
       {"left empty", "", false, true, kWhole, false},
       {"left short", "This file", false, true, kWhole, false},
       {"left empty, disk still full", "", true, true, kAsBefore, false},  // a later run writes it
-      {"whole", "This file is used to control access to the Kelvora Tovin System.\r\n", false,
-       true, kWhole, true},
+      {"whole", "This file is used to control access to the Kelvora Tovin System.\r\n", false, true,
+       kWhole, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -357,8 +361,9 @@ TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
     std::vector<std::string> left;
     for (const DirEntry& e : w.inst.fs.List(w.inst.System(), "Access.Dat*", ListOptions()))
       left.push_back(e.name);
-    EXPECT_EQ(c.after != kNone ? std::vector<std::string>{"Access.Dat"} : std::vector<std::string>{},
-              left);
+    EXPECT_EQ(
+        c.after != kNone ? std::vector<std::string>{"Access.Dat"} : std::vector<std::string>{},
+        left);
     d.SystemAccessClose();
     // Room again: the next run makes it whole.
     w.inst.fs.SetCapacity(UINT64_MAX);

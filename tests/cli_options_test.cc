@@ -29,7 +29,11 @@ TEST(CliOptions, ReadsFlagsValuesAndOperands) {
 }
 
 TEST(CliOptions, HelpEndsWithZeroAndErrorsWithTwo) {
-  struct { std::vector<std::string> words; int code; const char* stderr_part; } cases[] = {
+  struct {
+    std::vector<std::string> words;
+    int code;
+    const char* stderr_part;
+  } cases[] = {
       {{"prog", "--help"}, 0, ""},
       {{"prog", "--jsn"}, 2, "unknown option '--jsn'"},
       {{"prog", "-x"}, 2, "unknown option '-x'"},

@@ -23,17 +23,17 @@ TEST(CmdLineTest, Split) {
   } cases[] = {
       {R"(prog a "b c" d)", false, {"a", "b c", "d"}},
       {R"(prog a "b c" d)", true, {"prog", "a", "b c", "d"}},
-      {R"(x "a\"b")", false, {"a\"b"}},         // odd count: the quote is literal
-      {R"(x a\\"b c")", false, {"a\\b c"}},     // even count: halved, quote opens
+      {R"(x "a\"b")", false, {"a\"b"}},      // odd count: the quote is literal
+      {R"(x a\\"b c")", false, {"a\\b c"}},  // even count: halved, quote opens
       {R"(x a\\\"b)", false, {"a\\\"b"}},
-      {R"(x "" y)", true, {"x", "y"}},          // empty quoted argument dropped
-      {R"(x "   " y)", false, {"y"}},           // blank quoted argument dropped
+      {R"(x "" y)", true, {"x", "y"}},  // empty quoted argument dropped
+      {R"(x "   " y)", false, {"y"}},   // blank quoted argument dropped
       {"x\ta\t\t b", false, {"a", "b"}},
       {"  x   a  ", false, {"a"}},
-      {R"(x a\\)", false, {"a\\\\"}},           // backslashes at the end stay as they are
+      {R"(x a\\)", false, {"a\\\\"}},  // backslashes at the end stay as they are
       {R"(x \\srv\share\f.txt)", false, {"\\\\srv\\share\\f.txt"}},
       {R"(x a"b c"d)", false, {"ab cd"}},
-      {R"(x "a b)", false, {"a b"}},            // unterminated quote runs to the end
+      {R"(x "a b)", false, {"a b"}},  // unterminated quote runs to the end
       {R"(x a\ b)", false, {"a\\", "b"}},
       {"x", false, {}},
       {"   ", true, {}},
@@ -72,7 +72,10 @@ TEST(CmdLineTest, SplitAtBlanks) {
     const char* parameters;
     Args want;
   } cases[] = {
-      {"", {}}, {"a b c", {"a", "b", "c"}}, {" a  b ", {"a", "b"}}, {"\"q r\"", {"\"q", "r\""}},
+      {"", {}},
+      {"a b c", {"a", "b", "c"}},
+      {" a  b ", {"a", "b"}},
+      {"\"q r\"", {"\"q", "r\""}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Show(SplitAtBlanks(c.parameters)), Show(c.want)) << c.parameters;

@@ -20,8 +20,8 @@
 
 #include "install_fixture.h"
 #include "platform/threads.h"
-#include "update/stop_signals.h"
 #include "update/run_log.h"
+#include "update/stop_signals.h"
 #include "update/window/app.h"
 
 namespace tovin {
@@ -70,7 +70,8 @@ TEST(ConsoleFace, EnterRunsTheUpdateAndPrintsTheList) {
   std::string out = s.Run("\n");
   EXPECT_EQ(0, s.exit_code);
   EXPECT_TRUE(Has(out, "Kelvora Tovin (CCMS) Data Update\n")) << out;
-  EXPECT_TRUE(Has(out, "Version: 7.04  Update    Update Program Build: 06 November 2014\nPath: /inst"));
+  EXPECT_TRUE(
+      Has(out, "Version: 7.04  Update    Update Program Build: 06 November 2014\nPath: /inst"));
   EXPECT_TRUE(Has(out, "Folder: Scheme A")) << out;
   EXPECT_TRUE(Has(out, "Folder   | Updated | Comment                              | Location"))
       << out;
@@ -108,7 +109,8 @@ TEST(ConsoleFace, EndOfInputAnswersTheDefaults) {
       {"a refused run offers the start again", "7.04", "\nn\n\ny\n", 0,
        "has already been installed.\n+" + std::string(64, '-') + "\nPress Enter to start"},
       {"override: end of input is Cancel", "7.10", "\n", 1,
-       "| Update cancelled!\n|\n| Version: 7.10, which is a later update, has already been installed."},
+       "| Update cancelled!\n|\n| Version: 7.10, which is a later update, has already been "
+       "installed."},
       {"override: wrong code", "7.10", "\nnope\n", 1, "| Invalid override code."},
   };
   for (const auto& c : cases) {
@@ -167,9 +169,10 @@ TEST(ConsoleFace, BoxesAreTitledBlocks) {
   const std::string text =
       "You must run the Kelvora Tovin Client installation program on this workstation before "
       "you can update the data.";
-  EXPECT_EQ("| You must run the Kelvora Tovin Client installation program on this\n"
-            "| workstation before you can update the data.\n",
-            ConsoleView::FormatBox("T", text).substr(66, 115));
+  EXPECT_EQ(
+      "| You must run the Kelvora Tovin Client installation program on this\n"
+      "| workstation before you can update the data.\n",
+      ConsoleView::FormatBox("T", text).substr(66, 115));
 }
 
 TEST(ConsoleFace, OnlyEnterAloneOrUStartsTheUpdate) {
@@ -178,10 +181,9 @@ TEST(ConsoleFace, OnlyEnterAloneOrUStartsTheUpdate) {
     bool runs;
     int prompts;  // how often the start prompt was shown
   } cases[] = {
-      {"\n", true, 1},        {"u\n", true, 1},     {" U \n", true, 1},
-      {"q\n", false, 1},      {"n\n", false, 1},    {"No\n", false, 1},
-      {"", false, 1},         {"yes\n", false, 2},  {"help\n\n", true, 2},
-      {"x\ny\nq\n", false, 3}, {"update\n", false, 2},
+      {"\n", true, 1},       {"u\n", true, 1},        {" U \n", true, 1},     {"q\n", false, 1},
+      {"n\n", false, 1},     {"No\n", false, 1},      {"", false, 1},         {"yes\n", false, 2},
+      {"help\n\n", true, 2}, {"x\ny\nq\n", false, 3}, {"update\n", false, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
@@ -192,7 +194,8 @@ TEST(ConsoleFace, OnlyEnterAloneOrUStartsTheUpdate) {
     EXPECT_EQ(c.runs, Has(out, "Kelvora Tovin Update Status")) << out;
     EXPECT_EQ(c.runs ? "7.04" : "6.50", s.inst.FolderVersion("A"));
     size_t prompts = 0;
-    for (size_t at = 0; (at = out.find("to \"Cancel\": ", at)) != std::string::npos; ++at) ++prompts;
+    for (size_t at = 0; (at = out.find("to \"Cancel\": ", at)) != std::string::npos; ++at)
+      ++prompts;
     EXPECT_EQ(size_t(c.prompts), prompts) << out;
   }
 }
@@ -201,7 +204,8 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
   Session s;
   s.tty = 1;
   s.log_path = "/inst/TovinUpd.log";
-  const std::string long_name = "The Very Long Name Of A Family Day Care Scheme In The Western Region Of The State";
+  const std::string long_name =
+      "The Very Long Name Of A Family Day Care Scheme In The Western Region Of The State";
   s.inst.AddFolder(long_name, "A");
   std::string out = s.Run("\n");
   EXPECT_EQ(0, s.exit_code);
@@ -211,7 +215,8 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
   view.SetText(kIdFolderName, long_name);
   view.SetText(kIdFolderStart, "Start Time: 13:45p");
   view.SetText(kIdFolderElapsed, "Elapsed: 10 hrs 00 min");
-  view.SetText(kIdFileText, "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
+  view.SetText(kIdFileText,
+               "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
   view.SetText(kIdFileStart, "Start Time: 13:45p");
   view.SetText(kIdFileElapsed, "Elapsed: 03 min 09 sec");
   view.SetText(kIdFileRemaining, "(123 hrs 20 min remaining)");
@@ -224,7 +229,9 @@ TEST(ConsoleFace, ProgressFitsEightyColumnsAndStopsAtTheResultList) {
     ++lines;
   }
   EXPECT_EQ(5u, lines);
-  EXPECT_TRUE(Has(block, "Folder: The Very Long Name Of A Family...eme In The Western Region Of The State\n")) << block;
+  EXPECT_TRUE(Has(
+      block, "Folder: The Very Long Name Of A Family...eme In The Western Region Of The State\n"))
+      << block;
   EXPECT_TRUE(Has(block, "\n        (Processing: 1,000,000  of  1,000,000)\n")) << block;
   EXPECT_TRUE(Has(block, "Elapsed: 10 hrs 00 min\n")) << block;
   EXPECT_TRUE(Has(block, "(123 hrs 20 min remaining)\n")) << block;
@@ -260,8 +267,9 @@ TEST(ConsoleFace, EveryTextFitsAnyWidthFromFortyUp) {
   const std::string question =
       "The update program will stop as soon as the current Folder is completed.\n\nAre you "
       "sure you want to cancel the update?";
-  const std::string prompt = "Please press Enter alone to start \"Update Data\", or q and Enter "
-                             "to \"Cancel\":";
+  const std::string prompt =
+      "Please press Enter alone to start \"Update Data\", or q and Enter "
+      "to \"Cancel\":";
   ResultListModel list;
   list.caption = "Kelvora Tovin Update Status";
   list.columns = {{"Folder"}, {"Updated"}, {"Comment"}, {"Location"}, {"Total Time"}};
@@ -272,14 +280,16 @@ TEST(ConsoleFace, EveryTextFitsAnyWidthFromFortyUp) {
   view.SetText(kIdFolderName, "The Western Region Family Day Care Scheme");
   view.SetText(kIdFolderStart, "Start Time: 13:45p");
   view.SetText(kIdFolderElapsed, "Elapsed: 10 hrs 00 min");
-  view.SetText(kIdFileText, "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
+  view.SetText(kIdFileText,
+               "Updating the Actual Timesheet File  (Processing: 1,000,000  of  1,000,000)");
   view.SetText(kIdFileStart, "Start Time: 13:45p");
   view.SetText(kIdFileElapsed, "Elapsed: 03 min 09 sec");
   view.SetText(kIdFileRemaining, "(123 hrs 20 min remaining)");
 
   for (size_t width : {40, 60, 80, 200}) {
     SCOPED_TRACE(width);
-    const std::string header = ConsoleView::Header(caption, "7.04  Update", "06 November 2014", path, width);
+    const std::string header =
+        ConsoleView::Header(caption, "7.04  Update", "06 November 2014", path, width);
     const std::string box = ConsoleView::FormatBox(caption, question, width);
     const std::string asked = ConsoleView::FitPrompt(prompt, width);
     const std::string progress = view.ProgressBlock(width);
@@ -326,7 +336,8 @@ TEST(ConsoleFace, BarsKeepTheirWidthAsTheElapsedTextGrows) {
   const auto first = bar_widths("Elapsed: 01 second");
   ASSERT_EQ(2u, first.size());
   EXPECT_EQ(first[0], first[1]);
-  for (const char* elapsed : {"Elapsed: 09 seconds", "Elapsed: 10 min 00 sec", "Elapsed: 10 hrs 00 min"})
+  for (const char* elapsed :
+       {"Elapsed: 09 seconds", "Elapsed: 10 min 00 sec", "Elapsed: 10 hrs 00 min"})
     EXPECT_EQ(first, bar_widths(elapsed)) << elapsed;
   // A narrow terminal keeps the elapsed times whole and drops the start times.
   view.SetText(kIdFolderElapsed, "Elapsed: 03 seconds");
@@ -375,8 +386,9 @@ TEST(ConsoleFace, AResultListWiderThanTheTerminalBecomesBlocks) {
                 "/srv/kelvora/Dat/Scheme01", "Elapsed: 01 second"}};
   list.warning_shown = true;
   list.warning = "WARNING:  The data was not updated.";
-  list.hint = "(Please check the Comment column above for the reason and contact the hotline "
-              "if you require help.)";
+  list.hint =
+      "(Please check the Comment column above for the reason and contact the hotline "
+      "if you require help.)";
   const std::string text = ConsoleView::FormatResultList(list, 79);
   EXPECT_EQ(
       "Kelvora Tovin Update Status\n\n"
@@ -393,7 +405,6 @@ TEST(ConsoleFace, AResultListWiderThanTheTerminalBecomesBlocks) {
       text);
   EXPECT_EQ(std::string::npos, ConsoleView::FormatResultList(list).find("Updated: No"));
 }
-
 
 // A console whose questions are read from a pipe that stays open: no end of input, so a
 // question waits until a line or a stop comes. A wait that never ends would hang the test:

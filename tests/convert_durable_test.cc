@@ -9,11 +9,11 @@
 #include "engine/table.h"
 #include "platform/memfs.h"
 #include "shared/numbers.h"
+#include "status_assert.h"
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -25,8 +25,8 @@ void MakeFamilies(FileSystem& fs, const std::string& path) {
   std::vector<engine::FieldDesc> fields;
   std::string msg;
   Status e;
-  ASSERT_TRUE(engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureFamily()),
-                                            fields, msg));
+  ASSERT_TRUE(
+      engine::ParseFieldDefinitions(FieldDefinitionText(PreviousStructureFamily()), fields, msg));
   std::unique_ptr<engine::Table> t;
   ASSERT_TRUE(Ok(engine::Table::Create(fs, path, fields)));
   ASSERT_TRUE(Ok(engine::Table::Open(fs, path, true, t)));

@@ -194,8 +194,8 @@ bool Store::RenameFileAndMemo(const std::string& from, const std::string& to,
     return false;
   }
   if (!fail_rename_from.empty() && from.size() >= fail_rename_from.size() &&
-      from.compare(from.size() - fail_rename_from.size(), std::string::npos,
-                   fail_rename_from) == 0) {
+      from.compare(from.size() - fail_rename_from.size(), std::string::npos, fail_rename_from) ==
+          0) {
     fail_rename_from.clear();
     message = "Unable to rename the file.";
     return false;

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "convert_fake.h"
-#include "thread_scan.h"
 #include "shared/numbers.h"
+#include "thread_scan.h"
 #include "update/convert/conversion_pass.h"
 #include "update/convert/steps.h"
 #include "update/schema/previous.h"
@@ -123,7 +123,9 @@ TEST_F(ConvertPassTest, IntentRecordFollowsThePhases) {
       // while nothing has moved.
       {"success", 0, nullptr, {"copy Family.adt", "swap Family.adt", "removed"}},
       {"refused append", 1, nullptr, {"copy Family.adt", "removed"}},
-      {"new table cannot take the name", 0, "/ZzTmpNew.adt",
+      {"new table cannot take the name",
+       0,
+       "/ZzTmpNew.adt",
        {"copy Family.adt", "swap Family.adt", "removed"}},
       {"old table cannot go back", 1, "/ZzTmpOld.adt", {"copy Family.adt"}},
   };
@@ -210,8 +212,9 @@ TEST(StepFailureTest, Wording) {
 // --- the address step --------------------------------------------------------------------
 
 Record Scheme(const char* name, const char* email) {
-  return {{"Sy_Name", T(name)},        {"Sy_Street", T("1 Main St")}, {"Sy_Town", T("Dubbo")},
-          {"Sy_State", T("NSW")},      {"Sy_Pcode", T("2830")},       {"Sy_Phone", T("02 5550 1000")},
+  return {{"Sy_Name", T(name)},          {"Sy_Street", T("1 Main St")},
+          {"Sy_Town", T("Dubbo")},       {"Sy_State", T("NSW")},
+          {"Sy_Pcode", T("2830")},       {"Sy_Phone", T("02 5550 1000")},
           {"Sy_Fax", T("02 5550 1001")}, {"Sy_Email", T(email)}};
 }
 
@@ -230,21 +233,36 @@ TEST_F(ConvertPassTest, AddressNumberingAndTheSchemeAddress) {
     std::vector<Record> old;
     std::vector<std::string> codes;  // every code afterwards, in record order
   } cases[] = {
-      {"no Ad_Code: numbered from 1, deleted ones too", "Northside FDC", "", false,
+      {"no Ad_Code: numbered from 1, deleted ones too",
+       "Northside FDC",
+       "",
+       false,
        {Address(nullptr, "A"), Address(nullptr, "B", "Y"), Address(nullptr, "Northside FDC")},
        {"00001", "00002", "00003", "00004"}},
-      {"continues after the highest code", "Northside FDC", "x@y.au", true,
+      {"continues after the highest code",
+       "Northside FDC",
+       "x@y.au",
+       true,
        {Address("00003", "A"), Address("00010", "B"), Address("X9", "C"), Address("", "D"),
         Address("", "E")},
        {"00003", "00010", "X9   ", "00011", "00012", "00013"}},
-      {"scheme name in other capitals prevents the scheme address", "Northside FDC", "", true,
+      {"scheme name in other capitals prevents the scheme address",
+       "Northside FDC",
+       "",
+       true,
        {Address("00001", "NORTHSIDE fdc")},
        {"00001"}},
-      {"a deleted record of the name does not", "Northside FDC", "", true,
+      {"a deleted record of the name does not",
+       "Northside FDC",
+       "",
+       true,
        {Address("00001", "Northside FDC", "Y")},
        {"00001", "00002"}},
       {"empty scheme name adds nothing", "", "", true, {Address("", "A")}, {"00001"}},
-      {"a blank inside the e-mail adds nothing", "Northside FDC", "a b@c.au", true,
+      {"a blank inside the e-mail adds nothing",
+       "Northside FDC",
+       "a b@c.au",
+       true,
        {Address("", "A")},
        {"00001"}},
   };
@@ -296,17 +314,18 @@ TEST_F(ConvertPassTest, AddressFailures) {
   store_.locked = "/d/System.adt";
   std::string message;
   EXPECT_FALSE(UpdateAddressFile(ctx_, "/d", message));
-  EXPECT_EQ("(Diary Address File Update) Unable to obtain exclusive access to the System file "
-            "to obtain the scheme details.",
-            message);
+  EXPECT_EQ(
+      "(Diary Address File Update) Unable to obtain exclusive access to the System file "
+      "to obtain the scheme details.",
+      message);
   EXPECT_EQ(1u, store_.files_.count("/d/Address.adt"));
   EXPECT_EQ(2u, store_.files_.size());
 
   // An append refused in the third record ends the loop; the old table is put back.
   store_.locked.clear();
-  store_.Add("/d/Address.adt", PreviousStructureAddress(false),
-             {Address(nullptr, "A"), Address(nullptr, "B"), Address(nullptr, "C"),
-              Address(nullptr, "D")});
+  store_.Add(
+      "/d/Address.adt", PreviousStructureAddress(false),
+      {Address(nullptr, "A"), Address(nullptr, "B"), Address(nullptr, "C"), Address(nullptr, "D")});
   store_.next_append_fails_at = 3;
   EXPECT_FALSE(UpdateAddressFile(ctx_, "/d", message));
   EXPECT_EQ("(Diary Address File Update) Unable to append a record to the file.", message);

@@ -113,24 +113,23 @@ TEST_F(ConvertRulesTest, OneFlagRulesFillOnlyBlanks) {
     const char* before;
     const char* after;
   } cases[] = {
-      {"version blank", UpdateVersionFile, "Version.adt", ArrayStructureVersion, "Ve_CaLabel",
-       "", "Educator"},
+      {"version blank", UpdateVersionFile, "Version.adt", ArrayStructureVersion, "Ve_CaLabel", "",
+       "Educator"},
       {"version kept", UpdateVersionFile, "Version.adt", ArrayStructureVersion, "Ve_CaLabel",
        "Carer", "Carer"},
-      {"version absent", UpdateVersionFile, "Version.adt", PreviousStructureVersion,
-       "Ve_CaLabel", nullptr, "Educator"},
+      {"version absent", UpdateVersionFile, "Version.adt", PreviousStructureVersion, "Ve_CaLabel",
+       nullptr, "Educator"},
       {"family flag blank", UpdateFamilyFile, "Family.adt", ArrayStructureFamily,
        "Fa_DoNotEmailReports", " ", "N"},
       {"family flag kept", UpdateFamilyFile, "Family.adt", ArrayStructureFamily,
        "Fa_DoNotEmailReports", "Y", "Y"},
-      {"family e-mail blank", UpdateFamilyFile, "Family.adt", PreviousStructureFamily,
-       "Fa_Email", nullptr, ""},
+      {"family e-mail blank", UpdateFamilyFile, "Family.adt", PreviousStructureFamily, "Fa_Email",
+       nullptr, ""},
       {"family e-mail kept", UpdateFamilyFile, "Family.adt", ArrayStructureFamily, "Fa_Email",
        "ann@example.com", "ann@example.com"},
       {"child blank", UpdateChildFile, "Child.adt", PreviousStructureChild, "Ch_EstimateCcr",
        nullptr, "N"},
-      {"child kept", UpdateChildFile, "Child.adt", ArrayStructureChild, "Ch_EstimateCcr", "Y",
-       "Y"},
+      {"child kept", UpdateChildFile, "Child.adt", ArrayStructureChild, "Ch_EstimateCcr", "Y", "Y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -200,20 +199,55 @@ TEST_F(ConvertRulesTest, JfaDerivation) {
     const char* indicator;
     const char* days;
   } cases[] = {
-      {"30 over five 8-hour days", 30, {8, 8, 8, 8, 8}, {},
-       {8, 8, 8, 6, 0, 0, 0}, {12, 12, 12, 12, 0, 0, 0}, "DDDDNNN", "YYYYNNN"},
-      {"50, a 24-hour Monday", 50, {10, 8, 8, 8, 8}, {14},
-       {24, 8, 8, 8, 2, 0, 0}, {24, 12, 12, 12, 12, 0, 0}, "SDDDDNN", "YYYYYNN"},
-      {"negative maximum", -20, {8, 8, 8, 8, 8}, {},
-       {8, 8, 4, 0, 0, 0, 0}, {12, 12, 12, 0, 0, 0, 0}, "DDDNNNN", "YYYNNNN"},
-      {"zero maximum", 0, {8, 8, 8, 8, 8}, {1, 1, 1, 1, 1, 1, 1},
-       {}, {}, "NNNNNNN", "NNNNNNN"},
-      {"weekend counts non-standard only", 100, {}, {0, 0, 0, 0, 0, 5, 6},
-       {0, 0, 0, 0, 0, 5, 6}, {0, 0, 0, 0, 0, 12, 12}, "NNNNNDD", "NNNNNYY"},
-      {"exactly 12 and 12.01", 100, {12, 12.01}, {},
-       {12, 12.01}, {12, 12.01}, "DSNNNNN", "YYNNNNN"},
-      {"negative hours count as hours", 10, {-4, 3}, {0, 0, 0, 0, 0, 0, 0},
-       {4, 3}, {12, 12}, "DDNNNNN", "YYNNNNN"},
+      {"30 over five 8-hour days",
+       30,
+       {8, 8, 8, 8, 8},
+       {},
+       {8, 8, 8, 6, 0, 0, 0},
+       {12, 12, 12, 12, 0, 0, 0},
+       "DDDDNNN",
+       "YYYYNNN"},
+      {"50, a 24-hour Monday",
+       50,
+       {10, 8, 8, 8, 8},
+       {14},
+       {24, 8, 8, 8, 2, 0, 0},
+       {24, 12, 12, 12, 12, 0, 0},
+       "SDDDDNN",
+       "YYYYYNN"},
+      {"negative maximum",
+       -20,
+       {8, 8, 8, 8, 8},
+       {},
+       {8, 8, 4, 0, 0, 0, 0},
+       {12, 12, 12, 0, 0, 0, 0},
+       "DDDNNNN",
+       "YYYNNNN"},
+      {"zero maximum", 0, {8, 8, 8, 8, 8}, {1, 1, 1, 1, 1, 1, 1}, {}, {}, "NNNNNNN", "NNNNNNN"},
+      {"weekend counts non-standard only",
+       100,
+       {},
+       {0, 0, 0, 0, 0, 5, 6},
+       {0, 0, 0, 0, 0, 5, 6},
+       {0, 0, 0, 0, 0, 12, 12},
+       "NNNNNDD",
+       "NNNNNYY"},
+      {"exactly 12 and 12.01",
+       100,
+       {12, 12.01},
+       {},
+       {12, 12.01},
+       {12, 12.01},
+       "DSNNNNN",
+       "YYNNNNN"},
+      {"negative hours count as hours",
+       10,
+       {-4, 3},
+       {0, 0, 0, 0, 0, 0, 0},
+       {4, 3},
+       {12, 12},
+       "DDNNNNN",
+       "YYNNNNN"},
   };
   StructureArray s = ArrayStructureActualTs();
   for (const auto& c : cases) {
@@ -243,8 +277,7 @@ TEST_F(ConvertRulesTest, JfaDerivation) {
 
 TEST_F(ConvertRulesTest, JfaDerivationLeavesAnExistingIndicator) {
   store_.Add("/d/T.adt", ArrayStructureActualTs(),
-             {{{"Ts_JfaIndicator", T("DNNNNNN")}, {"Ts_JfaHrsMon", N(3)},
-               {"Ts_StdHrsMon", N(9)}}});
+             {{{"Ts_JfaIndicator", T("DNNNNNN")}, {"Ts_JfaHrsMon", N(3)}, {"Ts_StdHrsMon", N(9)}}});
   auto t = store_.Open("/d/T.adt");
   t->GoTop();
   UpdateJfaTimesheetFieldValues(40, *t);
@@ -256,11 +289,11 @@ TEST_F(ConvertRulesTest, JfaDerivationLeavesAnExistingIndicator) {
 
 // An old-layout timesheet record as the previous release wrote it.
 Record OldTimesheet(const char* confirmed) {
-  Record r{{"Ts_CcbStdAmt", N(50)},      {"Ts_CcbNonStdAmt", N(20.5)},
-           {"Ts_JfaStdAmt", N(10)},      {"Ts_JfaNonStdAmt", N(2)},
-           {"Ts_OthSubAmt", N(15)},      {"Ts_TotEstSubAmt", N(97.5)},
-           {"Ts_TotActSubAmt", N(120)},  {"Ts_SubsidyConfirmed", T(confirmed)},
-           {"Ts_JfaMaxHrs", N(30)},      {"Ts_TotPreschoolHrs", N(0)}};
+  Record r{{"Ts_CcbStdAmt", N(50)},     {"Ts_CcbNonStdAmt", N(20.5)},
+           {"Ts_JfaStdAmt", N(10)},     {"Ts_JfaNonStdAmt", N(2)},
+           {"Ts_OthSubAmt", N(15)},     {"Ts_TotEstSubAmt", N(97.5)},
+           {"Ts_TotActSubAmt", N(120)}, {"Ts_SubsidyConfirmed", T(confirmed)},
+           {"Ts_JfaMaxHrs", N(30)},     {"Ts_TotPreschoolHrs", N(0)}};
   for (int d = 0; d < 5; ++d) r[F("Ts_StdHrs", d)] = N(8);
   return r;
 }
@@ -288,8 +321,8 @@ TEST_F(ConvertRulesTest, TimesheetSubsidySplit) {
     EXPECT_DOUBLE_EQ(15, Num(r, "Ts_EstOthSubAmt"));
     EXPECT_DOUBLE_EQ(97.5, Num(r, "Ts_EstTotSubAmt"));
     EXPECT_DOUBLE_EQ(120, Num(r, "Ts_ActCcbAmt"));
-    EXPECT_DOUBLE_EQ(0, Num(r, "Ts_ActJfaAmt") + Num(r, "Ts_ActCcrAmt") +
-                            Num(r, "Ts_ActOthSubAmt"));
+    EXPECT_DOUBLE_EQ(0,
+                     Num(r, "Ts_ActJfaAmt") + Num(r, "Ts_ActCcrAmt") + Num(r, "Ts_ActOthSubAmt"));
     EXPECT_DOUBLE_EQ(120, Num(r, "Ts_ActTotSubAmt"));
     EXPECT_DOUBLE_EQ(c.ccb, Num(r, "Ts_CcbAmt"));
     EXPECT_DOUBLE_EQ(c.jfa, Num(r, "Ts_JfaAmt"));
@@ -313,22 +346,38 @@ TEST_F(ConvertRulesTest, TimesheetInTheNewLayout) {
     const char* indicator;
   } cases[] = {
       {"override Y keeps its balance",
-       {{"Ts_24HrOverride", T("Y")}, {"Ts_24HrBal", N(6)}, {"Ts_CcbAmt", N(40)},
+       {{"Ts_24HrOverride", T("Y")},
+        {"Ts_24HrBal", N(6)},
+        {"Ts_CcbAmt", N(40)},
         {"Ts_JfaIndicator", T("NNNNNNN")}},
-       "Y", 6, 40, 0, "NNNNNNN"},
+       "Y",
+       6,
+       40,
+       0,
+       "NNNNNNN"},
       {"blank override loses its balance",
        {{"Ts_24HrBal", N(6)}, {"Ts_JfaIndicator", T("DNNNNNN")}, {"Ts_JfaHrsTot", N(4)}},
-       "N", 0, 0, 4, "DNNNNNN"},
+       "N",
+       0,
+       0,
+       4,
+       "DNNNNNN"},
       {"maximum from the per-day fields",
-       {{"Ts_JfaMaxHrsMon", N(5)}, {"Ts_JfaMaxHrsFri", N(5)}, {"Ts_StdHrsMon", N(8)},
+       {{"Ts_JfaMaxHrsMon", N(5)},
+        {"Ts_JfaMaxHrsFri", N(5)},
+        {"Ts_StdHrsMon", N(8)},
         {"Ts_StdHrsTue", N(8)}},
-       "N", 0, 0, 10, "DDNNNNN"},
+       "N",
+       0,
+       0,
+       10,
+       "DDNNNNN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     store_ = fake::Store();
-    auto rows = Convert(UpdateActualTimesheetFile, "ActualTs.adt", ArrayStructureActualTs(),
-                        {c.rec});
+    auto rows =
+        Convert(UpdateActualTimesheetFile, "ActualTs.adt", ArrayStructureActualTs(), {c.rec});
     const Record& r = rows.at(0);
     EXPECT_EQ(std::string(c.override_flag), Text(r, "Ts_24HrOverride"));
     EXPECT_DOUBLE_EQ(c.balance, Num(r, "Ts_24HrBal"));
@@ -342,8 +391,8 @@ TEST_F(ConvertRulesTest, TimesheetInTheNewLayout) {
 // folder whose actual timesheets are already converted still splits its bookings.
 TEST_F(ConvertRulesTest, BookingTimesheetsConvertLikeActualOnes) {
   const std::vector<Record> old_records = {OldTimesheet("N"), OldTimesheet("Y")};
-  auto acted = Convert(UpdateActualTimesheetFile, "ActualTs.adt", PreviousStructureActualTs(),
-                       old_records);
+  auto acted =
+      Convert(UpdateActualTimesheetFile, "ActualTs.adt", PreviousStructureActualTs(), old_records);
   store_.Add("/d/ActualTs.adt", ArrayStructureActualTs(), {{{"Ts_CcbAmt", N(1)}}});
   auto booked =
       Convert(UpdateBookingTimesheetFile, "CldBoTs.adt", PreviousStructureCldBoTs(), old_records);

@@ -10,11 +10,11 @@
 
 #include "engine/table.h"
 #include "platform/memfs.h"
+#include "status_assert.h"
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -64,12 +64,23 @@ StructureArray Damaged(StructureArray s, const std::string& field, Damage damage
     if (s[i].name != field) continue;
     FieldRow& r = s[i];
     switch (damage) {
-      case Damage::kNone: break;
-      case Damage::kRenamed: r.name.back() = static_cast<char>(r.name.back() ^ 1); break;
-      case Damage::kMissing: s.erase(s.begin() + i); break;
-      case Damage::kExtra: s.insert(s.begin() + i + 1, {"Zz_Extra", "CHARACTER", 10, 0}); break;
-      case Damage::kWrongType: r = {r.name, "DOUBLE", 8, 0}; break;
-      case Damage::kWrongLength: --r.length; break;
+      case Damage::kNone:
+        break;
+      case Damage::kRenamed:
+        r.name.back() = static_cast<char>(r.name.back() ^ 1);
+        break;
+      case Damage::kMissing:
+        s.erase(s.begin() + i);
+        break;
+      case Damage::kExtra:
+        s.insert(s.begin() + i + 1, {"Zz_Extra", "CHARACTER", 10, 0});
+        break;
+      case Damage::kWrongType:
+        r = {r.name, "DOUBLE", 8, 0};
+        break;
+      case Damage::kWrongLength:
+        --r.length;
+        break;
     }
     return s;
   }
@@ -82,12 +93,16 @@ std::string Reason(const FieldRow& r, Damage damage) {
   renamed.back() = static_cast<char>(renamed.back() ^ 1);
   const std::string shape = r.type + " " + std::to_string(r.length);
   switch (damage) {
-    case Damage::kNone: return "";
+    case Damage::kNone:
+      return "";
     case Damage::kRenamed:
       return "the field " + r.name + " is missing; the field " + renamed + " is unknown";
-    case Damage::kMissing: return "the field " + r.name + " is missing";
-    case Damage::kExtra: return "the field Zz_Extra is unknown";
-    case Damage::kWrongType: return "the field " + r.name + " is DOUBLE 8, expected " + shape;
+    case Damage::kMissing:
+      return "the field " + r.name + " is missing";
+    case Damage::kExtra:
+      return "the field Zz_Extra is unknown";
+    case Damage::kWrongType:
+      return "the field " + r.name + " is DOUBLE 8, expected " + shape;
     case Damage::kWrongLength:
       return "the field " + r.name + " is CHARACTER " + std::to_string(r.length - 1) +
              ", expected " + shape;
@@ -121,9 +136,9 @@ TEST(ConvertStructureTest, EveryPassRefusesATableWhoseStructureIsNotThePrevious)
   static const struct {
     const char* label;
     Damage damage;
-  } kDamages[] = {{"undamaged", Damage::kNone},        {"renamed", Damage::kRenamed},
-                  {"missing", Damage::kMissing},       {"extra field", Damage::kExtra},
-                  {"wrong type", Damage::kWrongType},  {"wrong length", Damage::kWrongLength}};
+  } kDamages[] = {{"undamaged", Damage::kNone},       {"renamed", Damage::kRenamed},
+                  {"missing", Damage::kMissing},      {"extra field", Damage::kExtra},
+                  {"wrong type", Damage::kWrongType}, {"wrong length", Damage::kWrongLength}};
   for (const auto& pass : kPasses) {
     for (const auto& d : kDamages) {
       SCOPED_TRACE(std::string(pass.file) + ", " + d.label);

@@ -12,8 +12,8 @@
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
-#include "update/tables/connection.h"
 #include "status_assert.h"
+#include "update/tables/connection.h"
 
 namespace tovin {
 namespace {
@@ -68,7 +68,8 @@ TEST_F(DbServerTest, WalkVisitsEveryRecordOnce) {
   EXPECT_EQ(db->FieldPos("Nope"), 0);
   EXPECT_EQ(db->IndexOrd(), 0);
   std::string seen;
-  for (db->GoTop(); !db->EoF(); db->Skip(1)) seen += db->FieldGet(1).text + std::to_string(db->RecNo());
+  for (db->GoTop(); !db->EoF(); db->Skip(1))
+    seen += db->FieldGet(1).text + std::to_string(db->RecNo());
   EXPECT_EQ(seen, "n1  1n2  2n3  3");
   EXPECT_EQ(db->RecNo(), 4u);
   KW_CloseServer(db);

@@ -14,8 +14,8 @@
 #include "platform/fs.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
-#include "update/schema/structures.h"
 #include "status_assert.h"
+#include "update/schema/structures.h"
 
 namespace tovin {
 namespace {
@@ -107,9 +107,9 @@ bool SameRows(const StructureArray& a, const StructureArray& b) {
 TEST(EndToEndTest, UpdatesAPreviousInstallationAndARepeatChangesNothing) {
   const std::string dir = ::testing::TempDir() + "h7_e2e_" + std::to_string(::getpid());
   std::string out;
-  ASSERT_EQ(0, Shell(std::string(TOVIN_MKINSTALL) + " " + dir +
-                       " --folders 3 --records 300 --seed 11",
-                   "", out))
+  ASSERT_EQ(0,
+            Shell(std::string(TOVIN_MKINSTALL) + " " + dir + " --folders 3 --records 300 --seed 11",
+                  "", out))
       << out;
   const std::string dat = KW_FullPath(dir, "Dat");
   const char* const kFolders[] = {"Scheme01", "Scheme02", "Scheme03"};
@@ -127,10 +127,14 @@ TEST(EndToEndTest, UpdatesAPreviousInstallationAndARepeatChangesNothing) {
     const char* file;
     StructureArray (*structure)();
   } kTables[] = {
-      {"System.adt", ArrayStructureSystem},           {"Family.adt", ArrayStructureFamily},
-      {"Address.adt", ArrayStructureAddress},         {"Child.adt", ArrayStructureChild},
-      {"FeeLevy.adt", ArrayStructureFeeLevy},         {"ActualTs.adt", ArrayStructureActualTs},
-      {"CldBoTs.adt", ArrayStructureCldBoTs},         {"Email.adt", ArrayStructureEmail},
+      {"System.adt", ArrayStructureSystem},
+      {"Family.adt", ArrayStructureFamily},
+      {"Address.adt", ArrayStructureAddress},
+      {"Child.adt", ArrayStructureChild},
+      {"FeeLevy.adt", ArrayStructureFeeLevy},
+      {"ActualTs.adt", ArrayStructureActualTs},
+      {"CldBoTs.adt", ArrayStructureCldBoTs},
+      {"Email.adt", ArrayStructureEmail},
       {"EmailAddress.adt", ArrayStructureEmailAddress},
       {"CldPreschool.adt", ArrayStructureChildPreschool},
       {"RecurringTran.adt", ArrayStructureRecurringTransaction},
@@ -167,7 +171,8 @@ TEST(EndToEndTest, UpdatesAPreviousInstallationAndARepeatChangesNothing) {
     EXPECT_EQ(total, Numbers(timesheets, "Ts_JfaHrsTot"));
     for (const std::string& codes : Texts(timesheets, "Ts_JfaIndicator"))
       EXPECT_EQ(std::string::npos, codes.find_first_not_of("DSN")) << "'" << codes << "'";
-    for (const std::string& flag : Texts(timesheets, "Ts_24HrOverride")) EXPECT_FALSE(IsEmptyText(flag));
+    for (const std::string& flag : Texts(timesheets, "Ts_24HrOverride"))
+      EXPECT_FALSE(IsEmptyText(flag));
   }
   TableDump version;
   ASSERT_TRUE(Dump(KW_FullPath(dat, "System/Version.adt"), version));

@@ -37,7 +37,8 @@ bool DefinedExports(const std::string& path, std::set<std::string>* names, std::
   if (bytes.size() < sizeof(Elf64_Ehdr)) return *why = "too short", false;
   const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
   if (eh->e_ident[EI_CLASS] != ELFCLASS64) return *why = "not ELF64", false;
-  if (eh->e_shoff + eh->e_shnum * sizeof(Elf64_Shdr) > bytes.size()) return *why = "sections", false;
+  if (eh->e_shoff + eh->e_shnum * sizeof(Elf64_Shdr) > bytes.size())
+    return *why = "sections", false;
   const auto* sh = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + eh->e_shoff);
   for (int i = 0; i < eh->e_shnum; ++i) {
     if (sh[i].sh_type != SHT_DYNSYM) continue;
@@ -56,6 +57,7 @@ bool DefinedExports(const std::string& path, std::set<std::string>* names, std::
 #endif
 
 TEST(ExportsTest, ExactlyTheDesignersNames) {
+  // clang-format off
   static const char* const kWanted[] = {
       "rpFunctionList", "Tovin7RP_ClassInit",
       "KTRP_AddDays", "KTRP_Age", "KTRP_CcmsPreschoolNameFromCode", "KTRP_DiaryTimeKey2TimeStr",
@@ -91,6 +93,7 @@ TEST(ExportsTest, ExactlyTheDesignersNames) {
       "KW_TsExtractTimeStr", "KW_TsFmtAbsenceFlag", "KW_TsFmtBaSchoolFlag",
       "KW_TsFmtBookingType", "KW_TsFmtBookingWeek", "KW_TsFmtCasualFlag", "KW_TsFmtFsType",
       "KW_TsFmtOn24HrFlag"};
+  // clang-format on
   std::set<std::string> wanted(std::begin(kWanted), std::end(kWanted));
   ASSERT_EQ(115u, wanted.size()) << "the list itself has a duplicate";
   std::set<std::string> exported;

@@ -105,16 +105,11 @@ TEST(NumbersTest, RoundingAndFileSizes) {
     std::vector<ReportValue> args;
     double want;
   } cases[] = {
-      {"KTRP_RoundFloat", {F(2.345), F(1.9)}, 2.3},
-      {"KTRP_RoundFloat", {F(2.345)}, 2.0},
-      {"KTRP_RoundFloat", {F(1.005), I(2)}, 1.01},
-      {"KTRP_RoundFloat", {F(-1.005), I(2)}, -1.01},
-      {"KTRP_RoundFloat", {I(125), I(-1)}, 130.0},
-      {"KTRP_RoundReal8", {F(2.675), I(2)}, 2.68},
-      {"KTRP_RoundReal8", {F(-0.5), T("2")}, -1.0},
-      {"KTRP_RoundReal8", {F(2.5), F(-0.9)}, 3.0},
-      {"KTRP_RoundReal8", {F(1.5), F(1e300)}, 1.5},
-      {"KTRP_TsCalcJfaHrs", {}, 0.0},
+      {"KTRP_RoundFloat", {F(2.345), F(1.9)}, 2.3}, {"KTRP_RoundFloat", {F(2.345)}, 2.0},
+      {"KTRP_RoundFloat", {F(1.005), I(2)}, 1.01},  {"KTRP_RoundFloat", {F(-1.005), I(2)}, -1.01},
+      {"KTRP_RoundFloat", {I(125), I(-1)}, 130.0},  {"KTRP_RoundReal8", {F(2.675), I(2)}, 2.68},
+      {"KTRP_RoundReal8", {F(-0.5), T("2")}, -1.0}, {"KTRP_RoundReal8", {F(2.5), F(-0.9)}, 3.0},
+      {"KTRP_RoundReal8", {F(1.5), F(1e300)}, 1.5}, {"KTRP_TsCalcJfaHrs", {}, 0.0},
   };
   for (const auto& c : cases) {
     Out got = Call(c.function, c.args);

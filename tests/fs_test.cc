@@ -92,12 +92,21 @@ TEST(MatchMaskTest, Cases) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"Family.adt", "*.*", true},   {"README", "*.*", true},       {"README", "*", true},
-      {"Family.ADI", "*.adi", true}, {"Family.adi.bak", "*.adi", false},
-      {"x.adi", "?.adi", true},      {"xy.adi", "?.adi", false},    {"ZzTmpNew.adt", "zz*", true},
-      {"Family", "Family.*", true},  {"Family.adt", "Fam*.a?t", true},
-      {"Family.adt", "*.adm", false}, {"a", "", true},             {"abc", "a*b*c", true},
-      {"abcb", "a*b", true},         {"acb", "a*bc", false},
+      {"Family.adt", "*.*", true},
+      {"README", "*.*", true},
+      {"README", "*", true},
+      {"Family.ADI", "*.adi", true},
+      {"Family.adi.bak", "*.adi", false},
+      {"x.adi", "?.adi", true},
+      {"xy.adi", "?.adi", false},
+      {"ZzTmpNew.adt", "zz*", true},
+      {"Family", "Family.*", true},
+      {"Family.adt", "Fam*.a?t", true},
+      {"Family.adt", "*.adm", false},
+      {"a", "", true},
+      {"abc", "a*b*c", true},
+      {"abcb", "a*b", true},
+      {"acb", "a*bc", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.match, MatchMask(c.name, c.mask)) << c.name << " / " << c.mask;
@@ -273,7 +282,8 @@ TYPED_TEST(FsTest, OpenModes) {
   ASSERT_TRUE(Ok(f->Truncate(1)));
   ASSERT_TRUE(Ok(f->Close()));
   EXPECT_EQ(std::string(1, '\0'), this->Get("n"));
-  EXPECT_EQ(TestFixture::kCreateExists, fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f).text());
+  EXPECT_EQ(TestFixture::kCreateExists,
+            fs.Open(this->P("n"), OpenMode::kCreateNew, Share::kAny, f).text());
   std::unique_ptr<File> r;
   ASSERT_TRUE(Ok(fs.Open(this->P("n"), OpenMode::kRead, Share::kAny, r)));
   EXPECT_FALSE(r->Write(0, "x", 1).ok());  // a read-only handle
@@ -349,7 +359,8 @@ TYPED_TEST(FsTest, FailuresCarryTheirKind) {
     EXPECT_EQ(code, s.code());
     EXPECT_EQ(text, s.text());
   };
-  expect(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f), ErrorKind::kMissing, 2, kNotFound);
+  expect(fs.Open(this->P("none"), OpenMode::kRead, Share::kAny, f), ErrorKind::kMissing, 2,
+         kNotFound);
   expect(fs.Open(this->P("no/t"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kMissing,
          TestFixture::kNoPathCode, TestFixture::kNoPath);
   expect(fs.Erase(this->P("none")), ErrorKind::kMissing, 2, kNotFound);
@@ -357,13 +368,15 @@ TYPED_TEST(FsTest, FailuresCarryTheirKind) {
   expect(fs.Open(this->P("t.adt"), OpenMode::kCreateNew, Share::kAny, f), ErrorKind::kExists,
          TestFixture::kCreateExistsCode, TestFixture::kCreateExists);
   ASSERT_TRUE(Ok(fs.Open(this->P("t.adt"), OpenMode::kReadWrite, Share::kExclusive, held)));
-  expect(fs.Open(this->P("t.adt"), OpenMode::kRead, Share::kShared, f), ErrorKind::kInUse, 32, kSharing);
+  expect(fs.Open(this->P("t.adt"), OpenMode::kRead, Share::kShared, f), ErrorKind::kInUse, 32,
+         kSharing);
   held.reset();
   FileAttributes ro;
   ro.read_only = true;
   ASSERT_TRUE(fs.SetAttributes(this->P("u.adt"), ro));
   expect(fs.Erase(this->P("u.adt")), ErrorKind::kDenied, 5, kDenied);
-  expect(fs.Open(this->P("u.adt"), OpenMode::kReadWrite, Share::kAny, f), ErrorKind::kDenied, 5, kDenied);
+  expect(fs.Open(this->P("u.adt"), OpenMode::kReadWrite, Share::kAny, f), ErrorKind::kDenied, 5,
+         kDenied);
   expect(fs.Open(this->env.root, OpenMode::kRead, Share::kAny, f), ErrorKind::kDenied, 5, kDenied);
 }
 
@@ -372,10 +385,16 @@ TEST(ErrorKindTest, ErrnoValuesAndNames) {
     int error;
     ErrorKind kind;
   } cases[] = {
-      {0, ErrorKind::kNone},          {ENOENT, ErrorKind::kMissing}, {ENOTDIR, ErrorKind::kMissing},
-      {EEXIST, ErrorKind::kExists},   {EWOULDBLOCK, ErrorKind::kInUse},
-      {EBUSY, ErrorKind::kInUse},     {EACCES, ErrorKind::kDenied},  {EROFS, ErrorKind::kDenied},
-      {ENOSPC, ErrorKind::kNoSpace},  {EIO, ErrorKind::kIo},
+      {0, ErrorKind::kNone},
+      {ENOENT, ErrorKind::kMissing},
+      {ENOTDIR, ErrorKind::kMissing},
+      {EEXIST, ErrorKind::kExists},
+      {EWOULDBLOCK, ErrorKind::kInUse},
+      {EBUSY, ErrorKind::kInUse},
+      {EACCES, ErrorKind::kDenied},
+      {EROFS, ErrorKind::kDenied},
+      {ENOSPC, ErrorKind::kNoSpace},
+      {EIO, ErrorKind::kIo},
 #ifdef EDQUOT
       {EDQUOT, ErrorKind::kNoSpace},
 #endif
@@ -398,13 +417,17 @@ TEST(ErrorKindTest, ErrnoValuesAndNames) {
 
 TEST(NameCaseTest, SameNameAndPick) {
   EXPECT_TRUE(SameNameNoCase("Family.adt", "FAMILY.ADT"));
-  EXPECT_TRUE(SameNameNoCase("Donn\xc3\xa9" "es", "DONN\xc3\x89" "ES"));  // é and É in UTF-8
-  EXPECT_FALSE(SameNameNoCase("a\xc3\x97", "a\xc3\xb7"));          // × is not ÷
+  EXPECT_TRUE(
+      SameNameNoCase("Donn\xc3\xa9"
+                     "es",
+                     "DONN\xc3\x89"
+                     "ES"));                               // é and É in UTF-8
+  EXPECT_FALSE(SameNameNoCase("a\xc3\x97", "a\xc3\xb7"));  // × is not ÷
   EXPECT_FALSE(SameNameNoCase("Family.adt", "Family.adt "));
   EXPECT_FALSE(SameNameNoCase("[", "{"));  // only letters fold
   const std::vector<std::string> names = {"a.adt", "B.adt", "A.ADT"};
-  EXPECT_EQ("a.adt", PickName(names, "a.adt"));   // the exact name wins
-  EXPECT_EQ("A.ADT", PickName(names, "A.adt"));   // else the lowest in byte order
+  EXPECT_EQ("a.adt", PickName(names, "a.adt"));  // the exact name wins
+  EXPECT_EQ("A.ADT", PickName(names, "A.adt"));  // else the lowest in byte order
   EXPECT_EQ("B.adt", PickName(names, "b.ADT"));
   EXPECT_EQ("", PickName(names, "c.adt"));
 }
@@ -449,13 +472,15 @@ TYPED_TEST(FsTest, FindsNamesInAnyCase) {
   // A name to create that exists in another case is that file: never a twin beside it.
   EXPECT_EQ(TestFixture::kCreateExists,
             fs.Open(this->P("dat/system/family.adt"), OpenMode::kCreateNew, Share::kAny, f).text());
-  ASSERT_TRUE(Ok(fs.Open(this->P("dat/system/FAMILY.adt"), OpenMode::kCreateTruncate, Share::kAny, f)));
+  ASSERT_TRUE(
+      Ok(fs.Open(this->P("dat/system/FAMILY.adt"), OpenMode::kCreateTruncate, Share::kAny, f)));
   ASSERT_TRUE(Ok(f->Write(0, "new", 3)));
   f.reset();
   EXPECT_EQ("Email.ADT Family.adt ", names("Dat/System"));
   EXPECT_EQ("new", this->Get("Dat/System/Family.adt"));
   EXPECT_EQ(ErrorKind::kExists, fs.MakeDir(this->P("DAT")).kind());
-  EXPECT_EQ(kExists, fs.Rename(this->P("Dat/System/Email.adt"), this->P("DAT/System/family.ADT")).text());
+  EXPECT_EQ(kExists,
+            fs.Rename(this->P("Dat/System/Email.adt"), this->P("DAT/System/family.ADT")).text());
   ASSERT_TRUE(Ok(fs.Replace(this->P("dat/system/email.adt"), this->P("DAT/System/family.ADT"))));
   EXPECT_EQ("Family.adt ", names("Dat/System"));
   EXPECT_EQ("", this->Get("Dat/System/Family.adt"));
@@ -577,8 +602,7 @@ TEST(MemFileSystemTest, WriteFileAtomicSurvivesAFailureAtEveryStep) {
 
 // ---- the fake's crash mode ---------------------------------------------------------------
 
-std::string Write(MemFileSystem& fs, const std::string& path, const std::string& text,
-                  bool sync) {
+std::string Write(MemFileSystem& fs, const std::string& path, const std::string& text, bool sync) {
   std::unique_ptr<File> f;
   Status s = fs.Open(path, OpenMode::kCreateTruncate, Share::kAny, f);
   if (s.ok()) s = f->Write(0, text.data(), text.size());
@@ -659,8 +683,8 @@ TEST(MemCrashTest, CrashAtOpStopsEverythingAndRestartServesTheNextRun) {
   std::unique_ptr<File> f, held;
   ASSERT_TRUE(Ok(fs.Open("/d/a", OpenMode::kReadWrite, Share::kExclusive, held)));  // op 1
   fs.CrashAtOp(2);
-  ASSERT_TRUE(Ok(held->Write(0, "new", 3)));   // op 2 from the arrangement: op 3 in all
-  const Status crash = held->Sync();              // op 3: the crash, not carried out
+  ASSERT_TRUE(Ok(held->Write(0, "new", 3)));  // op 2 from the arrangement: op 3 in all
+  const Status crash = held->Sync();          // op 3: the crash, not carried out
   EXPECT_EQ(ErrorKind::kIo, crash.kind());
   EXPECT_EQ("A device attached to the system is not functioning.", crash.text());
   EXPECT_TRUE(fs.Crashed());
@@ -698,7 +722,8 @@ TEST(MemCrashTest, DurableCloneCopiesWhatACrashWouldKeep) {
   EXPECT_EQ("kept ", Names(*clone, "/d"));
   EXPECT_EQ("durable", clone->Contents("/d/kept"));
   std::unique_ptr<File> f;
-  EXPECT_TRUE(Ok(clone->Open("/d/kept", OpenMode::kReadWrite, Share::kExclusive, f))) << "no locks come along";
+  EXPECT_TRUE(Ok(clone->Open("/d/kept", OpenMode::kReadWrite, Share::kExclusive, f)))
+      << "no locks come along";
   ASSERT_TRUE(Ok(f->Write(0, "clone", 5)));
   ASSERT_TRUE(Ok(f->Close()));
   EXPECT_EQ("changed", fs.Contents("/d/kept")) << "nothing is shared";
@@ -716,16 +741,16 @@ TEST(MemCrashTest, CountsEveryMutatingOperation) {
   fs.List("/d", "*", ListOptions());
   EXPECT_EQ(0u, fs.MutatingOps());
   ASSERT_TRUE(Ok(fs.Open("/d/b", OpenMode::kCreateNew, Share::kAny, f)));  // 1
-  ASSERT_TRUE(Ok(f->Write(0, "b", 1)));                                   // 2
-  ASSERT_TRUE(Ok(f->Truncate(0)));                                        // 3
-  ASSERT_TRUE(Ok(f->Sync()));                                               // 4
-  ASSERT_TRUE(Ok(f->Close()));                                              // 5
-  ASSERT_TRUE(Ok(fs.Rename("/d/b", "/d/c")));                             // 6
-  ASSERT_TRUE(Ok(fs.Replace("/d/c", "/d/a")));                            // 7
-  ASSERT_TRUE(Ok(fs.Erase("/d/a")));                                      // 8
-  ASSERT_TRUE(Ok(fs.MakeDir("/d/e")));                               // 9
-  ASSERT_TRUE(Ok(fs.SyncDir("/d")));                                      // 10
-  ASSERT_TRUE(fs.SetAttributes("/d/e", attributes));                     // 11
+  ASSERT_TRUE(Ok(f->Write(0, "b", 1)));                                    // 2
+  ASSERT_TRUE(Ok(f->Truncate(0)));                                         // 3
+  ASSERT_TRUE(Ok(f->Sync()));                                              // 4
+  ASSERT_TRUE(Ok(f->Close()));                                             // 5
+  ASSERT_TRUE(Ok(fs.Rename("/d/b", "/d/c")));                              // 6
+  ASSERT_TRUE(Ok(fs.Replace("/d/c", "/d/a")));                             // 7
+  ASSERT_TRUE(Ok(fs.Erase("/d/a")));                                       // 8
+  ASSERT_TRUE(Ok(fs.MakeDir("/d/e")));                                     // 9
+  ASSERT_TRUE(Ok(fs.SyncDir("/d")));                                       // 10
+  ASSERT_TRUE(fs.SetAttributes("/d/e", attributes));                       // 11
   EXPECT_FALSE(fs.Erase("/d/none").ok());                                  // 12: failures count
   EXPECT_EQ(12u, fs.MutatingOps());
 }
@@ -966,7 +991,9 @@ TEST(WindowsFileSystemTest, NamesOfCodePage1252) {
   ASSERT_EQ(1u, listed.size());
   EXPECT_EQ(name, listed[0].name);
   EXPECT_TRUE(fs.FileExists(env.root + "\\M\xDCLLER.ADT"));  // capital U with diaeresis
-  const std::string moved = "Gr\xF6\xDF" "e.adt";             // o with diaeresis, sharp s
+  const std::string moved =
+      "Gr\xF6\xDF"
+      "e.adt";  // o with diaeresis, sharp s
   ASSERT_TRUE(Ok(fs.Rename(env.root + "\\" + name, env.root + "\\" + moved)));
   ASSERT_EQ(1u, fs.List(env.root, "*", ListOptions()).size());
   EXPECT_EQ(moved, fs.List(env.root, "*", ListOptions())[0].name);

@@ -58,7 +58,8 @@ bool FakeTables::SetServerType(bool remote, bool internet, bool local) {
 
 std::unique_ptr<RunTable> FakeTables::OpenExclusive(const std::string& path) {
   opened.push_back(path);
-  if (locked.count(path) || !fs_.FileExists(path)) return std::make_unique<FakeTable>(*this, nullptr);
+  if (locked.count(path) || !fs_.FileExists(path))
+    return std::make_unique<FakeTable>(*this, nullptr);
   return std::make_unique<FakeTable>(*this, &records[path]);
 }
 
@@ -93,8 +94,7 @@ Installation::Installation() {
 
 void Installation::SetDataPath(const std::string& path) {
   const std::string key = "SOFTWARE\\Kelvora Software\\Tovin\\Folders";
-  if (path.empty())
-    registry->DeleteValue(HKEY_LOCAL_MACHINE_, key, "DataPath");
+  if (path.empty()) registry->DeleteValue(HKEY_LOCAL_MACHINE_, key, "DataPath");
   else
     registry->SetValue(HKEY_LOCAL_MACHINE_, key, "DataPath", REG_SZ_, path + std::string(1, '\0'));
 }
@@ -119,8 +119,9 @@ void Installation::AddFolder(const std::string& name, const std::string& dir,
   if (family) fs.AddFile(path + "/Family.adt", "family");
   fs.AddFile(path + "/Carer.adt", "carer");
   tables.records[path + "/Carer.adt"] = {{{"CA_VERNUM", version}}};
-  tables.records[System() + "/Folder.adt"].push_back(
-      {{"FOLD_NAME", name + "   "}, {"FOLD_PATH", " " + dir + " "}, {"Del_Status", deleted ? "Y" : "N"}});
+  tables.records[System() + "/Folder.adt"].push_back({{"FOLD_NAME", name + "   "},
+                                                      {"FOLD_PATH", " " + dir + " "},
+                                                      {"Del_Status", deleted ? "Y" : "N"}});
 }
 
 std::string Installation::FolderVersion(const std::string& dir) {

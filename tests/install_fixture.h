@@ -30,7 +30,7 @@ class FakeTables : public TableAccess {
   int open_tables = 0;  // tables open right now
   bool connect_ok = true;
   int connects = 0, disconnects = 0, exits = 0;
-  std::string server_type_calls;  // "R", "I", "L" per SetServerType call
+  std::string server_type_calls;    // "R", "I", "L" per SetServerType call
   std::vector<std::string> opened;  // every path opened
 
   bool Connect(UpdateDialog&, std::string& message) override;
@@ -68,8 +68,7 @@ struct Installation {
   void SetSystemVersion(const std::string& text);
   // A data folder with "Family.adt" and a carer record of version.
   void AddFolder(const std::string& name, const std::string& dir,
-                 const std::string& version = "6.50", bool deleted = false,
-                 bool family = true);
+                 const std::string& version = "6.50", bool deleted = false, bool family = true);
   std::string FolderVersion(const std::string& dir);
   // The run's environment over this installation; the stand-in steps unless told.
   UpdateEnv Env(const UpdateSteps& steps = StandInUpdateSteps());

@@ -58,7 +58,9 @@ TEST(InstallTest, PutsEverythingUnderThePrefix) {
     EXPECT_TRUE(IsFile(prefix + "/" + file, false)) << file;
 
   // The installed tool, away from the build tree, loads the installed library.
-  const Ran eval = Shell("'" + prefix + "/" INSTALL_BINDIR "/tovin-rpt' eval "
+  const Ran eval = Shell("'" + prefix +
+                         "/" INSTALL_BINDIR
+                         "/tovin-rpt' eval "
                          "'KTRP_FmtName(\"john\", \"smith\")'");
   EXPECT_EQ(eval.code, 0) << eval.out;
   EXPECT_EQ(eval.out, "SMITH, John\n");

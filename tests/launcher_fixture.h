@@ -69,8 +69,9 @@ inline std::vector<long> MotifHints(Display* d, Window w) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-  if (XGetWindowProperty(d, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count,
-                         &after, &data) != Success || !data)
+  if (XGetWindowProperty(d, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success ||
+      !data)
     return {};
   std::vector<long> hints;
   if (format == 32) {
@@ -96,8 +97,8 @@ class LauncherTest : public testing::Test {
     record_ = dir_ + "/record";
     ASSERT_EQ(symlink(STUB_MAIN_PROGRAM, (dir_ + "/Tovin7.EXE").c_str()), 0);
     setenv("STUB_RECORD", record_.c_str(), 1);
-    for (const char* v : {"STUB_TITLE", "STUB_CLASS", "STUB_DELAY_MS", "STUB_NO_WINDOW",
-                          "STUB_ESCAPE_MS"})
+    for (const char* v :
+         {"STUB_TITLE", "STUB_CLASS", "STUB_DELAY_MS", "STUB_NO_WINDOW", "STUB_ESCAPE_MS"})
       unsetenv(v);
     setenv("STUB_LIFETIME_MS", "3000", 1);
     SetProcessCommandLine(R"(C:\Tovin\Tovin7Start.exe a "b c" d)");

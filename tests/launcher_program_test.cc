@@ -151,7 +151,8 @@ TEST_F(LauncherProgramTest, ExitCodeFollowsTheBoxThatEndedIt) {
     EXPECT_EQ(WEXITSTATUS(status), c.code);
     std::ifstream in(err);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (c.message) EXPECT_NE(text.find(std::string("Tovin7Start: ") + c.message), std::string::npos) << text;
+    if (c.message)
+      EXPECT_NE(text.find(std::string("Tovin7Start: ") + c.message), std::string::npos) << text;
     else EXPECT_EQ(text, "");
     for (pid_t p : Pids()) kill(p, SIGTERM);
   }

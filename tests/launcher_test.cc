@@ -51,9 +51,7 @@ TEST_F(LauncherTest, OnlyATitleThatBeginsWithTheNameEndsTheWait) {
     EXPECT_TRUE(Eventually([&] { return Count("window") == windows_before + 1; }));
     for (pid_t pid : Pids()) kill(pid, SIGTERM);
     // Let the window go before the next case looks for one.
-    EXPECT_TRUE(Eventually([&] {
-      return !KW_GetAppPtr(values_, *windows_, "", "CM_MDI");
-    }));
+    EXPECT_TRUE(Eventually([&] { return !KW_GetAppPtr(values_, *windows_, "", "CM_MDI"); }));
   }
 }
 
@@ -128,21 +126,23 @@ TEST_F(LauncherTest, WaitingTextIsSmoothAndCentred) {
   Display* d = XOpenDisplay(nullptr);
   ASSERT_TRUE(d);
   int shades = 0, left = 400, right = -1, top = 220, bottom = -1;
-  const bool drawn = Eventually([&] {
-    XImage* image = XGetImage(d, Window(id), 0, 0, 400, 220, AllPlanes, ZPixmap);
-    if (!image) return false;
-    shades = 0, left = 400, right = -1, top = 220, bottom = -1;
-    for (int y = 0; y < 220; ++y)
-      for (int x = 0; x < 400; ++x) {
-        const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
-        if (p == 0xC0C0C0) continue;
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-        shades += p != 0;
-      }
-    XDestroyImage(image);
-    return right >= 0;
-  }, 5);
+  const bool drawn = Eventually(
+      [&] {
+        XImage* image = XGetImage(d, Window(id), 0, 0, 400, 220, AllPlanes, ZPixmap);
+        if (!image) return false;
+        shades = 0, left = 400, right = -1, top = 220, bottom = -1;
+        for (int y = 0; y < 220; ++y)
+          for (int x = 0; x < 400; ++x) {
+            const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
+            if (p == 0xC0C0C0) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            shades += p != 0;
+          }
+        XDestroyImage(image);
+        return right >= 0;
+      },
+      5);
   ASSERT_TRUE(drawn) << "nothing drawn";
   EXPECT_GT(shades, 20) << "no anti-aliased edges";
   EXPECT_NEAR(left + right, 400, 4) << left << ".." << right;
@@ -159,8 +159,10 @@ TEST_F(LauncherTest, MissingProgramShowsItsMessage) {
   EXPECT_EQ(boxes_.boxes[0].caption, kCaption);
   EXPECT_EQ(boxes_.boxes[0].text,
             "The following Kelvora Tovin (CCMS) for Educators executable file does not "
-            "exist:\n\n" + dir_ + "/Tovin7.EXE\n\nPlease ensure that the program has been set "
-            "up correctly.");
+            "exist:\n\n" +
+                dir_ +
+                "/Tovin7.EXE\n\nPlease ensure that the program has been set "
+                "up correctly.");
   EXPECT_EQ(values_.failure, boxes_.boxes[0].text);  // the program's exit code follows it
   EXPECT_EQ(values_.end, SplashEnd::kNotRun);
 }

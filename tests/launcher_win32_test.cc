@@ -53,16 +53,16 @@ class LauncherWin32Test : public testing::Test {
     GetTempPathA(MAX_PATH, temp);
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     static int n = 0;
-    dir_ = std::string(temp) + "launcher_test." + std::to_string(GetCurrentProcessId()) +
-           "." + std::to_string(++n);
+    dir_ = std::string(temp) + "launcher_test." + std::to_string(GetCurrentProcessId()) + "." +
+           std::to_string(++n);
     ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_;
     const std::string bin(self, std::string(self).rfind('\\') + 1);
     program_ = dir_ + "\\Tovin7.EXE";
     ASSERT_TRUE(CopyFileA((bin + "stub_main_program.exe").c_str(), program_.c_str(), FALSE));
     record_ = dir_ + "\\record";
     SetEnvironmentVariableA("STUB_RECORD", record_.c_str());
-    for (const char* v : {"STUB_TITLE", "STUB_CLASS", "STUB_DELAY_MS", "STUB_NO_WINDOW",
-                          "STUB_ESCAPE_MS"})
+    for (const char* v :
+         {"STUB_TITLE", "STUB_CLASS", "STUB_DELAY_MS", "STUB_NO_WINDOW", "STUB_ESCAPE_MS"})
       SetEnvironmentVariableA(v, nullptr);
     SetEnvironmentVariableA("STUB_LIFETIME_MS", "1500");
     SetProcessCommandLine(R"(C:\Tovin\Tovin7Start.exe a "b c" d)");
@@ -249,8 +249,8 @@ TEST_F(LauncherWin32Test, AnotherSplashOrTheProgramIsBroughtToTheFront) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = c.cls;
     RegisterClassA(&wc);
-    HWND running = CreateWindowExA(0, c.cls, c.title, WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0,
-                                   200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND running = CreateWindowExA(0, c.cls, c.title, WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 200,
+                                   100, nullptr, nullptr, wc.hInstance, nullptr);
     ShowWindow(running, SW_SHOWMINNOACTIVE);
     Start(services_, values_);
     EXPECT_EQ(values_.end, SplashEnd::kNotRun);

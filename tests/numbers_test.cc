@@ -27,12 +27,28 @@ TEST(NumbersTest, RoundingIsHalfAwayFromZeroWithTolerance) {
     int places;
     double want;
   } cases[] = {
-      {1.005, 2, 1.01},  {-1.005, 2, -1.01}, {2.675, 2, 2.68},        {1.0049, 2, 1.0},
-      {1.115, 2, 1.12},  {-2.675, 2, -2.68}, {0.125, 2, 0.13},
-      {0.5, 0, 1},       {-0.5, 0, -1},      {2.5, 0, 3},             {123.5, -1, 120},
-      {125, -1, 130},    {0.49999999999, 0, 1}, {0.4999999999, 0, 0}, {0.3, 0, 0},
-      {1234.5678, 3, 1234.568}, {0, 2, 0},   {-0.004, 2, 0},          {1e300, 2, 1e300},
-      {1.5e32, -32, 2e32},       {1.5e33, -33, 2e33},                 {-2.5e40, -40, -3e40},
+      {1.005, 2, 1.01},
+      {-1.005, 2, -1.01},
+      {2.675, 2, 2.68},
+      {1.0049, 2, 1.0},
+      {1.115, 2, 1.12},
+      {-2.675, 2, -2.68},
+      {0.125, 2, 0.13},
+      {0.5, 0, 1},
+      {-0.5, 0, -1},
+      {2.5, 0, 3},
+      {123.5, -1, 120},
+      {125, -1, 130},
+      {0.49999999999, 0, 1},
+      {0.4999999999, 0, 0},
+      {0.3, 0, 0},
+      {1234.5678, 3, 1234.568},
+      {0, 2, 0},
+      {-0.004, 2, 0},
+      {1e300, 2, 1e300},
+      {1.5e32, -32, 2e32},
+      {1.5e33, -33, 2e33},
+      {-2.5e40, -40, -3e40},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, KW_RoundReal8(c.value, c.places)) << c.value << " at " << c.places;
@@ -54,7 +70,7 @@ TEST(NumbersTest, PowersOfTenAreTheNearestDoubles) {
 // from its neighbours, both signs: the result
 // is the whole count of units times the nearest double to the unit, bit for bit.
 TEST(NumbersTest, RoundingAtEveryPowerOfTen) {
-  static const double kUnit[] = {1e0, 1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
+  static const double kUnit[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
                                  1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
   for (int32_t p = 0; p <= 14; ++p) {
     SCOPED_TRACE("places " + std::to_string(p));
@@ -92,8 +108,8 @@ TEST(NumbersTest, ZeroValueMeansZeroAtTwoDecimals) {
   static const struct {
     double value;
     bool zero;
-  } cases[] = {{0, true}, {0.004, true}, {-0.0049, true}, {0.005, false}, {-0.005, false},
-               {1, false}};
+  } cases[] = {{0, true},      {0.004, true},   {-0.0049, true},
+               {0.005, false}, {-0.005, false}, {1, false}};
   for (const auto& c : cases) EXPECT_EQ(c.zero, KW_Real8ZeroValue(c.value)) << c.value;
 }
 
@@ -102,10 +118,12 @@ TEST(NumbersTest, StoDReadsCompactDates) {
     const char* text;
     int y, m, d;  // 0 0 0: the empty date
   } cases[] = {
-      {"20130705", 2013, 7, 5}, {"20000229", 2000, 2, 29}, {"2013070", 0, 0, 0},
-      {"", 0, 0, 0},            {"20130231", 0, 0, 0},    {"        ", 0, 0, 0},
-      {"19991301", 0, 0, 0},    {"2013 7 5", 2013, 7, 5}, {"2013-1-5", 0, 0, 0},
-      {"00000101", 0, 0, 0},    {"2013070512", 2013, 7, 5},
+      {"20130705", 2013, 7, 5},   {"20000229", 2000, 2, 29},
+      {"2013070", 0, 0, 0},       {"", 0, 0, 0},
+      {"20130231", 0, 0, 0},      {"        ", 0, 0, 0},
+      {"19991301", 0, 0, 0},      {"2013 7 5", 2013, 7, 5},
+      {"2013-1-5", 0, 0, 0},      {"00000101", 0, 0, 0},
+      {"2013070512", 2013, 7, 5},
   };
   for (const auto& c : cases) {
     Date d = KW_StoD(c.text);
@@ -129,9 +147,8 @@ TEST(NumbersTest, FileSizeAndVersionTexts) {
     double bytes;
     const char* want;
   } sizes[] = {
-      {0, "0 bytes"},           {1023, "1,023 bytes"},        {1023.6, "1.00 Kb"},
-      {1536, "1.50 Kb"},        {1048575, "1,024.00 Kb"},     {5000000, "4.77 Mb"},
-      {-5, "-5 bytes"},         {1048576, "1.00 Mb"},
+      {0, "0 bytes"},           {1023, "1,023 bytes"}, {1023.6, "1.00 Kb"}, {1536, "1.50 Kb"},
+      {1048575, "1,024.00 Kb"}, {5000000, "4.77 Mb"},  {-5, "-5 bytes"},    {1048576, "1.00 Mb"},
   };
   for (const auto& c : sizes) EXPECT_EQ(c.want, KW_FileSize2Str(c.bytes)) << c.bytes;
 
@@ -148,8 +165,8 @@ TEST(NumbersTest, ReadNumberStopsAtTheFirstCharacterThatCannotContinue) {
   static const struct {
     const char* text;
     double want;
-  } cases[] = {{"  12ab", 12}, {"abc", 0}, {"", 0}, {"-3.5x", -3.5}, {"8.5", 8.5},
-               {".25", 0.25}, {"1.2.3", 1.2}, {"-", 0}, {"+7", 7}, {"00012", 12}};
+  } cases[] = {{"  12ab", 12}, {"abc", 0},     {"", 0},  {"-3.5x", -3.5}, {"8.5", 8.5},
+               {".25", 0.25},  {"1.2.3", 1.2}, {"-", 0}, {"+7", 7},       {"00012", 12}};
   for (const auto& c : cases) EXPECT_EQ(c.want, ReadNumber(c.text)) << "'" << c.text << "'";
 }
 

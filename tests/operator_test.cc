@@ -15,12 +15,12 @@
 #include "platform/memfs.h"
 #include "platform/regstore.h"
 #include "shared/registry.h"
+#include "status_assert.h"
 #include "update/operator.h"
 #include "update/operator_report.h"
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
 #include "update/window/update_dialog.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -81,9 +81,11 @@ struct Installation {
                        "DataPath", REG_SZ_, path + std::string(1, '\0'));
     fs.AddFile(System() + "/KT-System.ini", "[Advantage]\r\nServerType=Local\r\n");
     fs.AddDir(path + "/Tmp");
-    for (const char* t : {"User.adt", "Message.adt"}) Table(System() + "/" + t, "X,CHARACTER,4,0", {});
+    for (const char* t : {"User.adt", "Message.adt"})
+      Table(System() + "/" + t, "X,CHARACTER,4,0", {});
     VersionTable("6.50");
-    Table(System() + "/Folder.adt", "FOLD_NAME,CHARACTER,30,0;FOLD_PATH,CHARACTER,60,0;Del_Status,CHARACTER,1,0",
+    Table(System() + "/Folder.adt",
+          "FOLD_NAME,CHARACTER,30,0;FOLD_PATH,CHARACTER,60,0;Del_Status,CHARACTER,1,0",
           {{"Scheme 1", "Scheme01", "N"}, {"Scheme 2", "Scheme02", "N"}, {"Gone", "Gone", "Y"}});
     for (const char* dir : {"Scheme01", "Scheme02"}) {
       const std::string folder = Dat() + "/" + dir;
@@ -98,8 +100,7 @@ struct Installation {
   }
   // The system's version table in the previous release's structure, holding one version.
   void VersionTable(const char* version) {
-    Table(System() + "/Version.adt", FieldDefinitionText(PreviousStructureVersion()),
-          {{version}});
+    Table(System() + "/Version.adt", FieldDefinitionText(PreviousStructureVersion()), {{version}});
   }
   std::string Dat() const { return data_path + "/Dat"; }
   std::string System() const { return Dat() + "/System"; }
@@ -143,7 +144,7 @@ std::string Drain(FILE* f) {
 }
 
 Output Command(int (*command)(const OperatorEnv&, bool, FILE*, FILE*), FileSystem& fs,
-           RegStore* registry, bool json, size_t columns = 0) {
+               RegStore* registry, bool json, size_t columns = 0) {
   OperatorEnv env;
   env.fs = &fs;
   env.registry = registry;
@@ -169,68 +170,86 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
     const char* reason;  // in the reasons ("" : none)
   } cases[] = {
       {"as made", [](Installation&) {}, true, false, ""},
-      {"at this release", [](Installation& i) {
-         i.VersionTable("7.04");
-       }, true, true, ""},
-      {"too old", [](Installation& i) {
-         i.VersionTable("5.00");
-       }, false, false, "Version 6.00 must be installed before installing this update."},
-      {"later", [](Installation& i) {
-         i.VersionTable("7.10");
-       }, false, false, "A later version has already been installed"},
-      {"version table damaged", [](Installation& i) {
-         i.fs.AddFile(i.System() + "/Version.adt", "garbage");
-       }, false, false, "Unable to obtain exclusive access to the Version file. "
-                        "/inst/Dat/System/Version.adt: The file is not a table of this engine."},
-      {"version table empty", [](Installation& i) {
+      {"at this release", [](Installation& i) { i.VersionTable("7.04"); }, true, true, ""},
+      {"too old", [](Installation& i) { i.VersionTable("5.00"); }, false, false,
+       "Version 6.00 must be installed before installing this update."},
+      {"later", [](Installation& i) { i.VersionTable("7.10"); }, false, false,
+       "A later version has already been installed"},
+      {"version table damaged",
+       [](Installation& i) { i.fs.AddFile(i.System() + "/Version.adt", "garbage"); }, false, false,
+       "Unable to obtain exclusive access to the Version file. "
+       "/inst/Dat/System/Version.adt: The file is not a table of this engine."},
+      {"version table empty",
+       [](Installation& i) {
          i.Table(i.System() + "/Version.adt", FieldDefinitionText(PreviousStructureVersion()), {});
-       }, false, false, "A record does not exist in the Version file to verify the version."},
-      {"folder table damaged", [](Installation& i) {
-         i.fs.AddFile(i.System() + "/Folder.adt", std::string(200, 'x'));
-       }, false, false, "Unable to obtain exclusive access to the Data Folder file. "
-                        "/inst/Dat/System/Folder.adt: "},
-      {"server type the engine does not offer", [](Installation& i) {
+       },
+       false, false, "A record does not exist in the Version file to verify the version."},
+      {"folder table damaged",
+       [](Installation& i) { i.fs.AddFile(i.System() + "/Folder.adt", std::string(200, 'x')); },
+       false, false,
+       "Unable to obtain exclusive access to the Data Folder file. "
+       "/inst/Dat/System/Folder.adt: "},
+      {"server type the engine does not offer",
+       [](Installation& i) {
          i.fs.AddFile(i.System() + "/KT-System.ini", "[Advantage]\r\nServerType=Internet\r\n");
-       }, false, false, "The Advantage Database server type has not been set up"},
-      {"folder at a version it does not convert", [](Installation& i) {
+       },
+       false, false, "The Advantage Database server type has not been set up"},
+      {"folder at a version it does not convert",
+       [](Installation& i) {
          i.Table(i.Dat() + "/Scheme01/Carer.adt", "CA_VERNUM,CHARACTER,10,0", {{"5.00"}});
-       }, false, false, "Scheme 1: Invalid version data version: (5.00)"},
-      {"carer table damaged", [](Installation& i) {
-         i.fs.AddFile(i.Dat() + "/Scheme01/Carer.adt", "garbage");
-       }, false, false, "Scheme 1: Unable to obtain exclusive access to the Carer file to "
-                        "validate the version number. /inst/Dat/Scheme01/Carer.adt: The file is "
-                        "not a table of this engine."},
-      {"family table garbage", [](Installation& i) {
+       },
+       false, false, "Scheme 1: Invalid version data version: (5.00)"},
+      {"carer table damaged",
+       [](Installation& i) { i.fs.AddFile(i.Dat() + "/Scheme01/Carer.adt", "garbage"); }, false,
+       false,
+       "Scheme 1: Unable to obtain exclusive access to the Carer file to "
+       "validate the version number. /inst/Dat/Scheme01/Carer.adt: The file is "
+       "not a table of this engine."},
+      {"family table garbage",
+       [](Installation& i) {
          i.fs.AddFile(i.Dat() + "/Scheme01/Family.adt", "garbage that is no table at all");
-       }, false, false, "Scheme 1: Unable to obtain exclusive access to the file "
-                        "/inst/Dat/Scheme01/Family.adt: The file is not a table of this engine."},
-      {"family table of another structure", [](Installation& i) {
+       },
+       false, false,
+       "Scheme 1: Unable to obtain exclusive access to the file "
+       "/inst/Dat/Scheme01/Family.adt: The file is not a table of this engine."},
+      {"family table of another structure",
+       [](Installation& i) {
          i.Table(i.Dat() + "/Scheme01/Family.adt", "Fa_Cnde,CHARACTER,5,0", {{"F0001"}});
-       }, false, false, "Scheme 1: Unexpected structure of the table "
-                        "/inst/Dat/Scheme01/Family.adt, left as it was: the field Del_Status is "
-                        "missing"},
-      {"timesheets cut short", [](Installation& i) {
+       },
+       false, false,
+       "Scheme 1: Unexpected structure of the table "
+       "/inst/Dat/Scheme01/Family.adt, left as it was: the field Del_Status is "
+       "missing"},
+      {"timesheets cut short",
+       [](Installation& i) {
          const std::string p = i.Dat() + "/Scheme02/ActualTs.adt";
          const std::string bytes = i.fs.Contents(p);
          i.fs.AddFile(p, bytes.substr(0, bytes.size() - 2));
-       }, false, false, "Scheme 2: Unable to obtain exclusive access to the file "
-                        "/inst/Dat/Scheme02/ActualTs.adt: The table file is damaged: its size "
-                        "does not agree with its record count."},
-      {"memo file missing", [](Installation& i) {
+       },
+       false, false,
+       "Scheme 2: Unable to obtain exclusive access to the file "
+       "/inst/Dat/Scheme02/ActualTs.adt: The table file is damaged: its size "
+       "does not agree with its record count."},
+      {"memo file missing",
+       [](Installation& i) {
          i.Table(i.Dat() + "/Scheme02/Child.adt", "X,CHARACTER,4,0;Note,MEMO,10,0", {{"a"}});
          ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adm")));
-       }, false, false, "The memo file of the table is missing."},
-      {"child table missing", [](Installation& i) {
-         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt")));
-       }, false, false, "/inst/Dat/Scheme02/Child.adt: The table file does not exist."},
-      {"family table a folder", [](Installation& i) {
+       },
+       false, false, "The memo file of the table is missing."},
+      {"child table missing",
+       [](Installation& i) { ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme02/Child.adt"))); }, false,
+       false, "/inst/Dat/Scheme02/Child.adt: The table file does not exist."},
+      {"family table a folder",
+       [](Installation& i) {
          ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt")));
          i.fs.AddDir(i.Dat() + "/Scheme01/Family.adt");
-       }, false, false, "Scheme 1: Unable to read the data folder: /inst/Dat/Scheme01/Family.adt is a "
-                        "folder, not a file."},
-      {"no family table: no data folder", [](Installation& i) {
-         ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt")));
-       }, true, false, ""},
+       },
+       false, false,
+       "Scheme 1: Unable to read the data folder: /inst/Dat/Scheme01/Family.adt is a "
+       "folder, not a file."},
+      {"no family table: no data folder",
+       [](Installation& i) { ASSERT_TRUE(Ok(i.fs.Erase(i.Dat() + "/Scheme01/Family.adt"))); }, true,
+       false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,9 +272,10 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
       EXPECT_EQ("", reasons);
       EXPECT_EQ("", text.err);
     }
-    EXPECT_TRUE(Has(text.out, c.needs_yes   ? "A run would go ahead once its question is answered Yes"
+    EXPECT_TRUE(Has(text.out, c.needs_yes ? "A run would go ahead once its question is answered Yes"
                               : c.would_run ? "A run would go ahead.\n"
-                                            : "A run would")) << text.out;
+                                            : "A run would"))
+        << text.out;
   }
 }
 
@@ -280,17 +300,21 @@ TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
   const auto cj = nlohmann::json::parse(check.out);
   ASSERT_EQ(2u, cj["folders"].size()) << check.out;
   EXPECT_TRUE(cj["folders"][1]["unreadable"].get<bool>());
-  EXPECT_EQ("Scheme 2: Unable to read the data folder: /inst/Dat/Scheme02/Family.adt: Access is "
-            "denied.",
-            cj["reasons"][0]);
+  EXPECT_EQ(
+      "Scheme 2: Unable to read the data folder: /inst/Dat/Scheme02/Family.adt: Access is "
+      "denied.",
+      cj["reasons"][0]);
 
   const Output info = Command(RunInfo, fs, inst.registry.get(), false);
   EXPECT_EQ(0, info.code);
-  EXPECT_TRUE(Has(info.out, "Folders:        1 data folder to update (of 3 records: 1 deleted, "
-                            "1 that cannot be read)\n")) << info.out;
-  EXPECT_TRUE(Has(info.out, "Scheme 2  /inst/Dat/Scheme02\n  version (none), cannot be read: a "
-                            "run fails it\n  Unable to read the data folder: "
-                            "/inst/Dat/Scheme02/Family.adt: Access is denied.\n"))
+  EXPECT_TRUE(Has(info.out,
+                  "Folders:        1 data folder to update (of 3 records: 1 deleted, "
+                  "1 that cannot be read)\n"))
+      << info.out;
+  EXPECT_TRUE(Has(info.out,
+                  "Scheme 2  /inst/Dat/Scheme02\n  version (none), cannot be read: a "
+                  "run fails it\n  Unable to read the data folder: "
+                  "/inst/Dat/Scheme02/Family.adt: Access is denied.\n"))
       << info.out;
   const auto ij = nlohmann::json::parse(Command(RunInfo, fs, inst.registry.get(), true).out);
   EXPECT_FALSE(ij["folders"][1]["data_folder"].get<bool>());
@@ -334,7 +358,8 @@ TEST(OperatorResult, WrittenWholeAndDurably) {
   MemFileSystem fs;
   fs.AddDir("/out");
   fs.AddFile("/out/r.json.tmp", "someone else's file");
-  std::vector<StatusRow> rows = {{"Scheme 1", "/inst/Dat/Scheme01", "V", "Data successfully updated.", "01 second"}};
+  std::vector<StatusRow> rows = {
+      {"Scheme 1", "/inst/Dat/Scheme01", "V", "Data successfully updated.", "01 second"}};
   std::string error;
   ASSERT_TRUE(WriteResultJson(fs, "/out/r.json", rows, 0, "", error)) << error;
   EXPECT_EQ("someone else's file", fs.Contents("/out/r.json.tmp"));

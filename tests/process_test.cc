@@ -32,8 +32,7 @@ class ProcessTest : public testing::Test {
 TEST_F(ProcessTest, PassesTheArgumentsAsGiven) {
   const std::string out = dir_ + "/out";
   const std::string script =
-      Make("args.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + out + "'\n",
-           0755);
+      Make("args.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + out + "'\n", 0755);
   int64_t pid = 0;
   ASSERT_EQ(ProcessLauncher::Default()->Start(script, {"a", "b c", "", "d\\\"e"}, pid),
             kExecStarted);
@@ -67,8 +66,7 @@ TEST_F(ProcessTest, FailuresAreWinExecCodes) {
     EXPECT_EQ(pid, 0) << c.name;
   }
   int64_t pid = 0;
-  EXPECT_EQ(ProcessLauncher::Default()->Start(dir_, {}, pid), kExecAccessDenied)
-      << "a directory";
+  EXPECT_EQ(ProcessLauncher::Default()->Start(dir_, {}, pid), kExecAccessDenied) << "a directory";
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ TEST(ProgressFormat, ElapsedAndStartTimes) {
     const char* elapsed;
     const char* start;
   } cases[] = {
-      {"00:00:00", "00 seconds", "12:00a"}, {"00:00:01", "01 second", "12:00a"},
-      {"00:00:59", "59 seconds", "12:00a"}, {"00:01:00", "01 min 00 sec", "00:01a"},
+      {"00:00:00", "00 seconds", "12:00a"},    {"00:00:01", "01 second", "12:00a"},
+      {"00:00:59", "59 seconds", "12:00a"},    {"00:01:00", "01 min 00 sec", "00:01a"},
       {"00:03:09", "03 min 09 sec", "00:03a"}, {"01:05:00", "01 hrs 05 min", "01:05a"},
       {"09:05:00", "09 hrs 05 min", "09:05a"}, {"10:00:00", "10 hrs 00 min", "10:00a"},
       {"12:00:00", "12 hrs 00 min", "12:00p"}, {"12:30:00", "12 hrs 30 min", "12:30p"},
@@ -35,8 +35,8 @@ TEST(ProgressFormat, ClockTexts) {
   static const struct {
     long seconds;
     const char* text;
-  } cases[] = {{0, "00:00:00"},      {59, "00:00:59"},      {3661, "01:01:01"},
-               {86399, "23:59:59"},  {360000, "100:00:00"}, {-5, "00:00:00"}};
+  } cases[] = {{0, "00:00:00"},     {59, "00:00:59"},      {3661, "01:01:01"},
+               {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.text, HhMmSs(c.seconds)) << c.seconds;
     if (c.seconds >= 0) {
@@ -50,8 +50,10 @@ TEST(ProgressFormat, ElapsedCountsAcrossMidnight) {
     const char* start;
     const char* end;
     long seconds;
-  } cases[] = {{"23:59:30", "00:00:10", 40}, {"10:00:00", "10:00:00", 0},
-               {"08:00:00", "09:01:02", 3662}, {"00:00:01", "00:00:00", 86399}};
+  } cases[] = {{"23:59:30", "00:00:10", 40},
+               {"10:00:00", "10:00:00", 0},
+               {"08:00:00", "09:01:02", 3662},
+               {"00:00:01", "00:00:00", 86399}};
   for (const auto& c : cases)
     EXPECT_EQ(c.seconds, ElapsedSeconds(c.start, c.end)) << c.start << " " << c.end;
 }
@@ -109,7 +111,9 @@ TEST(Progress, RemainingTimeEstimate) {
     int record;
     const char* text;
   } steps[] = {
-      {100, 1, ""},     {110, 11, ""},    {130, 31, ""},
+      {100, 1, ""},
+      {110, 11, ""},
+      {130, 31, ""},
       {131, 32, "(15 min 38 sec remaining)"},  // 32 records in 31 s, 968 left at 1.0323/s
       {132, 33, "(15 min 37 sec remaining)"},  // counted down in the new window
       {162, 63, "(15 min 36 sec remaining)"},  // the window is 30 s old: still counting

@@ -31,9 +31,14 @@ TEST(EngineSettings, ServerTypeLockingAndHandle) {
   EXPECT_TRUE(AX_AxsLocking(true));
   uint32_t before = AX_SetConnectionHandle(7);
   EXPECT_EQ(AX_SetConnectionHandle(before), 7u);
-  static const struct { const char* code; const char* name; } names[] = {
-      {"L", "Local Database Server"}, {"R", "Remote Database Server"},
-      {"I", "Internet Database Server"}, {"X", "Not Specified"}, {"", "Not Specified"}};
+  static const struct {
+    const char* code;
+    const char* name;
+  } names[] = {{"L", "Local Database Server"},
+               {"R", "Remote Database Server"},
+               {"I", "Internet Database Server"},
+               {"X", "Not Specified"},
+               {"", "Not Specified"}};
   for (const auto& n : names) {
     EXPECT_EQ(ServerTypeName(n.code), n.name) << n.code;
   }
@@ -78,14 +83,16 @@ TEST_F(RebuildTest, Connect) {
   } cases[] = {
       {"", "L", 0, false,
        "Because the System Folder path has not been specified,\na connection cannot be made "
-       "to the Advantage Server.", 0},
+       "to the Advantage Server.",
+       0},
       {"/inst/Dat", "L", 8, true, "", 0},
       {"/inst/Dat", "R", 8, true, "", 8},
       {"/inst/Dat", "R", 0, true, "", 0},
       {"/inst/Dat", "I", 0, false,
        "The following error message was reported when attempting to connect to the the "
        "Advantage Internet Database Server :\n\n5002 Internet connections are not offered by "
-       "this engine; use a local or remote server type.", 0},
+       "this engine; use a local or remote server type.",
+       0},
       {"relative/Dat", "L", 0, false, nullptr, 0},
   };
   for (const auto& c : cases) {
@@ -125,13 +132,17 @@ TEST_F(RebuildTest, CreateTable) {
   EXPECT_FALSE(engine_.AdsCreateTable(kPlain, Path("Junk.adt"), message));
   EXPECT_EQ(message, "The file to create already exists: " + Path("Junk.adt"));
   EXPECT_FALSE(engine_.AdsCreateTable({{"X", "BLOB", 5, 0}}, Path("C.adt"), message));
-  EXPECT_EQ(message, "File creation error: 5010 - The field definitions are not valid. "
-                     "Invalid field definition \"X,BLOB,5,0\". Creating " + Path("C.adt"));
+  EXPECT_EQ(message,
+            "File creation error: 5010 - The field definitions are not valid. "
+            "Invalid field definition \"X,BLOB,5,0\". Creating " +
+                Path("C.adt"));
   EXPECT_FALSE(fs_.Exists(Path("C.adt")));
   engine_.AdsDisconnectConnection();
   EXPECT_FALSE(engine_.AdsCreateTable(kPlain, Path("D.adt"), message));
-  EXPECT_EQ(message, "File creation error: 5004 - There is no connection with this handle. "
-                     "Creating " + Path("D.adt"));
+  EXPECT_EQ(message,
+            "File creation error: 5004 - There is no connection with this handle. "
+            "Creating " +
+                Path("D.adt"));
 }
 
 TEST_F(RebuildTest, CreateOpenAndRenameOpen) {

@@ -32,8 +32,16 @@ std::vector<int> MapByName(Table& from, Table& to) {
   return map;
 }
 
-FieldValue Text(const std::string& t) { FieldValue v; v.SetText(t); return v; }
-FieldValue Num(double n) { FieldValue v; v.SetNumber(n); return v; }
+FieldValue Text(const std::string& t) {
+  FieldValue v;
+  v.SetText(t);
+  return v;
+}
+FieldValue Num(double n) {
+  FieldValue v;
+  v.SetNumber(n);
+  return v;
+}
 
 // Every pairing: same type, a wider and a narrower text, a number into another number type,
 // a memo, fields moved, a field dropped (X) and fields added (New1, New2).
@@ -100,7 +108,8 @@ TEST(RecordCopy, MatchesTheFieldByFieldCopy) {
   ASSERT_TRUE((e = resolved->Close()).ok() && (e = by_field->Close()).ok()) << e.text();
   std::unique_ptr<Table> a, b;
   ASSERT_TRUE((e = Table::Open(fs, "/d/Resolved.adt", false, a)).ok() &&
-              (e = Table::Open(fs, "/d/ByField.adt", false, b)).ok()) << e.text();
+              (e = Table::Open(fs, "/d/ByField.adt", false, b)).ok())
+      << e.text();
   FieldValue x, y;
   for (uint32_t rec = 1; rec <= rows.size(); ++rec) {
     if (rows[rec - 1].refused) continue;  // a refused record is left as far as it got
@@ -110,8 +119,9 @@ TEST(RecordCopy, MatchesTheFieldByFieldCopy) {
       a->FieldGet(p, x);
       b->FieldGet(p, y);
       EXPECT_TRUE(x.kind == y.kind && x.text == y.text && x.number == y.number)
-          << "record " << rec << " field " << a->Fields()[p - 1].name << ": '" << x.text.substr(0, 20)
-          << "' " << x.number << " against '" << y.text.substr(0, 20) << "' " << y.number;
+          << "record " << rec << " field " << a->Fields()[p - 1].name << ": '"
+          << x.text.substr(0, 20) << "' " << x.number << " against '" << y.text.substr(0, 20)
+          << "' " << y.number;
     }
   }
   a->GoTo(1);

@@ -9,10 +9,10 @@
 #include "engine/table.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "status_assert.h"
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/tables/recovery.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace recovery_test {
@@ -41,9 +41,8 @@ const Files& MakeInstallation(const std::string& args, const std::string& root) 
   static std::map<std::string, Files> made;
   auto it = made.find(args + "|" + root);
   if (it != made.end()) return it->second;
-  const std::string dir =
-      ::testing::TempDir() + "tovin_recovery_" + std::to_string(getpid()) + "_" +
-      std::to_string(made.size());
+  const std::string dir = ::testing::TempDir() + "tovin_recovery_" + std::to_string(getpid()) +
+                          "_" + std::to_string(made.size());
   std::system(("rm -rf '" + dir + "'").c_str());
   const std::string cmd = std::string(TOVIN_MKINSTALL) + " " + dir + " " + args + " >/dev/null";
   EXPECT_EQ(0, std::system(cmd.c_str())) << cmd;
@@ -58,8 +57,7 @@ void Load(MemFileSystem& fs, const Files& files) {
   for (const auto& kv : files) {
     if (!kv.first.empty() && kv.first.back() == '/')
       fs.AddDir(kv.first.substr(0, kv.first.size() - 1));
-    else
-      fs.AddFile(kv.first, kv.second);
+    else fs.AddFile(kv.first, kv.second);
   }
 }
 
@@ -71,8 +69,7 @@ std::string DataFolder(int n) {
   return std::string(kRoot) + "/Dat/" + buf;
 }
 
-bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes,
-               std::string& failure) {
+bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes, std::string& failure) {
   TableEngine engine(fs);
   std::string m;
   if (!engine.AdsConnectToServer(kRoot, "L", 0, m)) return failure = m, false;

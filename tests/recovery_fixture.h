@@ -26,8 +26,7 @@ std::string DataFolder(int n);  // "Scheme01" ...
 // The table passes of a whole update run over fs: recovery and the version table in the
 // system folder, then recovery and the twelve table steps in each data folder. Each
 // folder's recovery notes are added to notes; the first failure's message to failure.
-bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes,
-               std::string& failure);
+bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes, std::string& failure);
 
 // Every file of the folder by name; tables as their fields and every value of every record,
 // other files as their bytes.

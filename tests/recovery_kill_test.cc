@@ -77,8 +77,8 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
                      " --folders 1 --records 20 --seed 5 > /dev/null"));
   // The registry names the data path: each copy gets its own.
   auto copy = [&](const std::string& to) {
-    ASSERT_EQ(0, Shell("rm -rf " + to + " && cp -a " + base + " " + to + " && sed -i \"s|" +
-                       base + "|" + to + "|\" " + to + "/registry.reg"));
+    ASSERT_EQ(0, Shell("rm -rf " + to + " && cp -a " + base + " " + to + " && sed -i \"s|" + base +
+                       "|" + to + "|\" " + to + "/registry.reg"));
   };
   copy(ref);
   ASSERT_EQ(0, Update(ref, ""));
@@ -109,8 +109,8 @@ TEST(RecoveryKillTest, KilledRunsEndLikeAnUninterruptedRunAfterARerun) {
       }
     }
   }
-  std::printf("kill points tried: %d (every %d of each call), each recovered by the rerun\n",
-              tried, stride);
+  std::printf("kill points tried: %d (every %d of each call), each recovered by the rerun\n", tried,
+              stride);
   EXPECT_GT(tried, 10);
   Shell("rm -rf " + base + " " + ref + " " + work);
 }

@@ -10,11 +10,11 @@
 #include "engine/table.h"
 #include "recovery_fixture.h"
 #include "shared/paths.h"
+#include "status_assert.h"
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/tables/dbserver.h"
 #include "update/tables/recovery.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -28,7 +28,8 @@ Dump DumpAll(MemFileSystem& fs, int folders) {
   Dump all;
   for (const auto& kv : DumpFolder(fs, SystemFolder())) all["System/" + kv.first] = kv.second;
   for (int f = 1; f <= folders; ++f)
-    for (const auto& kv : DumpFolder(fs, DataFolder(f))) all[DataFolder(f) + "/" + kv.first] = kv.second;
+    for (const auto& kv : DumpFolder(fs, DataFolder(f)))
+      all[DataFolder(f) + "/" + kv.first] = kv.second;
   return all;
 }
 
@@ -98,13 +99,22 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
   const Case kCases[] = {
       {"new table half made", "create", {}, true},
       {"table moved, memo not yet", "copy", {"Family.adt>ZzTmpOld.adt"}, true},
-      {"table and memo moved", "copy", {"Family.adt>ZzTmpOld.adt", "Family.adm>ZzTmpOld.adm"}, true},
+      {"table and memo moved",
+       "copy",
+       {"Family.adt>ZzTmpOld.adt", "Family.adm>ZzTmpOld.adm"},
+       true},
       {"old program: table moved, memo not", nullptr, {"Family.adt>ZzTmpOld.adt"}, true},
-      {"old program: both moved", nullptr,
-       {"Family.adt>ZzTmpOld.adt", "Family.adm>ZzTmpOld.adm"}, true},
+      {"old program: both moved",
+       nullptr,
+       {"Family.adt>ZzTmpOld.adt", "Family.adm>ZzTmpOld.adm"},
+       true},
       {"old program: left only the new table", nullptr, {}, true},
-      {"creation: memo moved ahead, table not", "create", {"ZzTmpNew.adm>Email.adm"}, true,
-       "Email.adt", true},
+      {"creation: memo moved ahead, table not",
+       "create",
+       {"ZzTmpNew.adm>Email.adm"},
+       true,
+       "Email.adt",
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +126,8 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
       TableEngine engine(fs);
       ASSERT_TRUE(engine.AdsConnectToServer(kRoot, "L", 0, m)) << m;
       ASSERT_TRUE(engine.AdsCreateTable({{"Fa_Code", "CHARACTER", 5, 0}, {"Fa_Note", "MEMO", 9, 0}},
-                                        P("ZzTmpNew.adt"), m)) << m;
+                                        P("ZzTmpNew.adt"), m))
+          << m;
     }
     if (c.intent) {
       PassIntent in;
@@ -251,7 +262,8 @@ TEST(RecoveryTest, ARecordThatCannotBeTrustedChangesNothing) {
     TableEngine engine(fs);
     ASSERT_TRUE(engine.AdsConnectToServer(kRoot, "L", 0, m)) << m;
     ASSERT_TRUE(engine.AdsCreateTable({{"Fa_Code", "CHARACTER", 5, 0}, {"Fa_Note", "MEMO", 9, 0}},
-                                      d + "/ZzTmpNew.adt", m)) << m;
+                                      d + "/ZzTmpNew.adt", m))
+        << m;
     engine.AdsDisconnectConnection();
     ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adt", d + "/ZzTmpOld.adt")));
     ASSERT_TRUE(Ok(fs.Rename(d + "/Family.adm", d + "/ZzTmpOld.adm")));
@@ -309,9 +321,7 @@ struct FolderRun {
     std::vector<std::string> notes;
     return RunUpdate(fs, folders, notes, message);
   }
-  bool NoTemporaries(const std::string& d) {
-    return fs.List(d, "ZzTmp*", ListOptions()).empty();
-  }
+  bool NoTemporaries(const std::string& d) { return fs.List(d, "ZzTmp*", ListOptions()).empty(); }
 };
 
 // A table another program holds, a damaged, a newer-format and a memo-less table: the folder
@@ -338,9 +348,7 @@ TEST(RecoveryTest, UnusableTablesFailTheFolderUnderTheirOwnName) {
          fs.AddFile(p, c);
        }},
       {"memo file missing", "Address.adt", "memo file",
-       [](MemFileSystem& fs, const std::string& p) {
-         (void)fs.Erase(MemoFileName(p));
-       }},
+       [](MemFileSystem& fs, const std::string& p) { (void)fs.Erase(MemoFileName(p)); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +372,8 @@ TEST(RecoveryTest, UnusableTablesFailTheFolderUnderTheirOwnName) {
   ASSERT_TRUE(other.IsOpen());
   EXPECT_FALSE(r.Run());
   EXPECT_EQ(0u, r.message.find("(Family File Update) Unable to obtain exclusive access to the "
-                               "file " + KW_FullPath(d, "Family.adt") + ": "))
+                               "file " +
+                               KW_FullPath(d, "Family.adt") + ": "))
       << r.message;
   EXPECT_NE(std::string::npos, r.message.find("in use by another program")) << r.message;
   EXPECT_TRUE(r.NoTemporaries(d));
@@ -397,8 +406,9 @@ TEST(RecoveryTest, CreatedTableWithoutItsMemoIsReported) {
   ASSERT_TRUE(r.Run());
   ASSERT_TRUE(Ok(r.fs.Erase(KW_FullPath(d, "Email.adm"))));
   EXPECT_FALSE(r.Run());
-  EXPECT_EQ(0u, r.message.find("(Email File Update) Unable to obtain exclusive access to the file " +
-                               KW_FullPath(d, "Email.adt")))
+  EXPECT_EQ(0u,
+            r.message.find("(Email File Update) Unable to obtain exclusive access to the file " +
+                           KW_FullPath(d, "Email.adt")))
       << r.message;
   EXPECT_NE(std::string::npos, r.message.find("memo file")) << r.message;
 }

@@ -78,10 +78,14 @@ TEST_F(RegistryTest, HKeyAcceptsOnlyTheUsualRoots) {
   static const struct {
     uint32_t root, stored;
   } cases[] = {
-      {HKEY_CLASSES_ROOT_, HKEY_CLASSES_ROOT_},     {HKEY_CURRENT_USER_, HKEY_CURRENT_USER_},
-      {HKEY_USERS_, HKEY_USERS_},                   {HKEY_CURRENT_CONFIG_, HKEY_CURRENT_CONFIG_},
-      {HKEY_DYN_DATA_, HKEY_DYN_DATA_},             {HKEY_PERFORMANCE_DATA_, HKEY_LOCAL_MACHINE_},
-      {0, HKEY_LOCAL_MACHINE_},                     {0x80000007u, HKEY_LOCAL_MACHINE_},
+      {HKEY_CLASSES_ROOT_, HKEY_CLASSES_ROOT_},
+      {HKEY_CURRENT_USER_, HKEY_CURRENT_USER_},
+      {HKEY_USERS_, HKEY_USERS_},
+      {HKEY_CURRENT_CONFIG_, HKEY_CURRENT_CONFIG_},
+      {HKEY_DYN_DATA_, HKEY_DYN_DATA_},
+      {HKEY_PERFORMANCE_DATA_, HKEY_LOCAL_MACHINE_},
+      {0, HKEY_LOCAL_MACHINE_},
+      {0x80000007u, HKEY_LOCAL_MACHINE_},
   };
   for (const auto& c : cases) {
     Class_Registry r(&store);
@@ -222,8 +226,8 @@ TEST_F(RegistryTest, DataFolderMissingReason) {
   const std::string in_key = "/etc/tovin/registry.reg: the value \"DataPath\" in " + key;
   const struct {
     const char* label;
-    const char* file;     // nullptr: none, else the file's content
-    uint32_t type;        // of "DataPath" under Folders; 0: no value
+    const char* file;  // nullptr: none, else the file's content
+    uint32_t type;     // of "DataPath" under Folders; 0: no value
     const char* data;
     std::string why;
   } cases[] = {
@@ -231,14 +235,16 @@ TEST_F(RegistryTest, DataFolderMissingReason) {
       {"garbage", "x\r\n", 0, "", "/etc/tovin/registry.reg: line 1 is not a registry file header"},
       {"no key", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n", 0, "",
        "/etc/tovin/registry.reg: no key " + key},
-      {"no value", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n",
-       0, "", "/etc/tovin/registry.reg: no value \"DataPath\" in " + key},
+      {"no value",
+       "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n", 0, "",
+       "/etc/tovin/registry.reg: no value \"DataPath\" in " + key},
       {"a number", "REGEDIT4\r\n", REG_DWORD_, "1234", in_key + " is not a string"},
       {"blank", "REGEDIT4\r\n", REG_SZ_, "   ", in_key + " is blank"},
       {"set", "REGEDIT4\r\n", REG_SZ_, "/srv", ""},
       {"set in a damaged file",
        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
-       "\"DataPath\"=\"/srv\"\r\nbad\r\n", 0, "", ""},
+       "\"DataPath\"=\"/srv\"\r\nbad\r\n",
+       0, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

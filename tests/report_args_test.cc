@@ -45,7 +45,8 @@ TEST(ReportArgsTest, DefaultsForMissingAndWronglyTypedArguments) {
       {"KTRP_FmtDowAbbrPlusDate", {T("20130705"), F(-1)}, ""},
       {"KTRP_FmtDowAbbrPlusDate", {T("20130705"), F(4294967297.0)}, ""},
       {"KTRP_FmtDowAbbrPlusDate", {T("20130705"), F(std::nan(""))}, ""},
-      {"KTRP_FmtProcessingPeriod", {D(-7), D(std::numeric_limits<int32_t>::max()), F(1e9)},
+      {"KTRP_FmtProcessingPeriod",
+       {D(-7), D(std::numeric_limits<int32_t>::max()), F(1e9)},
        "  /  /      to    /  /      (*** weeks)"},
   });
 }

@@ -33,10 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = size - pos < 8 ? size - pos : 8;
     std::memcpy(raw, data + pos, n);
     switch (v.kind) {
-      case TOVIN_RV_FLOAT: std::memcpy(&v.as.number, raw, 8); pos += n; break;
+      case TOVIN_RV_FLOAT:
+        std::memcpy(&v.as.number, raw, 8);
+        pos += n;
+        break;
       case TOVIN_RV_INTEGER:
       case TOVIN_RV_DATE:
-      case TOVIN_RV_LOGICAL: std::memcpy(&v.as.integer, raw, 4); pos += n < 4 ? n : 4; break;
+      case TOVIN_RV_LOGICAL:
+        std::memcpy(&v.as.integer, raw, 4);
+        pos += n < 4 ? n : 4;
+        break;
       case TOVIN_RV_TEXT: {
         size_t len = pos < size ? data[pos++] : 0;
         if (len > size - pos) len = size - pos;
@@ -46,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         v.count = static_cast<int32_t>(len);
         break;
       }
-      default: break;  // nil, arrays and unknown kinds carry nothing readable
+      default:
+        break;  // nil, arrays and unknown kinds carry nothing readable
     }
   }
   ReportValue r = fn(argc, argv.empty() ? nullptr : argv.data());

@@ -1,5 +1,6 @@
 // Test helper: the report library loaded at run time (dlopen, LoadLibrary) and called by
-// name, as the report designer calls it. Values come back copied, since the library keeps only the last one.
+// name, as the report designer calls it. Values come back copied, since the library keeps only the
+// last one.
 #pragma once
 
 #include <memory>
@@ -89,17 +90,28 @@ inline Out Call(const char* name, std::vector<ReportValue> args) {
   ReportValue r = fn(static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
   out.kind = r.kind;
   switch (r.kind) {
-    case TOVIN_RV_TEXT: out.text.assign(r.as.text, static_cast<size_t>(r.count)); break;
-    case TOVIN_RV_FLOAT: out.number = r.as.number; break;
-    case TOVIN_RV_INTEGER: out.whole = r.as.integer; break;
-    case TOVIN_RV_DATE: out.whole = r.as.date; break;
-    case TOVIN_RV_LOGICAL: out.whole = r.as.logical; break;
+    case TOVIN_RV_TEXT:
+      out.text.assign(r.as.text, static_cast<size_t>(r.count));
+      break;
+    case TOVIN_RV_FLOAT:
+      out.number = r.as.number;
+      break;
+    case TOVIN_RV_INTEGER:
+      out.whole = r.as.integer;
+      break;
+    case TOVIN_RV_DATE:
+      out.whole = r.as.date;
+      break;
+    case TOVIN_RV_LOGICAL:
+      out.whole = r.as.logical;
+      break;
     case TOVIN_RV_ARRAY:
       for (int32_t i = 0; i < r.count; ++i) {
         out.items.emplace_back(r.as.items[i].as.text, static_cast<size_t>(r.as.items[i].count));
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return out;
 }

@@ -49,8 +49,8 @@ static const struct {
 // Sizes, ends, the type vocabulary and unique names, for every structure.
 TEST(SchemaTest, EveryStructureIsWellFormed) {
   static const std::set<std::string> kTwoDecimals = {
-      "Sy_MaxEligHrs", "Fe_AdmRndFee",  "Fe_AdmMaxFee",  "Ts_StdHrsMon", "Ts_StdHrsTue",
-      "Ts_StdHrsWed",  "Ts_StdHrsThu",  "Ts_StdHrsFri",  "Ts_StdHrsTot", "Ts_NonStdHrsTot"};
+      "Sy_MaxEligHrs", "Fe_AdmRndFee", "Fe_AdmMaxFee", "Ts_StdHrsMon", "Ts_StdHrsTue",
+      "Ts_StdHrsWed",  "Ts_StdHrsThu", "Ts_StdHrsFri", "Ts_StdHrsTot", "Ts_NonStdHrsTot"};
   for (const auto& c : kStructures) {
     SCOPED_TRACE(c.label);
     StructureArray s = c.make();

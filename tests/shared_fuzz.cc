@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tovin::FormatSettings settings;
   settings.date_format = b.empty() ? "DD/MM/YYYY" : b;
   tovin::Date date = tovin::TextToDate(a, settings);
-  if (!date.empty() && tovin::TextToDate(tovin::DateToText(date), tovin::FormatSettings()) != date) {
+  if (!date.empty() &&
+      tovin::TextToDate(tovin::DateToText(date), tovin::FormatSettings()) != date) {
     std::abort();
   }
   tovin::KW_StoD(a);

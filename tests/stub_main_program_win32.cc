@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = cls.c_str();
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 300,
-                             200, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND w = CreateWindowExA(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
+                             nullptr, nullptr, wc.hInstance, nullptr);
     ShowWindow(w, SW_SHOWNOACTIVATE);
     UpdateWindow(w);
     Record("window");

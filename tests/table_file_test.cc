@@ -11,17 +11,18 @@
 
 #include <cstdlib>
 
+#include "both_fs_fixture.h"
 #include "engine/errors.h"
 #include "platform/memfs.h"
-#include "both_fs_fixture.h"
 #include "status_assert.h"
 
 namespace tovin {
 namespace engine {
 namespace {
 
-const char kDefs[] = "Name,CHARACTER,10,0;Amt,DOUBLE,8,2;Cnt,INTEGER,4,0;Small,SHORTINT,2,0;"
-                     "Note,MEMO,9,0";
+const char kDefs[] =
+    "Name,CHARACTER,10,0;Amt,DOUBLE,8,2;Cnt,INTEGER,4,0;Small,SHORTINT,2,0;"
+    "Note,MEMO,9,0";
 
 std::vector<FieldDesc> Fields(const std::string& text) {
   std::vector<FieldDesc> fields;
@@ -30,8 +31,16 @@ std::vector<FieldDesc> Fields(const std::string& text) {
   return fields;
 }
 
-FieldValue Text(const std::string& t) { FieldValue v; v.SetText(t); return v; }
-FieldValue Num(double n) { FieldValue v; v.SetNumber(n); return v; }
+FieldValue Text(const std::string& t) {
+  FieldValue v;
+  v.SetText(t);
+  return v;
+}
+FieldValue Num(double n) {
+  FieldValue v;
+  v.SetNumber(n);
+  return v;
+}
 
 std::unique_ptr<Table> OpenOk(FileSystem& fs, const std::string& path, bool exclusive = true) {
   std::unique_ptr<Table> t;
@@ -558,7 +567,8 @@ TEST(Durability, FullDiskDuringAnAppendRun) {
     }
     EXPECT_FALSE((e = t->Commit()).ok());
     EXPECT_EQ(ErrorKind::kNoSpace, e.kind()) << e.text();
-    EXPECT_NE(std::string::npos, e.text().find("There is not enough space on the disk.")) << e.text();
+    EXPECT_NE(std::string::npos, e.text().find("There is not enough space on the disk."))
+        << e.text();
   }
   auto t = OpenOk(fs, "/d/T.adt");
   Check(*t, 5);
@@ -677,7 +687,6 @@ TEST(Durability, FailedWriteIsReported) {
   EXPECT_EQ(create.code(), kErrCreate);
   EXPECT_FALSE(fs.Exists("/d/U.adt")) << "a failed creation leaves nothing behind";
 }
-
 
 #ifndef _WIN32  // processes by fork
 // Real processes killed at random moments of an append run and its commit: the table

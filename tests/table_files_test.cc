@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
+#include "both_fs_fixture.h"
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "platform/memfs.h"
-#include "both_fs_fixture.h"
 #include "status_assert.h"
 
 namespace tovin {
@@ -27,8 +27,8 @@ std::vector<FieldDesc> Fields(const std::string& text) {
 void MakeTable(FileSystem& fs, const std::string& path, const std::string& tag, int n,
                bool memo = true) {
   Status e;
-  ASSERT_TRUE(Ok(Table::Create(fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0"
-                                                  : "Name,CHARACTER,8,0"))));
+  ASSERT_TRUE(Ok(Table::Create(
+      fs, path, Fields(memo ? "Name,CHARACTER,8,0;Note,MEMO,9,0" : "Name,CHARACTER,8,0"))));
   std::unique_ptr<Table> t;
   ASSERT_TRUE(Ok(Table::Open(fs, path, true, t)));
   for (int i = 1; i <= n; ++i) {
@@ -78,11 +78,15 @@ TEST(MemoPathOf, OnlyTheLastComponentHasAnExtension) {
     const char* table;
     const char* memo;
   } cases[] = {
-      {"/d/Family.adt", "/d/Family.adm"}, {"Family", "Family.adm"},
-      {"d/My.Data/T", "d/My.Data/T.adm"}, {"d/My.Data/T.adt", "d/My.Data/T.adm"},
-      {"a.b.c", "a.b.adm"},               {"/d/FAMILY.ADT", "/d/FAMILY.adm"},
+      {"/d/Family.adt", "/d/Family.adm"},
+      {"Family", "Family.adm"},
+      {"d/My.Data/T", "d/My.Data/T.adm"},
+      {"d/My.Data/T.adt", "d/My.Data/T.adm"},
+      {"a.b.c", "a.b.adm"},
+      {"/d/FAMILY.ADT", "/d/FAMILY.adm"},
 #ifdef _WIN32  // the native separator and drive letters
-      {"C:\\My.Data\\T", "C:\\My.Data\\T.adm"}, {"C:T", "C:T.adm"},
+      {"C:\\My.Data\\T", "C:\\My.Data\\T.adm"},
+      {"C:T", "C:T.adm"},
       {"\\\\srv\\sh.are\\Dat\\Tran.ADT", "\\\\srv\\sh.are\\Dat\\Tran.adm"},
 #endif
   };
@@ -299,14 +303,26 @@ TEST(FinishTableMove, FinishesFromEitherHalfAndNeverMovesOverAFile) {
     const char* names;  // the folder afterwards
   } cases[] = {
       {"whole unit", {}, "O.adt", true, true, "O.adm O.adt X.adm X.adt "},
-      {"table file went first", {{"T.adt", "O.adt"}}, "O.adt", true, true,
+      {"table file went first",
+       {{"T.adt", "O.adt"}},
+       "O.adt",
+       true,
+       true,
        "O.adm O.adt X.adm X.adt "},
       {"memo went first", {{"T.adm", "O.adm"}}, "O.adt", true, true, "O.adm O.adt X.adm X.adt "},
-      {"all moved already", {{"T.adt", "O.adt"}, {"T.adm", "O.adm"}}, "O.adt", true, false,
+      {"all moved already",
+       {{"T.adt", "O.adt"}, {"T.adm", "O.adm"}},
+       "O.adt",
+       true,
+       false,
        "O.adm O.adt X.adm X.adt "},
       {"a table in the way", {}, "X.adt", false, false, "T.adm T.adt X.adm X.adt "},
-      {"a memo in the way of the rest", {{"T.adt", "O.adt"}, {"X.adm", "O.adm"}}, "O.adt", false,
-       false, "O.adm O.adt T.adm X.adt "},
+      {"a memo in the way of the rest",
+       {{"T.adt", "O.adt"}, {"X.adm", "O.adm"}},
+       "O.adt",
+       false,
+       false,
+       "O.adm O.adt T.adm X.adt "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -410,7 +426,8 @@ TEST(Create, EveryCrashPointLeavesNoTableWithoutItsMemo) {
     fs.AddDir("/d");
     fs.CrashAtOp(at);
     Status e;
-    EXPECT_EQ(at > points, (e = Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))).ok());
+    EXPECT_EQ(at > points,
+              (e = Table::Create(fs, "/d/E.adt", Fields("A,CHARACTER,4,0;N,MEMO,9,0"))).ok());
     fs.Restart();
     if (fs.FileExists("/d/E.adt")) {
       EXPECT_EQ("count 0", TagOf(fs, "/d/E.adt", 1));  // opens: an empty table
@@ -433,8 +450,8 @@ TEST(Create, WithoutDurabilityTheFirstCommitMakesBothFilesWhole) {
     fs.AddDir("/d");
     ASSERT_TRUE(Ok(fs.SyncDir("/d")));
     Status e;
-    ASSERT_TRUE(Ok(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"),
-                              false)));
+    ASSERT_TRUE(
+        Ok(Table::Create(fs, "/d/N.adt", Fields("Name,CHARACTER,8,0;Note,MEMO,9,0"), false)));
     std::unique_ptr<MemFileSystem> crashed = fs.DurableClone();
     EXPECT_EQ("", Names(*crashed));  // nothing of it was synced
 

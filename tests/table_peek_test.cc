@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "both_fs_fixture.h"
 #include "engine/errors.h"
 #include "platform/memfs.h"
-#include "both_fs_fixture.h"
 #include "status_assert.h"
 
 namespace tovin {
@@ -30,7 +30,11 @@ std::vector<FieldDesc> Fields(const std::string& text) {
   return fields;
 }
 
-FieldValue Text(const std::string& t) { FieldValue v; v.SetText(t); return v; }
+FieldValue Text(const std::string& t) {
+  FieldValue v;
+  v.SetText(t);
+  return v;
+}
 
 std::string Padded(const std::string& text, size_t width) {
   return text + std::string(width - text.size(), ' ');
@@ -106,7 +110,8 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
   for (size_t r = 0; r < 3; ++r) {
     const std::string n = std::to_string(r + 1);
     EXPECT_EQ((std::vector<std::string>{Padded("R" + n, 10), "", "", Padded("C" + n, 3), ""}),
-              rows[r]) << "DOUBLE, MEMO and unknown names read empty";
+              rows[r])
+        << "DOUBLE, MEMO and unknown names read empty";
   }
   for (size_t max : {size_t(0), size_t(1), size_t(2)}) {
     ASSERT_TRUE(Ok(PeekTexts(*fs_, path, {"Name"}, max, rows)));

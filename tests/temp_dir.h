@@ -25,9 +25,9 @@ inline std::string MakeTempDir(const std::string& prefix) {
   if (n == 0 || n > MAX_PATH) return std::string();
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string dir = std::string(temp, n) + prefix + std::to_string(::GetCurrentProcessId()) +
-                            "-" + std::to_string(::GetTickCount()) + "-" +
-                            std::to_string(++counter);
+    const std::string dir = std::string(temp, n) + prefix +
+                            std::to_string(::GetCurrentProcessId()) + "-" +
+                            std::to_string(::GetTickCount()) + "-" + std::to_string(++counter);
     if (::CreateDirectoryA(dir.c_str(), nullptr)) return dir;
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -43,10 +43,8 @@ inline void RemoveTree(const std::string& dir) {
       if (name == "." || name == "..") continue;
       const std::string path = dir + "\\" + name;
       ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        ::DeleteFileA(path.c_str());
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+      else ::DeleteFileA(path.c_str());
     } while (::FindNextFileA(find, &found));
     ::FindClose(find);
   }

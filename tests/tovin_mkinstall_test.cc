@@ -109,7 +109,8 @@ TEST_F(MkinstallTest, FailureNamesPathAndCauseAndLeavesNothingBehind) {
   // Only DIR is made, not its parents: the missing one is named.
   EXPECT_EQ(Run(dir_ + "/no/inst"), 1);
   EXPECT_NE(err_.find(dir_ + "/no/inst: the folder it goes in, " + dir_ + "/no, does not exist"),
-            std::string::npos) << err_;
+            std::string::npos)
+      << err_;
   EXPECT_FALSE(Exists(dir_ + "/no"));
 }
 

@@ -36,8 +36,8 @@ class ToolTest : public ::testing::Test {
   // Runs the tool with args (already quoted) and input on stdin; returns the exit code.
   int Run(const std::string& args, const std::string& input = "") {
     std::ofstream(dir_ + "/in") << input;
-    std::string cmd = tool_ + " " + args + " < " + dir_ + "/in > " + dir_ + "/out 2> " + dir_ +
-                      "/err";
+    std::string cmd =
+        tool_ + " " + args + " < " + dir_ + "/in > " + dir_ + "/out 2> " + dir_ + "/err";
     int status = system(cmd.c_str());
     out_ = Slurp(dir_ + "/out");
     err_ = Slurp(dir_ + "/err");
@@ -48,18 +48,23 @@ class ToolTest : public ::testing::Test {
 };
 
 TEST_F(ToolTest, CreateAppendDump) {
-  ASSERT_EQ(Run("create " + table_ + " 'Name,CHARACTER,6,0;Amt,DOUBLE,8,2;N,INTEGER,4,0;"
-                "S,SHORTINT,2,0;Note,MEMO,9,0'"), 0) << err_;
+  ASSERT_EQ(Run("create " + table_ +
+                " 'Name,CHARACTER,6,0;Amt,DOUBLE,8,2;N,INTEGER,4,0;"
+                "S,SHORTINT,2,0;Note,MEMO,9,0'"),
+            0)
+      << err_;
   ASSERT_EQ(Run("info --json " + table_), 0) << err_;
-  EXPECT_EQ(out_, "{\"fields\":[[\"Name\",\"CHARACTER\",6,0],[\"Amt\",\"DOUBLE\",8,2],"
-                  "[\"N\",\"INTEGER\",4,0],[\"S\",\"SHORTINT\",2,0],[\"Note\",\"MEMO\",9,0]],"
-                  "\"records\":0}\n");
+  EXPECT_EQ(out_,
+            "{\"fields\":[[\"Name\",\"CHARACTER\",6,0],[\"Amt\",\"DOUBLE\",8,2],"
+            "[\"N\",\"INTEGER\",4,0],[\"S\",\"SHORTINT\",2,0],[\"Note\",\"MEMO\",9,0]],"
+            "\"records\":0}\n");
   ASSERT_EQ(Run("append " + table_,
                 "{\"name\":\"a\\\"b\",\"AMT\":12.25,\"n\":-7,\"s\":3,\"note\":\"line1\\nline2\"}\n"
                 "\n"
                 "{\"Name\":\"caf\u00e9\", \"Amt\": 0.1}\n"
                 "{\"Note\": null}\n"),
-            0) << err_;
+            0)
+      << err_;
   ASSERT_EQ(Run("dump " + table_), 0) << err_;
   EXPECT_EQ(out_,
             "{\"Name\":\"a\\\"b   \",\"Amt\":12.25,\"N\":-7,\"S\":3,\"Note\":\"line1\\nline2\"}\n"
@@ -67,8 +72,10 @@ TEST_F(ToolTest, CreateAppendDump) {
             "{\"Name\":\"      \",\"Amt\":0,\"N\":0,\"S\":0,\"Note\":\"\"}\n");
   // What dump writes, append reads back the same.
   std::string dumped = out_;
-  ASSERT_EQ(Run("create " + dir_ + "/U.adt 'Name,CHARACTER,6,0;Amt,DOUBLE,8,2;N,INTEGER,4,0;"
-                "S,SHORTINT,2,0;Note,MEMO,9,0'"), 0);
+  ASSERT_EQ(Run("create " + dir_ +
+                "/U.adt 'Name,CHARACTER,6,0;Amt,DOUBLE,8,2;N,INTEGER,4,0;"
+                "S,SHORTINT,2,0;Note,MEMO,9,0'"),
+            0);
   ASSERT_EQ(Run("append " + dir_ + "/U.adt", dumped), 0) << err_;
   ASSERT_EQ(Run("dump " + dir_ + "/U.adt"), 0);
   EXPECT_EQ(out_, dumped);
@@ -87,7 +94,8 @@ TEST_F(ToolTest, BadInputNamesLineAndFieldAndAppendsNothing) {
       {"{\"N\":1.5}", "line 2, field \"N\""},
       {"{\"N\":\"1\"}", "line 2, field \"N\": the text"},
       {"{\"N\":true}", "line 2, field \"N\": only strings, numbers and null"},
-      {"{\"Name\":\"\u4e2d\"}", "line 2, field \"Name\": the character U+4E2D has no single-byte form"},
+      {"{\"Name\":\"\u4e2d\"}",
+       "line 2, field \"Name\": the character U+4E2D has no single-byte form"},
       {"{\"Name\":\"x\"", "line 2: not JSON at column 12: syntax error"},
       {"[1]", "line 2: expected a JSON object"},
       {"{\"N\":1e999}", "line 2, field \"N\": the number 1e999 is too large"},
@@ -115,10 +123,16 @@ TEST_F(ToolTest, NumbersInTheirShortestForm) {
   static const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"100", "100"},         {"330", "330"},   {"2.675", "2.675"},
-               {"0.1", "0.1"},         {"-7.50", "-7.5"}, {"1e20", "1e+20"},
-               {"123456789012", "123456789012"}, {"1E-7", "1e-07"},
-               {"3.3e2", "330"},       {"0.30000000000000004", "0.30000000000000004"}};
+  } cases[] = {{"100", "100"},
+               {"330", "330"},
+               {"2.675", "2.675"},
+               {"0.1", "0.1"},
+               {"-7.50", "-7.5"},
+               {"1e20", "1e+20"},
+               {"123456789012", "123456789012"},
+               {"1E-7", "1e-07"},
+               {"3.3e2", "330"},
+               {"0.30000000000000004", "0.30000000000000004"}};
   std::string in, want;
   for (const auto& c : cases) {
     in += std::string("{\"Amt\":") + c.in + "}\n";
@@ -146,7 +160,8 @@ TEST_F(ToolTest, CommandLine) {
       {"", 2, "", "tovin-table: a command is needed\nTry 'tovin-table --help'"},
       {"frobnicate", 2, "", "unknown command 'frobnicate'"},
       {"--version", 2, "", "tovin-table: unknown option '--version'"},
-      {"info --jsn T.adt", 2, "", "tovin-table info: unknown option '--jsn'\nTry 'tovin-table info --help'"},
+      {"info --jsn T.adt", 2, "",
+       "tovin-table info: unknown option '--jsn'\nTry 'tovin-table info --help'"},
       {"info --json=1 T.adt", 2, "", "option '--json' takes no value"},
       {"dump", 2, "", "tovin-table dump: expected TABLE"},
       {"dump a.adt b.adt", 2, "", "tovin-table dump: unexpected operand 'b.adt'"},

@@ -93,8 +93,8 @@ struct Install {
       EXPECT_EQ(0, std::system(("mkdir -p '" + parent + "'").c_str()));
     }
     const std::string command = std::string(TOVIN_MKINSTALL) + " " + dir + " --folders " +
-                                std::to_string(folders) + " --records " +
-                                std::to_string(records) + " --seed 7 > /dev/null";
+                                std::to_string(folders) + " --records " + std::to_string(records) +
+                                " --seed 7 > /dev/null";
     EXPECT_EQ(0, std::system(command.c_str()));
   }
   ~Install() { std::system(("rm -rf '" + top + "'").c_str()); }
@@ -115,7 +115,8 @@ TEST(TovinUpdCli, CommandLines) {
       {"--bogus", 2, "", "TovinUpd: unknown option '--bogus'"},
       {"-x", 2, "", "unknown option '-x'"},
       {"--result-json", 2, "", "option '--result-json' needs a value"},
-      {"--result-json /no/such/folder/r.json AUTO", 2, "", "the folder of '/no/such/folder/r.json'"},
+      {"--result-json /no/such/folder/r.json AUTO", 2, "",
+       "the folder of '/no/such/folder/r.json'"},
       {"--json", 2, "", "--json goes with --info or --check"},
       {"--info --check", 2, "", "cannot be given together"},
       {"--console --gui", 2, "", "choose one of --console and --gui"},
@@ -137,10 +138,8 @@ TEST(TovinUpdCli, CommandLines) {
     Result r = Upd("", c.args, "q\n");
     EXPECT_EQ(c.code, r.code) << r.out << r.err;
     EXPECT_TRUE(Has(r.out, c.out)) << r.out;
-    if (*c.err)
-      EXPECT_TRUE(Has(r.err, c.err)) << r.err;
-    else
-      EXPECT_EQ("", r.err);
+    if (*c.err) EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+    else EXPECT_EQ("", r.err);
   }
 }
 
@@ -163,8 +162,8 @@ TEST(TovinUpdCli, TheWindowIsASeparateProgram) {
   {
     Install inst(1, 300);
     const std::string result = inst.dir + "/result.json";
-    const Result run = Upd(inst.Registry(), "--result-json " + result + " AUTO", "", TOVIN_UPD,
-                           kNoDisplay);
+    const Result run =
+        Upd(inst.Registry(), "--result-json " + result + " AUTO", "", TOVIN_UPD, kNoDisplay);
     EXPECT_EQ(0, run.code) << run.out << run.err;
     EXPECT_EQ("", run.err);
     EXPECT_TRUE(Has(run.out, "Kelvora Tovin (CCMS) Data Update\n")) << run.out;
@@ -175,10 +174,11 @@ TEST(TovinUpdCli, TheWindowIsASeparateProgram) {
 
   // TovinUpd alone in a folder.
   const std::string alone = ::testing::TempDir() + "tovinupd_alone_" + std::to_string(::getpid());
-  ASSERT_EQ(0, std::system(("mkdir -p '" + alone + "' && cp " TOVIN_UPD " '" + alone + "/'").c_str()));
+  ASSERT_EQ(0,
+            std::system(("mkdir -p '" + alone + "' && cp " TOVIN_UPD " '" + alone + "/'").c_str()));
   const std::string program = alone + "/TovinUpd";
-  const std::string missing = "the window program is missing (looked for " + alone +
-                              "/TovinUpdWindow and " + alone + "/";
+  const std::string missing =
+      "the window program is missing (looked for " + alone + "/TovinUpdWindow and " + alone + "/";
   static const struct {
     const char* args;
     const char* display;  // "" : unset
@@ -220,8 +220,11 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   // Counted as the run walks the folder table: the deleted record apart.
   EXPECT_TRUE(Has(info.out, "Folders:        2 data folders to update (of 3 records: 1 deleted)\n"))
       << info.out;
-  EXPECT_TRUE(Has(info.out, "\nDeleted from the folder table (a run skips them):\n"
-                            "  Closed Scheme  " + inst.dir + "/Dat/Closed\n")) << info.out;
+  EXPECT_TRUE(Has(info.out,
+                  "\nDeleted from the folder table (a run skips them):\n"
+                  "  Closed Scheme  " +
+                      inst.dir + "/Dat/Closed\n"))
+      << info.out;
   EXPECT_FALSE(Has(info.out, "Update running")) << info.out;
   Result check = Upd(reg, "--check");
   EXPECT_EQ(0, check.code) << check.out << check.err;
@@ -268,17 +271,20 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   EXPECT_EQ("Data successfully updated.", rj["folders"][1]["comment"]);
   EXPECT_EQ(inst.dir + "/Dat/Scheme02", rj["folders"][1]["path"]);
   const std::string log = Slurp(inst.Log());
-  for (const char* part : {"started. Registry file: ", "Check SystemAccessLock: passed",
-                           "  UpdateActualTimesheetFile: 300 records, ",
-                           "Result: ", "Exit code 0."})
+  for (const char* part :
+       {"started. Registry file: ", "Check SystemAccessLock: passed",
+        "  UpdateActualTimesheetFile: 300 records, ", "Result: ", "Exit code 0."})
     EXPECT_TRUE(Has(log, part)) << part << "\n" << log;
 
   // Now at 7.04: the check lists the question; unattended, end of input answers No, --yes Yes.
   check = Upd(reg, "--check");
   EXPECT_EQ(0, check.code);
-  EXPECT_TRUE(Has(check.out, "A run would ask:\n  Version 7.04 has already been installed.")) << check.out;
-  EXPECT_TRUE(Has(check.out, "A run would go ahead once its question is answered Yes (unattended: "
-                             "give --yes, or the run ends with exit code 1).\n")) << check.out;
+  EXPECT_TRUE(Has(check.out, "A run would ask:\n  Version 7.04 has already been installed."))
+      << check.out;
+  EXPECT_TRUE(Has(check.out,
+                  "A run would go ahead once its question is answered Yes (unattended: "
+                  "give --yes, or the run ends with exit code 1).\n"))
+      << check.out;
   EXPECT_TRUE(nlohmann::json::parse(Upd(reg, "--check --json").out)["needs_yes"].get<bool>());
   Result no = Upd(reg, "--console --result-json " + result + " AUTO");
   EXPECT_EQ(1, no.code);
@@ -294,20 +300,22 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
                             ">/dev/null; exit \\${PIPESTATUS[0]}\"";
   const int status = std::system(piped.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(Has(Slurp(inst.Log()), "Answered Yes by --yes.")) ;
+  EXPECT_TRUE(Has(Slurp(inst.Log()), "Answered Yes by --yes."));
 
   // Another program holding "Access.Dat": the check says so and refuses.
   std::unique_ptr<File> held;
-  ASSERT_TRUE(Ok(fs.Open(inst.dir + "/Dat/System/Access.Dat", OpenMode::kRead,
-                         Share::kExclusive, held)));
+  ASSERT_TRUE(
+      Ok(fs.Open(inst.dir + "/Dat/System/Access.Dat", OpenMode::kRead, Share::kExclusive, held)));
   check = Upd(reg, "--check");
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.err, "The update program cannot gain exclusive access")) << check.err;
   // An exclusive hold is what a running update does: both commands say so.
   EXPECT_TRUE(Has(check.out, "An update is running now: another TovinUpd holds Access.Dat."))
       << check.out;
-  EXPECT_TRUE(Has(Upd(reg, "--info").out, "Update running: yes, now: another TovinUpd holds "
-                                          "Access.Dat.")) << check.out;
+  EXPECT_TRUE(Has(Upd(reg, "--info").out,
+                  "Update running: yes, now: another TovinUpd holds "
+                  "Access.Dat."))
+      << check.out;
   EXPECT_EQ(0, Upd(reg, "--info").code);  // a look beside a holder still works
   // Tables held the way a running update holds them: the look reads them all the same.
   const Result unheld = Upd(reg, "--info --json");
@@ -315,8 +323,9 @@ TEST(TovinUpdCli, InfoCheckUpdateAndAnUnattendedRepeat) {
   for (const char* name : {"/Dat/System/Folder.adt", "/Dat/Scheme01/Carer.adt",
                            "/Dat/Scheme01/ActualTs.adt", "/Dat/Scheme01/ActualTs.adm"}) {
     tables.emplace_back();
-    ASSERT_TRUE(Ok(fs.Open(inst.dir + name, OpenMode::kReadWrite, Share::kExclusive,
-                           tables.back()))) << name;
+    ASSERT_TRUE(
+        Ok(fs.Open(inst.dir + name, OpenMode::kReadWrite, Share::kExclusive, tables.back())))
+        << name;
   }
   const Result while_held = Upd(reg, "--info --json");
   EXPECT_EQ(0, while_held.code) << while_held.err;
@@ -341,8 +350,8 @@ Result OnTerminal(const std::string& registry, const std::string& args, int colu
   ws.ws_row = 50;
   ws.ws_col = static_cast<unsigned short>(columns);
   int master = -1;
-  const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + registry + "' " +
-                              TOVIN_UPD + " " + args;
+  const std::string command =
+      "exec env -u DISPLAY TOVIN_REGISTRY='" + registry + "' " + TOVIN_UPD + " " + args;
   const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -398,8 +407,9 @@ TEST(TovinUpdCli, CheckAgreesWithTheRun) {
   {
     Install inst(1, 30, "installation/data");
     const std::string parent = inst.dir.substr(0, inst.dir.rfind('/'));
-    ASSERT_EQ(0, std::system(("sed -i 's|\"DataPath\"=\"" + inst.dir + "\"|\"DataPath\"=\"data\"|' '" +
-                              inst.Registry() + "'").c_str()));
+    ASSERT_EQ(0, std::system(("sed -i 's|\"DataPath\"=\"" + inst.dir +
+                              "\"|\"DataPath\"=\"data\"|' '" + inst.Registry() + "'")
+                                 .c_str()));
     char here[4096];
     ASSERT_TRUE(getcwd(here, sizeof here));
     ASSERT_EQ(0, chdir(parent.c_str()));
@@ -433,9 +443,12 @@ TEST(TovinUpdCli, CheckAgreesWithTheRun) {
   const Result check = Upd(inst.Registry(), "--check");
   EXPECT_EQ(1, check.code);
   EXPECT_TRUE(Has(check.err, "TovinUpd --check: Parkes Scheme 1: Unable to read the data folder: " +
-                                 family + " is a folder, not a file.")) << check.err;
+                                 family + " is a folder, not a file."))
+      << check.err;
   const Result info = Upd(inst.Registry(), "--info");
-  EXPECT_TRUE(Has(info.out, "cannot be read: a run fails it\n  Unable to read the data folder: " + family)) << info.out;
+  EXPECT_TRUE(
+      Has(info.out, "cannot be read: a run fails it\n  Unable to read the data folder: " + family))
+      << info.out;
   EXPECT_FALSE(Has(info.out, "not a data folder")) << info.out;
 }
 
@@ -487,8 +500,8 @@ TEST(TovinUpdCli, AStopSignalEndsTheWaitForInput) {
     std::remove(out.c_str());
     int fds[2];
     ASSERT_EQ(0, ::pipe(fds));
-    const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + inst.Registry() +
-                                "' " + TOVIN_UPD + " --console > " + out + " 2>&1";
+    const std::string command = "exec env -u DISPLAY TOVIN_REGISTRY='" + inst.Registry() + "' " +
+                                TOVIN_UPD + " --console > " + out + " 2>&1";
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -11,6 +11,7 @@
 #include "engine/table.h"
 #include "install_fixture.h"
 #include "platform/winsys_fake.h"
+#include "status_assert.h"
 #include "update/run_log.h"
 #include "update/stop_signals.h"
 #include "update/tables/dbserver.h"
@@ -18,7 +19,6 @@
 #include "update/ui/scripted_view.h"
 #include "update/versions/override_code.h"
 #include "update/window/app.h"
-#include "status_assert.h"
 
 namespace tovin {
 namespace {
@@ -85,12 +85,19 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
       {"missing path", [](Installation& i) { i.SetDataPath("/nowhere"); },
        "The Kelvora Tovin path:\n\n/nowhere\n\ndoes not exist or does not contain the mandatory "
        "Kelvora folder structure."},
-      {"no Dat", [](Installation& i) { i.fs.AddDir("/empty/Other"); i.SetDataPath("/empty"); },
+      {"no Dat",
+       [](Installation& i) {
+         i.fs.AddDir("/empty/Other");
+         i.SetDataPath("/empty");
+       },
        "The Kelvora Tovin path:\n\n/empty\n\ndoes not contain the Data folder."},
-      {"no System", [](Installation& i) { i.fs.AddDir("/bare/Dat/X"); i.SetDataPath("/bare"); },
+      {"no System",
+       [](Installation& i) {
+         i.fs.AddDir("/bare/Dat/X");
+         i.SetDataPath("/bare");
+       },
        "The Kelvora Tovin path:\n\n/bare/Dat\n\ndoes not contain the System folder."},
-      {"no Message.adt",
-       [](Installation& i) { (void)i.fs.Erase(i.System() + "/Message.adt"); },
+      {"no Message.adt", [](Installation& i) { (void)i.fs.Erase(i.System() + "/Message.adt"); },
        "The following file does not exist:\n\n/inst/Dat/System/Message.adt"},
       {"Internet server", [](Installation& i) { i.SetServerType(" internet "); },
        "The Advantage Database server type has not been set up in the Kelvora System INI "
@@ -98,8 +105,7 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
        "update the data."},
       {"unknown server", [](Installation& i) { i.SetServerType("Cloud"); },
        "The Advantage Database server type has not been set up in the Kelvora System INI..."},
-      {"connect refused", [](Installation& i) { i.tables.connect_ok = false; },
-       "connect refused"},
+      {"connect refused", [](Installation& i) { i.tables.connect_ok = false; }, "connect refused"},
       {"version 5.90", [](Installation& i) { i.SetSystemVersion("5.90"); },
        "Current Data Version: 5.90\nThis Update Version: 7.04\n\nVersion 6.00 must be installed "
        "before installing this update.\n\nPlease contact Kelvora Support on 1 800 555 019."},
@@ -125,8 +131,7 @@ TEST(UpdateRun, RefusalsStopTheRunWithTheirMessage) {
     std::string want = std::string("Update cancelled!\n\n") + c.message;
     if (want.size() > 3 && want.compare(want.size() - 3, 3, "...") == 0)
       EXPECT_EQ(want.substr(0, want.size() - 3), infos[0].substr(0, want.size() - 3));
-    else
-      EXPECT_EQ(want, infos[0]);
+    else EXPECT_EQ(want, infos[0]);
     EXPECT_EQ(kTitle, run.view.boxes[0].title);
     EXPECT_TRUE(run.view.result_lists.empty());
     EXPECT_TRUE(run.AccessFree());
@@ -169,7 +174,8 @@ TEST(UpdateRun, CompletedRunStampsVersionsShowsListAndExitsZero) {
   EXPECT_TRUE(run.Infos().empty());
   EXPECT_EQ(1, run.view.result);
   EXPECT_EQ("7.04", run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_VerNum"]);
-  EXPECT_EQ("Booking", run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_BoLabel"]);
+  EXPECT_EQ("Booking",
+            run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_BoLabel"]);
   EXPECT_EQ("7.04", run.inst.FolderVersion("SchemeA"));
   EXPECT_FALSE(run.inst.fs.FileExists(run.inst.System() + "/Old.adi"));
   EXPECT_FALSE(run.inst.fs.FileExists(run.inst.data_path + "/Tmp/left.tmp"));
@@ -186,8 +192,8 @@ TEST(UpdateRun, AutoStartsOnceAndOnlyWhenTheCommandLineEndsWithAuto) {
   static const struct {
     const char* cmd;
     bool starts;
-  } cases[] = {{"auto", true}, {"/x /Auto  ", true}, {"AUTO more", false}, {"", false},
-               {"NOTAUTO", true}};
+  } cases[] = {
+      {"auto", true}, {"/x /Auto  ", true}, {"AUTO more", false}, {"", false}, {"NOTAUTO", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmd);
     Harness run;
@@ -207,9 +213,10 @@ TEST(UpdateRun, SystemVersionAtThisReleaseAsks) {
     EXPECT_EQ(yes ? 0 : 1, run.Start());
     ASSERT_FALSE(run.view.boxes.empty());
     EXPECT_EQ(Kind::kYesNo, run.view.boxes[0].kind);
-    EXPECT_EQ("Version 7.04 has already been installed.\n\nAre you sure you want to continue "
-              "with this update?",
-              run.view.boxes[0].text);
+    EXPECT_EQ(
+        "Version 7.04 has already been installed.\n\nAre you sure you want to continue "
+        "with this update?",
+        run.view.boxes[0].text);
     if (!yes) {
       ASSERT_EQ(1u, run.Infos().size());
       EXPECT_EQ("Update cancelled!\n\nVersion 7.04 has already been installed.", run.Infos()[0]);
@@ -236,11 +243,18 @@ TEST(UpdateRun, LaterSystemVersionNeedsTheOverrideCode) {
   };
   const Case cases[] = {
       {"right", {code}, 0, {later}},
-      {"lower case with the substitute", {" " + code.substr(0, code.find('X')) + "-" +
-                                          code.substr(code.find('X') + 1) + " "}, 0, {later}},
+      {"lower case with the substitute",
+       {" " + code.substr(0, code.find('X')) + "-" + code.substr(code.find('X') + 1) + " "},
+       0,
+       {later}},
       {"two wrong then right", {"AAX1", "", code}, 0, {later, invalid, invalid}},
-      {"four wrong", {"A", "B", "C", "D"}, 1, {later, invalid, invalid, invalid, exceeded, refused}},
-      {"fourth right is too late", {"A", "B", "C", code}, 1,
+      {"four wrong",
+       {"A", "B", "C", "D"},
+       1,
+       {later, invalid, invalid, invalid, exceeded, refused}},
+      {"fourth right is too late",
+       {"A", "B", "C", code},
+       1,
        {later, invalid, invalid, invalid, exceeded, refused}},
       {"cancel", {std::nullopt}, 1, {later, refused}},
   };
@@ -334,8 +348,10 @@ TEST(UpdateRun, FolderTaskCounterCountsChecksAndStartedSteps) {
     const char* fail_step;
     const char* version;
     int tasks;  // the counter when the folder ends
-  } cases[] = {{"", "6.50", 18}, {"UpdateAddressFile", "6.50", 11},
-               {"CreateChildPreschoolFile", "6.50", 6}, {"", "7.10", 5}};
+  } cases[] = {{"", "6.50", 18},
+               {"UpdateAddressFile", "6.50", 11},
+               {"CreateChildPreschoolFile", "6.50", 6},
+               {"", "7.10", 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fail_step) + " " + c.version);
     Harness run;
@@ -383,9 +399,10 @@ TEST(UpdateRun, CancelConfirmedDuringTheThirdOfFiveFolders) {
   EXPECT_EQ("7.04", run.inst.FolderVersion("Three"));
   EXPECT_EQ("6.50", run.inst.FolderVersion("Four"));
   ASSERT_EQ(2u, run.view.boxes.size());
-  EXPECT_EQ("The update program will stop as soon as the current Folder is completed.\n\n"
-            "Are you sure you want to cancel the update?",
-            run.view.boxes[0].text);
+  EXPECT_EQ(
+      "The update program will stop as soon as the current Folder is completed.\n\n"
+      "Are you sure you want to cancel the update?",
+      run.view.boxes[0].text);
   EXPECT_EQ(Kind::kInfo, run.view.boxes[1].kind);
   EXPECT_EQ("The update program will stop as soon as the current Folder is completed.",
             run.view.boxes[1].text);
@@ -542,9 +559,9 @@ TEST(UpdateRun, PhaseFollowsTheRun) {
   };
   run.view.on_result_list = [&](const ResultListModel&) { seen.push_back(dialog->Phase()); };
   EXPECT_EQ(0, run.Start());
-  EXPECT_EQ((std::vector<RunPhase>{RunPhase::kSystemFolder, RunPhase::kDataFolders,
-                                   RunPhase::kChecks}),
-            seen);
+  EXPECT_EQ(
+      (std::vector<RunPhase>{RunPhase::kSystemFolder, RunPhase::kDataFolders, RunPhase::kChecks}),
+      seen);
 }
 
 TEST(UpdateRun, CloseRequestsByPhase) {
@@ -571,7 +588,10 @@ TEST(UpdateRun, CloseRequestsByPhase) {
     };
     bool done = false;
     if (c.when == 0) {
-      run.steps.update_version_file = [&](UpdateDialog&, std::string&) { press(); return true; };
+      run.steps.update_version_file = [&](UpdateDialog&, std::string&) {
+        press();
+        return true;
+      };
     } else {
       run.steps.folder_steps[0].run = [&](UpdateDialog&, const std::string&, std::string&) {
         if (!done) press();
@@ -624,7 +644,8 @@ TEST(UpdateRun, StopSignalBeforeTheFoldersEndsTheRunUntouched) {
   SetStopSignalForTest(0);
   EXPECT_EQ(1, exit);
   EXPECT_FALSE(stamped);
-  EXPECT_EQ(std::vector<std::string>{"Update cancelled!\n\nUpdate cancelled by user."}, run.Infos());
+  EXPECT_EQ(std::vector<std::string>{"Update cancelled!\n\nUpdate cancelled by user."},
+            run.Infos());
   EXPECT_TRUE(run.view.ended);
   EXPECT_EQ("6.50", run.inst.FolderVersion("One"));
   EXPECT_EQ("6.50", run.inst.tables.records[run.inst.System() + "/Version.adt"][0]["Ve_VerNum"]);
@@ -707,19 +728,20 @@ TEST(UpdateRun, TheLogTellsTheWholeRun) {
   }
   EXPECT_EQ("/inst/TovinUpd.log", log.Path());
   const std::string text = run.inst.fs.Contents("/inst/TovinUpd.log");
-  for (const char* part : {
-           "2026-12-11 09:05:00 [4242] TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
-           "/etc/registry.reg; data path: /inst; server type: Local Database Server",
-           "Check ValidFolders: passed", "Check SystemAccessLock: passed",
-           "Question [Kelvora Tovin (CCMS) Data Update]: Version 7.04 has already been installed.\n"
-           "\n    Are you sure you want to continue with this update?",
-           "Answer: Yes", "Folder One (/inst/Dat/One):", "recovery in /inst/Dat/One: ZzTmpNew.adt removed",
-           "  UpdateActualTimesheetFile: 1250 records, ", "  UpdateFamilyFile: ",
-           "check ValidFolderVersionNumber: failed: Invalid version data version: (5.00)",
-           "Result: One | Yes | Data successfully updated. | /inst/Dat/One | Elapsed: 00 seconds",
-           "Result: Old | No | Invalid version data version: (5.00) | /inst/Dat/Old",
-           "Result list shown: 2 folder(s); WARNING:  Not all the data was updated.",
-           "Update run completed; exit code 0."}) {
+  for (const char* part :
+       {"2026-12-11 09:05:00 [4242] TovinUpd 7.04 (build 06 November 2014) started. Registry file: "
+        "/etc/registry.reg; data path: /inst; server type: Local Database Server",
+        "Check ValidFolders: passed", "Check SystemAccessLock: passed",
+        "Question [Kelvora Tovin (CCMS) Data Update]: Version 7.04 has already been installed.\n"
+        "\n    Are you sure you want to continue with this update?",
+        "Answer: Yes",
+        "Folder One (/inst/Dat/One):", "recovery in /inst/Dat/One: ZzTmpNew.adt removed",
+        "  UpdateActualTimesheetFile: 1250 records, ", "  UpdateFamilyFile: ",
+        "check ValidFolderVersionNumber: failed: Invalid version data version: (5.00)",
+        "Result: One | Yes | Data successfully updated. | /inst/Dat/One | Elapsed: 00 seconds",
+        "Result: Old | No | Invalid version data version: (5.00) | /inst/Dat/Old",
+        "Result list shown: 2 folder(s); WARNING:  Not all the data was updated.",
+        "Update run completed; exit code 0."}) {
     EXPECT_NE(std::string::npos, text.find(part)) << part << "\n---\n" << text;
   }
   // A second run appends.
@@ -809,14 +831,16 @@ TEST(UpdateRun, TwoCopiesAppendingToOneLogLoseNothingAndCanBeToldApart) {
   second.Open("/inst");
   second.Line("second ends");
   first.Line("Folder M\xfcller:");
-  EXPECT_EQ("2026-12-11 09:05:00 [101] first starts\n2026-12-11 09:05:00 [202] second ends\n"
-            "2026-12-11 09:05:00 [101] Folder M\xc3\xbcller:\n",
-            inst.fs.Contents("/inst/TovinUpd.log"));
+  EXPECT_EQ(
+      "2026-12-11 09:05:00 [101] first starts\n2026-12-11 09:05:00 [202] second ends\n"
+      "2026-12-11 09:05:00 [101] Folder M\xc3\xbcller:\n",
+      inst.fs.Contents("/inst/TovinUpd.log"));
   RunLog own(&inst.fs, &inst.clock, nullptr);
   own.Open("/inst");
   own.Line("own");
-  EXPECT_NE(std::string::npos, inst.fs.Contents("/inst/TovinUpd.log")
-                                   .find(" [" + std::to_string(getpid()) + "] own\n"));
+  EXPECT_NE(
+      std::string::npos,
+      inst.fs.Contents("/inst/TovinUpd.log").find(" [" + std::to_string(getpid()) + "] own\n"));
 }
 
 TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {

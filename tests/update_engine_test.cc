@@ -39,9 +39,11 @@ struct EngineInstallation : testing_fixture::Installation {
 TEST(UpdateOnEngineTables, RunStampsRealRecords) {
   EngineInstallation inst;
   const std::string sys = inst.System();
-  inst.Table(sys + "/Version.adt", {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}},
+  inst.Table(sys + "/Version.adt",
+             {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}},
              {{"6.50", ""}});
-  StructureArray folder = {{"FOLD_NAME", "CHARACTER", 40, 0}, {"FOLD_PATH", "CHARACTER", 60, 0},
+  StructureArray folder = {{"FOLD_NAME", "CHARACTER", 40, 0},
+                           {"FOLD_PATH", "CHARACTER", 60, 0},
                            {"Del_Status", "CHARACTER", 1, 0}};
   inst.Table(sys + "/Folder.adt", folder,
              {{"Scheme A", "A", "N"}, {"Gone", "B", "Y"}, {"Later", "C", "N"}});
@@ -70,7 +72,8 @@ TEST(UpdateOnEngineTables, RunStampsRealRecords) {
 TEST(UpdateOnEngineTables, FolderTableHeldByAnotherOpener) {
   EngineInstallation inst;
   const std::string sys = inst.System();
-  inst.Table(sys + "/Version.adt", {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}},
+  inst.Table(sys + "/Version.adt",
+             {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}},
              {{"6.50", ""}});
   inst.Table(sys + "/Folder.adt", {{"FOLD_NAME", "CHARACTER", 40, 0}}, {});
   KW_DbServer other(sys + "/Folder.adt", false, inst.fs);
@@ -83,8 +86,9 @@ TEST(UpdateOnEngineTables, FolderTableHeldByAnotherOpener) {
   EXPECT_EQ(1, app.Start());
   ASSERT_EQ(1u, view.boxes.size());
   EXPECT_EQ("Update cancelled!\n\nUnable to obtain exclusive access to the Data Folder file. " +
-                sys + "/Folder.adt: The table is in use by another program. The process cannot "
-                      "access the file because it is being used by another process.",
+                sys +
+                "/Folder.adt: The table is in use by another program. The process cannot "
+                "access the file because it is being used by another process.",
             view.boxes[0].text);
 }
 
@@ -115,18 +119,18 @@ TEST(UpdateOnEngineTables, TablesThatWillNotOpenNameTheFileAndTheReason) {
     EngineInstallation inst;
     const std::string sys = inst.System();
     inst.Table(sys + "/Version.adt",
-               {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}}, {{"6.50", ""}});
+               {{"Ve_VerNum", "CHARACTER", 8, 0}, {"Ve_BoLabel", "CHARACTER", 10, 0}},
+               {{"6.50", ""}});
     inst.Table(sys + "/Folder.adt",
-               {{"FOLD_NAME", "CHARACTER", 40, 0}, {"FOLD_PATH", "CHARACTER", 60, 0},
+               {{"FOLD_NAME", "CHARACTER", 40, 0},
+                {"FOLD_PATH", "CHARACTER", 60, 0},
                 {"Del_Status", "CHARACTER", 1, 0}},
                {{"Scheme A", "A", "N"}});
     inst.fs.AddFile(inst.Dat() + "/A/Family.adt", "");
     inst.Table(inst.Dat() + "/A/Carer.adt", {{"CA_VERNUM", "CHARACTER", 8, 0}}, {{"6.50"}});
     const std::string path = inst.Dat() + "/" + c.table;
-    if (c.damage)
-      inst.fs.AddFile(path, std::string(600, 'x'));
-    else
-      inst.fs.SetReadOnly(path, true);
+    if (c.damage) inst.fs.AddFile(path, std::string(600, 'x'));
+    else inst.fs.SetReadOnly(path, true);
     ScriptedView view;
     view.actions = {ScriptedView::Action::kUpdate};
     UpdateEnv env = inst.Env();

@@ -21,9 +21,9 @@ TEST(OverrideCode, CodesOfDates) {
     int y, m, d;
     const char* code;
   } cases[] = {
-      {2026, 12, 11, "MKSMX4165"},  // (11+12+62) * (26+12+11) = 85 * 49
-      {2014, 11, 6, "LPTQX3193"},   // (61+01+41) * (14+11+06) = 103 * 31
-      {2000, 1, 1, "LLX22"},        // (10+00+01) * (00+01+01) = 11 * 2
+      {2026, 12, 11, "MKSMX4165"},   // (11+12+62) * (26+12+11) = 85 * 49
+      {2014, 11, 6, "LPTQX3193"},    // (61+01+41) * (14+11+06) = 103 * 31
+      {2000, 1, 1, "LLX22"},         // (10+00+01) * (00+01+01) = 11 * 2
       {2099, 9, 29, "LOTNNX29866"},  // (90+29+99) * (99+09+29) = 218 * 137: eleven characters
   };
   for (const auto& c : cases) {
@@ -39,9 +39,9 @@ TEST(OverrideCode, Validation) {
     const char* entered;
     bool valid;
   } cases[] = {
-      {"MKSMX4165", true},   {"mksmx4165", true}, {"  MKSMX4165  ", true},
-      {"MKSM-4165", true},   {"mksm-4165", true}, {"MKSMX4166", false},
-      {"MKSM4165", false},   {"", false},         {"MKSMX41650", false},
+      {"MKSMX4165", true}, {"mksmx4165", true}, {"  MKSMX4165  ", true},
+      {"MKSM-4165", true}, {"mksm-4165", true}, {"MKSMX4166", false},
+      {"MKSM4165", false}, {"", false},         {"MKSMX41650", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.valid, KW_ValidOverrideCode(c.entered, day)) << c.entered;
   EXPECT_FALSE(KW_ValidOverrideCode("MKSMX4165", Date::FromYmd(2026, 12, 12)));
@@ -59,11 +59,17 @@ TEST(OverrideCodeDialog, OneDialogForAllTries) {
     std::vector<std::string> owned_boxes;
   } cases[] = {
       {"right at once", {right}, 1, 1, {}},
-      {"two wrong, then right", {"A", "B", right}, 1, 3,
+      {"two wrong, then right",
+       {"A", "B", right},
+       1,
+       3,
        {"Invalid override code.", "Invalid override code."}},
       {"right after 15 characters", {right + std::string(15 - right.size(), ' ') + "Z"}, 1, 1, {}},
       {"wrong, then Cancel", {"A", std::nullopt}, 0, 1, {"Invalid override code."}},
-      {"fourth OK", {"A", "B", "C", right}, 0, 4,
+      {"fourth OK",
+       {"A", "B", "C", right},
+       0,
+       4,
        {"Invalid override code.", "Invalid override code.", "Invalid override code.",
         "You have exceeded the number of allowable attempts to enter the override code."}},
   };

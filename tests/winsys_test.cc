@@ -70,8 +70,8 @@ TEST(WinsysTest, Win32) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = cls.c_str();
     RegisterClassA(&wc);
-    return CreateWindowExA(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | visible, 0,
-                           0, 50, 50, nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExA(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | visible, 0, 0, 50,
+                           50, nullptr, nullptr, wc.hInstance, nullptr);
   };
   auto open = [&](const std::string& title, const std::string& cls) -> WindowId {
     return WindowId(reinterpret_cast<uintptr_t>(create(title, cls, WS_VISIBLE)));

@@ -112,7 +112,7 @@ class DroppingFile : public File {
   }
   std::mutex mu;
   bool fail = false;
-  bool fail_off_owner = false;  // fails only on another thread than the owner's
+  bool fail_off_owner = false;    // fails only on another thread than the owner's
   std::atomic<bool> slow{false};  // writes take long: the owner meets a busy writer
   std::thread::id owner = std::this_thread::get_id();
   std::thread::id failed_on;
@@ -162,7 +162,8 @@ TEST(WriteBehindTest, DropsTheCacheWellBehindARunAndReportsAFailedWritingOut) {
     file.fail = true;
   }
   Status refused;
-  for (uint64_t i = 16; i < 80 && refused.ok(); ++i) refused = writer.Submit(i * kWindow, next(), kWindow);
+  for (uint64_t i = 16; i < 80 && refused.ok(); ++i)
+    refused = writer.Submit(i * kWindow, next(), kWindow);
   if (refused.ok()) refused = writer.Wait();
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.text(), "The volume ran out of space.");

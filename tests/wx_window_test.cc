@@ -3,8 +3,8 @@
 // stop requests sent as real signals. The driver (wx_update_driver) stands in only where a
 // case needs a data folder that takes seconds without hundreds of MB of data. Needs the
 // suite's Xvfb (label x11).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,8 +74,9 @@ bool WaitCount(const std::string& pattern, size_t count, std::chrono::millisecon
 
 // The titles on the display, for failure messages.
 std::string Titles() {
-  return Shell("for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname $w; "
-               "done | tr '\\n' '|'");
+  return Shell(
+      "for w in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname $w; "
+      "done | tr '\\n' '|'");
 }
 
 // Focuses the newest window of the pattern (there is no window manager) and types keys.
@@ -186,9 +187,7 @@ class WindowTest : public ::testing::Test {
     return j.is_discarded() ? nlohmann::json::object() : j;
   }
   // The run's log (TovinUpd.log in the data path).
-  std::string Log() {
-    return Shell("cat $(find '" + dir_ + "' -name TovinUpd.log) 2>/dev/null");
-  }
+  std::string Log() { return Shell("cat $(find '" + dir_ + "' -name TovinUpd.log) 2>/dev/null"); }
   // What an interrupted run would leave, as "TovinUpd --info" finds it.
   std::string Leftovers() {
     nlohmann::json info = nlohmann::json::parse(
@@ -218,9 +217,9 @@ class WindowTest : public ::testing::Test {
                 std::to_string(f[3].get<int>());
     record["Ve_VerNum"] = version;
     std::ofstream(dir_ + "/version.jsonl") << record.dump() << "\n";
-    ASSERT_EQ("", Shell("rm '" + table + "' && " + tool + " create '" + table + "' '" + fields +
-                        "' && " + tool + " append '" + table + "' < '" + dir_ +
-                        "/version.jsonl' || echo failed"));
+    ASSERT_EQ(
+        "", Shell("rm '" + table + "' && " + tool + " create '" + table + "' '" + fields + "' && " +
+                  tool + " append '" + table + "' < '" + dir_ + "/version.jsonl' || echo failed"));
   }
   // Runs TovinUpd in the console over the installation, for a first update.
   void UpdateInConsole() {
@@ -395,7 +394,7 @@ TEST_F(WindowTest, WithoutADisplayGuiRefusesAndTheDefaultIsTheConsole) {
   struct Case {
     const char* display;  // nullptr: unset
     const char* option;
-    const char* expect;   // in the output
+    const char* expect;  // in the output
   } cases[] = {
       {nullptr, "--gui", "TovinUpd: cannot open the window"},
       {":9876", "--gui", "TovinUpd: cannot open the window"},
@@ -406,8 +405,8 @@ TEST_F(WindowTest, WithoutADisplayGuiRefusesAndTheDefaultIsTheConsole) {
     SCOPED_TRACE(std::string(c.display ? c.display : "(unset)") + " " + c.option);
     const std::string env = c.display ? std::string("DISPLAY=") + c.display : "-u DISPLAY";
     const std::string out =
-        Shell("env " + env + " TOVIN_REGISTRY='" + dir_ + "/registry.reg' " + Bin(kProgram) +
-              " " + c.option + " </dev/null 2>&1; echo \"exit $?\"");
+        Shell("env " + env + " TOVIN_REGISTRY='" + dir_ + "/registry.reg' " + Bin(kProgram) + " " +
+              c.option + " </dev/null 2>&1; echo \"exit $?\"");
     EXPECT_NE(std::string::npos, out.find(c.expect)) << out;
     EXPECT_NE(std::string::npos, out.find("exit 1")) << out;
   }

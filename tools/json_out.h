@@ -47,8 +47,8 @@ inline bool ParseJson(const std::string& text, Json& out, std::string& message) 
     const size_t open = what.find('\''), close = what.rfind('\'');
     const std::string number =
         open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
-    message = (key.empty() ? std::string() : "field \"" + key + "\": ") + "the number " +
-              number + " is too large to be stored (it reads as infinity)";
+    message = (key.empty() ? std::string() : "field \"" + key + "\": ") + "the number " + number +
+              " is too large to be stored (it reads as infinity)";
     return false;
   } catch (const Json::exception& e) {
     message = e.what();
@@ -59,7 +59,8 @@ inline bool ParseJson(const std::string& text, Json& out, std::string& message) 
       message.erase(0, close + 2);
     // The text is one line, which the caller names: only the column says more.
     const std::string one_line = "parse error at line 1, column ";
-    if (message.rfind(one_line, 0) == 0) message = "not JSON at column " + message.substr(one_line.size());
+    if (message.rfind(one_line, 0) == 0)
+      message = "not JSON at column " + message.substr(one_line.size());
     return false;
   }
 }

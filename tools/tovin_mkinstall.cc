@@ -29,7 +29,6 @@ namespace {
 // Amounts are kept in cents, as the main program stores them.
 double Money(double v) { return KW_RoundReal8(v, 2); }
 
-
 // splitmix64: small, fast and the same on every platform.
 class Random {
  public:
@@ -43,19 +42,21 @@ class Random {
   int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
   bool Chance(int percent) { return Below(100) < percent; }
   template <size_t N>
-  const char* Pick(const char* const (&list)[N]) { return list[Below(N)]; }
+  const char* Pick(const char* const (&list)[N]) {
+    return list[Below(N)];
+  }
 
  private:
   uint64_t s_;
 };
 
-const char* const kSurnames[] = {"Nguyen", "Smith",  "Williams", "Brown",  "Wilson", "Taylor",
-                                 "Jones",  "Singh",  "Martin",   "Kelly",  "Walker", "Harris",
-                                 "Ryan",   "O'Brien", "Chen",    "Murphy", "Patel",  "Lee"};
-const char* const kFirstNames[] = {"Olivia", "Jack",  "Amelia", "Noah", "Charlotte", "Leo",
-                                   "Isla",   "Oscar", "Mia",    "Henry", "Ava",     "Lucas",
-                                   "Grace",  "Liam",  "Zoe",    "Ethan", "Ruby",    "Max"};
-const char* const kStreets[] = {"Church St", "Bridge Rd", "Wattle Ave", "Hill St",
+const char* const kSurnames[] = {"Nguyen", "Smith",   "Williams", "Brown",  "Wilson", "Taylor",
+                                 "Jones",  "Singh",   "Martin",   "Kelly",  "Walker", "Harris",
+                                 "Ryan",   "O'Brien", "Chen",     "Murphy", "Patel",  "Lee"};
+const char* const kFirstNames[] = {"Olivia", "Jack",  "Amelia", "Noah",  "Charlotte", "Leo",
+                                   "Isla",   "Oscar", "Mia",    "Henry", "Ava",       "Lucas",
+                                   "Grace",  "Liam",  "Zoe",    "Ethan", "Ruby",      "Max"};
+const char* const kStreets[] = {"Church St",  "Bridge Rd",    "Wattle Ave",   "Hill St",
                                 "Station Rd", "Banksia Cres", "Macquarie St", "Park Pde"};
 const char* const kTowns[] = {"Dubbo", "Orange", "Bathurst", "Mudgee", "Parkes", "Wellington"};
 const char* const kNotes[] = {"Allergic to peanuts.", "Collect from school at 3:15.",
@@ -335,8 +336,8 @@ bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options
     w.Append();
     w.Text("Del_Status", i == 5 ? "Y" : "N");
     if (f % 2 == 0 && i % 3 != 2) w.Text("Ad_Code", Digits(i + 1, 5));
-    w.Text("Ad_Name", std::string(i % 2 ? "Dr " : "") + r.Pick(kFirstNames) + " " +
-                          r.Pick(kSurnames));
+    w.Text("Ad_Name",
+           std::string(i % 2 ? "Dr " : "") + r.Pick(kFirstNames) + " " + r.Pick(kSurnames));
     w.Text("Ad_Town", town);
     w.Text("Ad_WorkPhone", "02 5551 " + Digits(r.Below(10000), 4));
     if (i == 0) w.Text("Ad_Note", "After-hours contact only.");
@@ -352,8 +353,8 @@ bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options
     w.Text("Ch_Sname", r.Pick(kSurnames));
     w.Text("Ch_Fname", r.Pick(kFirstNames));
     w.Text("Ch_Sex", r.Chance(50) ? "F" : "M");
-    w.Text("Ch_Dob", Digits(2009 + r.Below(5), 4) + Digits(1 + r.Below(12), 2) +
-                         Digits(1 + r.Below(28), 2));
+    w.Text("Ch_Dob",
+           Digits(2009 + r.Below(5), 4) + Digits(1 + r.Below(12), 2) + Digits(1 + r.Below(28), 2));
     w.Num("Ch_24HrDays", 0);
   }
   if (!w.Close(msg)) return false;
@@ -423,8 +424,7 @@ const char kEpilogue[] =
     "Then: TOVIN_REGISTRY=DIR/registry.reg TovinUpd --console AUTO\n";
 
 int UsageError(const std::string& what) {
-  std::fprintf(stderr,
-               "tovin-mkinstall: %s\nTry 'tovin-mkinstall --help' for more information.\n",
+  std::fprintf(stderr, "tovin-mkinstall: %s\nTry 'tovin-mkinstall --help' for more information.\n",
                what.c_str());
   return 2;
 }
@@ -460,7 +460,8 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
     const size_t slash = o.dir.find_last_not_of('/') == std::string::npos
                              ? std::string::npos
                              : o.dir.rfind('/', o.dir.find_last_not_of('/'));
-    const std::string parent = slash == std::string::npos ? "." : o.dir.substr(0, slash ? slash : 1);
+    const std::string parent =
+        slash == std::string::npos ? "." : o.dir.substr(0, slash ? slash : 1);
     if (!fs.DirExists(parent))
       return (msg = o.dir + ": the folder it goes in, " + parent + ", does not exist", false);
     if (Status s = fs.MakeDir(o.dir); !s.ok()) return (msg = Cause(o.dir, s.text()), false);
@@ -482,21 +483,23 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
     if (progress) std::fprintf(stderr, "\rdata folder %d of %d", f, o.folders);
   }
   if (progress) std::fputc('\n', stderr);
-  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
-                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
-                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
-                           "\"DataPath\"=\"" + o.dir + "\"\r\n\r\n"
-                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
-                           "\"TestMode\"=\"N\"\r\n";
+  const std::string text =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
+      "\"DataPath\"=\"" +
+      o.dir +
+      "\"\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
+      "\"TestMode\"=\"N\"\r\n";
   if (!had_registry_file) undo.Made(reg);
   if (Status s = fs.WriteFileAtomic(reg, text); !s.ok()) return (msg = Cause(reg, s.text()), false);
   return true;
 }
 
 int Main(int argc, char** argv) {
-  const CliUsage usage = {"tovin-mkinstall",
-                          "tovin-mkinstall DIR [--folders N] [--records N] [--seed S]\n",
-                          kEpilogue};
+  const CliUsage usage = {
+      "tovin-mkinstall", "tovin-mkinstall DIR [--folders N] [--records N] [--seed S]\n", kEpilogue};
   CliArgs args;
   int code = ParseCommandLine(argc, argv, usage,
                               {{"folders", "N", "data folders to make (1 to 99)"},

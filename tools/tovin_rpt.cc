@@ -1,8 +1,8 @@
 // tovin-rpt: the report library from the command line. `list` prints the catalogue;
 // `eval` parses report expressions and calls the library's functions by name through
-// dlopen (LoadLibrary on Windows), as the report designer does. Owns nothing of the library: results are copied
-// out at once, since each call invalidates the last one's texts. The library's texts are
-// code page 1252; the command line and the output are UTF-8.
+// dlopen (LoadLibrary on Windows), as the report designer does. Owns nothing of the library:
+// results are copied out at once, since each call invalidates the last one's texts. The library's
+// texts are code page 1252; the command line and the output are UTF-8.
 
 #include <cctype>
 #include <cmath>
@@ -37,10 +37,18 @@ Value Copy(const ReportValue& v) {
   Value out;
   out.kind = v.kind;
   switch (v.kind) {
-    case TOVIN_RV_INTEGER: out.integer = v.as.integer; break;
-    case TOVIN_RV_FLOAT: out.number = v.as.number; break;
-    case TOVIN_RV_DATE: out.integer = v.as.date; break;
-    case TOVIN_RV_LOGICAL: out.integer = v.as.logical != 0; break;
+    case TOVIN_RV_INTEGER:
+      out.integer = v.as.integer;
+      break;
+    case TOVIN_RV_FLOAT:
+      out.number = v.as.number;
+      break;
+    case TOVIN_RV_DATE:
+      out.integer = v.as.date;
+      break;
+    case TOVIN_RV_LOGICAL:
+      out.integer = v.as.logical != 0;
+      break;
     case TOVIN_RV_TEXT:
       if (v.as.text != nullptr && v.count > 0) out.text.assign(v.as.text, v.count);
       break;
@@ -49,7 +57,8 @@ Value Copy(const ReportValue& v) {
         out.items.push_back(Copy(v.as.items[i]));
       }
       break;
-    default: out.kind = TOVIN_RV_NIL;
+    default:
+      out.kind = TOVIN_RV_NIL;
   }
   return out;
 }
@@ -59,10 +68,18 @@ ReportValue Pass(const Value& v, std::vector<std::unique_ptr<std::vector<ReportV
   ReportValue r{};
   r.kind = v.kind;
   switch (v.kind) {
-    case TOVIN_RV_INTEGER: r.as.integer = v.integer; break;
-    case TOVIN_RV_FLOAT: r.as.number = v.number; break;
-    case TOVIN_RV_DATE: r.as.date = v.integer; break;
-    case TOVIN_RV_LOGICAL: r.as.logical = v.integer; break;
+    case TOVIN_RV_INTEGER:
+      r.as.integer = v.integer;
+      break;
+    case TOVIN_RV_FLOAT:
+      r.as.number = v.number;
+      break;
+    case TOVIN_RV_DATE:
+      r.as.date = v.integer;
+      break;
+    case TOVIN_RV_LOGICAL:
+      r.as.logical = v.integer;
+      break;
     case TOVIN_RV_TEXT:
       r.as.text = v.text.data();
       r.count = static_cast<int32_t>(v.text.size());
@@ -75,7 +92,8 @@ ReportValue Pass(const Value& v, std::vector<std::unique_ptr<std::vector<ReportV
       r.count = static_cast<int32_t>(items->size());
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return r;
 }
@@ -121,7 +139,8 @@ bool SameName(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -135,7 +154,7 @@ const char* ExportName(const std::string& written) {
 #define TOVIN_RPT_NAME(name) #name,
       TOVIN7RP_REPORT_FUNCTIONS(TOVIN_RPT_NAME)
 #undef TOVIN_RPT_NAME
-      "rpFunctionList"};
+          "rpFunctionList"};
   for (const char* name : kNames) {
     if (SameName(written, name)) return name;
   }
@@ -147,7 +166,7 @@ class Parser {
   Parser(const std::string& text, const Library& library) : s_(text), lib_(library) {}
 
   bool Parse(Value* out, std::string& message) {
-    if (!Expr(out) ) {
+    if (!Expr(out)) {
       message = error_;
       return false;
     }
@@ -196,7 +215,8 @@ class Parser {
       }
       return Fail(pos_, "expected .T., .F. or a number");
     }
-    if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) return NumberLiteral(out);
+    if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c)))
+      return NumberLiteral(out);
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return NameOrCall(out);
     return Fail(pos_, std::string("unexpected character '") + c + "'");
   }
@@ -274,7 +294,8 @@ class Parser {
     }
     int y = 0, m = 0, d = 0;
     char tail = 0;
-    if (std::sscanf(inner.c_str(), " ^%d-%d-%d %c", &y, &m, &d, &tail) != 3 || !ValidDate(y, m, d)) {
+    if (std::sscanf(inner.c_str(), " ^%d-%d-%d %c", &y, &m, &d, &tail) != 3 ||
+        !ValidDate(y, m, d)) {
       return Fail(start, "expected a date {^YYYY-MM-DD} or {}");
     }
     out->integer = DayNumber(y, m, d);
@@ -352,52 +373,73 @@ class Parser {
   std::string error_;
 };
 
-
 const char* KindName(int kind) {
   switch (kind) {
-    case TOVIN_RV_INTEGER: return "integer";
-    case TOVIN_RV_FLOAT: return "float";
-    case TOVIN_RV_DATE: return "date";
-    case TOVIN_RV_TEXT: return "text";
-    case TOVIN_RV_LOGICAL: return "logical";
-    case TOVIN_RV_ARRAY: return "array";
-    default: return "nil";
+    case TOVIN_RV_INTEGER:
+      return "integer";
+    case TOVIN_RV_FLOAT:
+      return "float";
+    case TOVIN_RV_DATE:
+      return "date";
+    case TOVIN_RV_TEXT:
+      return "text";
+    case TOVIN_RV_LOGICAL:
+      return "logical";
+    case TOVIN_RV_ARRAY:
+      return "array";
+    default:
+      return "nil";
   }
 }
 
 tovin::Json JsonValue(const Value& v) {
   tovin::Json value;  // null for nil
   switch (v.kind) {
-    case TOVIN_RV_INTEGER: value = v.integer; break;
+    case TOVIN_RV_INTEGER:
+      value = v.integer;
+      break;
     case TOVIN_RV_FLOAT:
       // A library infinity has no JSON number: null, as for nil.
       if (std::isfinite(v.number)) value = tovin::JsonNumber(v.number);
       break;
-    case TOVIN_RV_DATE: value = IsoDate(v.integer); break;
-    case TOVIN_RV_TEXT: value = tovin::JsonText(v.text); break;
-    case TOVIN_RV_LOGICAL: value = v.integer != 0; break;
+    case TOVIN_RV_DATE:
+      value = IsoDate(v.integer);
+      break;
+    case TOVIN_RV_TEXT:
+      value = tovin::JsonText(v.text);
+      break;
+    case TOVIN_RV_LOGICAL:
+      value = v.integer != 0;
+      break;
     case TOVIN_RV_ARRAY:
       value = tovin::Json::array();
       for (const Value& item : v.items) value.push_back(JsonValue(item));
       break;
-    default: break;
+    default:
+      break;
   }
   return {{"kind", KindName(v.kind)}, {"value", value}};
 }
 
 std::string Plain(const Value& v) {
   switch (v.kind) {
-    case TOVIN_RV_INTEGER: return std::to_string(v.integer);
-    case TOVIN_RV_FLOAT: return tovin::JsonNumber(v.number).dump();
-    case TOVIN_RV_DATE: return IsoDate(v.integer);
-    case TOVIN_RV_TEXT: return tovin::TableTextToUtf8(v.text);
-    case TOVIN_RV_LOGICAL: return v.integer ? ".T." : ".F.";
+    case TOVIN_RV_INTEGER:
+      return std::to_string(v.integer);
+    case TOVIN_RV_FLOAT:
+      return tovin::JsonNumber(v.number).dump();
+    case TOVIN_RV_DATE:
+      return IsoDate(v.integer);
+    case TOVIN_RV_TEXT:
+      return tovin::TableTextToUtf8(v.text);
+    case TOVIN_RV_LOGICAL:
+      return v.integer ? ".T." : ".F.";
     case TOVIN_RV_ARRAY: {
       std::string out;
       for (size_t i = 0; i < v.items.size(); ++i) out += (i ? "\n" : "") + Plain(v.items[i]);
       return out;
     }
-    default: return "NIL";
+    default:
+      return "NIL";
   }
 }
 
@@ -464,8 +506,8 @@ int Main(int argc, char** argv) {
                           "tovin-rpt [--library PATH] eval [--json] EXPR...\n",
                           kEpilogue, true};
   CliArgs top;
-  int code = ParseCommandLine(argc, argv, usage,
-                              {{"library", "PATH", "the report library to load"}}, top);
+  int code =
+      ParseCommandLine(argc, argv, usage, {{"library", "PATH", "the report library to load"}}, top);
   if (code >= 0) return code;
   if (top.operands.empty()) return UsageError("tovin-rpt", "a command is needed");
   const std::string command = top.operands[0];

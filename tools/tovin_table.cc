@@ -39,7 +39,8 @@ std::string Named(const std::string& path, std::string cause) {
       cause.compare(cause.size() - path.size(), path.size(), path) == 0)
     cause.erase(cause.size() - path.size() - 1);
   const std::string inner = " " + path + ": ";
-  for (size_t at; (at = cause.find(inner)) != std::string::npos;) cause.erase(at + 1, inner.size() - 1);
+  for (size_t at; (at = cause.find(inner)) != std::string::npos;)
+    cause.erase(at + 1, inner.size() - 1);
   return path + ": " + cause;
 }
 
@@ -83,13 +84,12 @@ int Info(const std::string& path, bool json) {
     Json info = {{"fields", fields}, {"records", t->LastRec()}};
     out = JsonLine(info);
   } else {
-    out = path + ": " + std::to_string(t->LastRec()) + " records, " +
-          std::to_string(t->FCount()) + " fields\n";
+    out = path + ": " + std::to_string(t->LastRec()) + " records, " + std::to_string(t->FCount()) +
+          " fields\n";
     for (const FieldDesc& f : t->Fields()) {
       char buf[200];
-      std::snprintf(buf, sizeof buf, "  %-32s %-9s %5u %3u\n",
-                    TableTextToUtf8(f.name).c_str(), engine::TypeWord(f.type),
-                    unsigned(f.length), unsigned(f.decimals));
+      std::snprintf(buf, sizeof buf, "  %-32s %-9s %5u %3u\n", TableTextToUtf8(f.name).c_str(),
+                    engine::TypeWord(f.type), unsigned(f.length), unsigned(f.decimals));
       out += buf;
     }
   }
@@ -140,10 +140,12 @@ bool ReadLine(const Table& t, const std::string& line, size_t n, std::vector<Put
     } else if (v.is_number()) {
       // Whole numbers beyond 2^53 would be stored as a neighbour: refused, not rounded.
       const double d = v.get<double>();
-      const bool exact = v.is_number_unsigned()
-                             ? d < 18446744073709551616.0 && static_cast<uint64_t>(d) == v.get<uint64_t>()
-                             : d < 9223372036854775808.0 && static_cast<int64_t>(d) == v.get<int64_t>();
-      if (!exact) return (message = where + "the number " + v.dump() + " has no exact double", false);
+      const bool exact =
+          v.is_number_unsigned()
+              ? d < 18446744073709551616.0 && static_cast<uint64_t>(d) == v.get<uint64_t>()
+              : d < 9223372036854775808.0 && static_cast<int64_t>(d) == v.get<int64_t>();
+      if (!exact)
+        return (message = where + "the number " + v.dump() + " has no exact double", false);
       value.SetNumber(d);
     } else {
       return (message = where + "only strings, numbers and null are stored", false);
@@ -171,16 +173,14 @@ int Append(const std::string& path) {
   for (size_t n = 1; std::getline(std::cin, line); ++n) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::vector<Put> row;
-    if (!ReadLine(*t, line, n, row, message))
-      return NothingAppended(path, message);
+    if (!ReadLine(*t, line, n, row, message)) return NothingAppended(path, message);
     rows.push_back(std::move(row));
   }
   if (std::cin.bad()) return Fail("cannot read the input; nothing was appended to " + path);
   for (const auto& row : rows) {
     if (!t->Append()) return NothingAppended(path, t->LastError().text());
     for (const Put& p : row)
-      if (!t->FieldPut(p.pos, p.value))
-        return NothingAppended(path, t->LastError().text());
+      if (!t->FieldPut(p.pos, p.value)) return NothingAppended(path, t->LastError().text());
   }
   Status e = t->Commit();
   if (e.ok()) e = t->Close();

@@ -43,11 +43,10 @@ uint32_t Record(uint32_t code, const std::string& detail = "") {
 
 }  // namespace
 
-uint32_t Connect(const std::string& path, uint16_t server_type, uint32_t options,
-                 uint32_t& handle, FileSystem* fs) {
+uint32_t Connect(const std::string& path, uint16_t server_type, uint32_t options, uint32_t& handle,
+                 FileSystem* fs) {
   handle = 0;
-  if (server_type != kServerLocal && server_type != kServerRemote &&
-      server_type != kServerInternet)
+  if (server_type != kServerLocal && server_type != kServerRemote && server_type != kServerInternet)
     return Record(kErrServerType);
   if (server_type == kServerInternet) return Record(kErrInternet);
   if (!(S().server_mask & server_type)) return Record(kErrServerType);

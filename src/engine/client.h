@@ -18,10 +18,10 @@ constexpr uint32_t kCompressionBits = 4 | 8;  // the options the engine keeps
 // Local and remote servers both reach the tables through their paths (a remote
 // installation through its mounted share); internet connections are refused.
 // fs: the file system every table of the connection is opened on; nullptr = the real one.
-uint32_t Connect(const std::string& path, uint16_t server_type, uint32_t options,
-                 uint32_t& handle, FileSystem* fs = nullptr);
+uint32_t Connect(const std::string& path, uint16_t server_type, uint32_t options, uint32_t& handle,
+                 FileSystem* fs = nullptr);
 uint32_t Disconnect(uint32_t handle);
-uint32_t ApplicationExit();  // drops every connection
+uint32_t ApplicationExit();             // drops every connection
 uint32_t SetServerType(uint16_t mask);  // which server types Connect may use (1|2|4)
 uint32_t SetDateFormat(const std::string& format);
 std::string DateFormat();

@@ -18,18 +18,18 @@ enum ErrorCode : uint32_t {
   kErrBadConnection = 5004,    // handle 0 or not a live connection
   kErrFieldDefinition = 5010,  // the field-definition text cannot be used
   kErrTableExists = 5011,
-  kErrCreate = 5012,           // the table or memo file could not be written
-  kErrTableType = 5013,        // creation parameters we do not support
+  kErrCreate = 5012,     // the table or memo file could not be written
+  kErrTableType = 5013,  // creation parameters we do not support
   kErrNotFound = 5020,
-  kErrInUse = 5021,            // another program holds the table
-  kErrNotATable = 5022,        // wrong magic
-  kErrVersion = 5023,          // made by a newer engine
-  kErrDamaged = 5024,          // sizes or descriptors disagree
+  kErrInUse = 5021,      // another program holds the table
+  kErrNotATable = 5022,  // wrong magic
+  kErrVersion = 5023,    // made by a newer engine
+  kErrDamaged = 5024,    // sizes or descriptors disagree
   kErrMemoMissing = 5025,
-  kErrMemoDamaged = 5026,      // no memo header, or shorter than its committed memos
-  kErrSizeMismatch = 5027,     // the file's size disagrees with header + count x length
-  kErrIo = 5030,               // read or write failed
-  kErrReadOnly = 5031,         // writing through a shared (read-only) handle
+  kErrMemoDamaged = 5026,   // no memo header, or shorter than its committed memos
+  kErrSizeMismatch = 5027,  // the file's size disagrees with header + count x length
+  kErrIo = 5030,            // read or write failed
+  kErrReadOnly = 5031,      // writing through a shared (read-only) handle
 };
 
 // Our text for a code; never empty.

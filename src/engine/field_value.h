@@ -15,8 +15,14 @@ struct FieldValue {
   std::string text;
   double number = 0;
 
-  void SetText(const std::string& t) { kind = Kind::kText; text.assign(t); }
-  void SetNumber(double n) { kind = Kind::kNumber; number = n; }
+  void SetText(const std::string& t) {
+    kind = Kind::kText;
+    text.assign(t);
+  }
+  void SetNumber(double n) {
+    kind = Kind::kNumber;
+    number = n;
+  }
 };
 
 }  // namespace tovin

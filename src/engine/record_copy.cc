@@ -34,8 +34,7 @@ RecordCopy::RecordCopy(const Table& from, const Table& to, const std::vector<int
     if (last && last->from_offset != kBlanks && last->from_offset + last->length == f.offset &&
         last->to_offset + last->length == t.offset)
       last->length += f.width;
-    else
-      runs_.push_back({f.offset, t.offset, f.width});
+    else runs_.push_back({f.offset, t.offset, f.width});
     if (t.width > f.width) runs_.push_back({kBlanks, t.offset + f.width, t.width - f.width});
   }
 }

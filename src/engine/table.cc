@@ -30,13 +30,14 @@ constexpr size_t kWindowBytes = 1u << 20;
 constexpr size_t kMemoFlushBytes = 1u << 20;
 constexpr size_t kMemoReadAhead = 64u << 10;
 
-void Put16(char* p, uint16_t v) { p[0] = char(v); p[1] = char(v >> 8); }
+void Put16(char* p, uint16_t v) {
+  p[0] = char(v);
+  p[1] = char(v >> 8);
+}
 void Put32(char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = char(v >> (8 * i));
 }
-uint16_t Get16(const char* p) {
-  return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
-}
+uint16_t Get16(const char* p) { return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8)); }
 uint32_t Get32(const char* p) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(p[i]);
@@ -61,17 +62,25 @@ bool SameName(const std::string& a, const std::string& b) {
 
 uint32_t WidthOf(FieldType type, uint32_t length) {
   switch (type) {
-    case FieldType::kCharacter: return length;
-    case FieldType::kDouble: return 8;
-    case FieldType::kInteger: return 4;
-    case FieldType::kShortInt: return 2;
-    case FieldType::kMemo: return 8;
+    case FieldType::kCharacter:
+      return length;
+    case FieldType::kDouble:
+      return 8;
+    case FieldType::kInteger:
+      return 4;
+    case FieldType::kShortInt:
+      return 2;
+    case FieldType::kMemo:
+      return 8;
   }
   return 0;
 }
 
 bool TypeFromWord(const std::string& word, FieldType& type) {
-  static const struct { const char* word; FieldType type; } kWords[] = {
+  static const struct {
+    const char* word;
+    FieldType type;
+  } kWords[] = {
       {"CHARACTER", FieldType::kCharacter}, {"DOUBLE", FieldType::kDouble},
       {"INTEGER", FieldType::kInteger},     {"SHORTINT", FieldType::kShortInt},
       {"MEMO", FieldType::kMemo},
@@ -136,11 +145,16 @@ uint64_t Get64(const char* p) {
 
 const char* TypeWord(FieldType type) {
   switch (type) {
-    case FieldType::kCharacter: return "CHARACTER";
-    case FieldType::kDouble: return "DOUBLE";
-    case FieldType::kInteger: return "INTEGER";
-    case FieldType::kShortInt: return "SHORTINT";
-    case FieldType::kMemo: return "MEMO";
+    case FieldType::kCharacter:
+      return "CHARACTER";
+    case FieldType::kDouble:
+      return "DOUBLE";
+    case FieldType::kInteger:
+      return "INTEGER";
+    case FieldType::kShortInt:
+      return "SHORTINT";
+    case FieldType::kMemo:
+      return "MEMO";
   }
   return "";
 }
@@ -319,9 +333,12 @@ Status Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   // A failed open of a file says which kind of failure it was: only "in use" is in use.
   auto open_failed = [&](uint32_t missing_code, const std::string& file_path, const Status& s) {
     switch (s.kind()) {
-      case ErrorKind::kInUse: return fail(kErrInUse, s.text());
-      case ErrorKind::kMissing: return fail(missing_code, file_path);
-      default: return fail(kErrIo, file_path + ": " + s.text(), s.kind());
+      case ErrorKind::kInUse:
+        return fail(kErrInUse, s.text());
+      case ErrorKind::kMissing:
+        return fail(missing_code, file_path);
+      default:
+        return fail(kErrIo, file_path + ": " + s.text(), s.kind());
     }
   };
   OpenMode mode = exclusive ? OpenMode::kReadWrite : OpenMode::kRead;
@@ -374,7 +391,8 @@ Status Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
                                        " bytes of the " + std::to_string(memo_committed) +
                                        " committed.");
     // A tail torn by a crash is skipped: new memos start on the next whole block.
-    if (t->memo_size_ % kMemoBlock) t->memo_pending_.assign(kMemoBlock - t->memo_size_ % kMemoBlock, '\0');
+    if (t->memo_size_ % kMemoBlock)
+      t->memo_pending_.assign(kMemoBlock - t->memo_size_ % kMemoBlock, '\0');
   }
 
   memcpy(t->head_, h, kHeaderSize);
@@ -399,8 +417,7 @@ Status Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   t->blank_.assign(record_length, '\0');
   for (const FieldDesc& f : t->fields_)
     if (f.type == FieldType::kCharacter) memset(&t->blank_[f.offset], ' ', f.width);
-  for (const FieldDesc& f : t->fields_)
-    t->slots_.push_back({f.offset, uint16_t(f.width), f.type});
+  for (const FieldDesc& f : t->fields_) t->slots_.push_back({f.offset, uint16_t(f.width), f.type});
   t->nslots_ = uint32_t(t->slots_.size());
   t->recno_ = count ? 1 : 0;
   if (count) t->LoadWindow(1);
@@ -588,8 +605,10 @@ bool Table::CanStore(int pos, const FieldValue& v) const {
       for (size_t i = f.width; i < v.text.size(); ++i)
         if (v.text[i] != ' ') return false;
       return true;
-    case FieldType::kMemo: return text && v.text.size() <= UINT32_MAX - 16;
-    case FieldType::kDouble: return number;
+    case FieldType::kMemo:
+      return text && v.text.size() <= UINT32_MAX - 16;
+    case FieldType::kDouble:
+      return number;
     case FieldType::kInteger:
       return number && v.number >= -2147483648.0 && v.number <= 2147483647.0 &&
              v.number == std::trunc(v.number);
@@ -730,8 +749,10 @@ Status Table::Commit() {
   uint64_t size = 0;
   if (ok && !(s = file_->Size(size)).ok()) ok = false;
   if (ok && size < want) {
-    ok = Fail(kErrIo, "The file holds " + std::to_string(size) + " bytes of the " +
-                          std::to_string(want) + " its records need.", ErrorKind::kIo);
+    ok = Fail(kErrIo,
+              "The file holds " + std::to_string(size) + " bytes of the " + std::to_string(want) +
+                  " its records need.",
+              ErrorKind::kIo);
   }
   const uint64_t memo_bytes = memo_ ? memo_size_ : 0;
   // Nothing beyond the counted records may stay: the size must agree with the header.

@@ -17,7 +17,13 @@
 namespace tovin {
 namespace engine {
 
-enum class FieldType : uint8_t { kCharacter = 1, kDouble = 2, kInteger = 3, kShortInt = 4, kMemo = 5 };
+enum class FieldType : uint8_t {
+  kCharacter = 1,
+  kDouble = 2,
+  kInteger = 3,
+  kShortInt = 4,
+  kMemo = 5
+};
 
 struct FieldDesc {
   std::string name;  // as given at creation, up to 128 characters
@@ -114,7 +120,8 @@ class Table {
         return true;
       }
       const size_t n = value.text.size();
-      if (f.type == FieldType::kCharacter && value.kind == FieldValue::Kind::kText && n <= f.width) {
+      if (f.type == FieldType::kCharacter && value.kind == FieldValue::Kind::kText &&
+          n <= f.width) {
         CopyBytes(p, value.text.data(), n);
         SetBlanks(p + n, f.width - n);
         window_dirty_ = true;
@@ -175,8 +182,7 @@ class Table {
   bool Append();  // a blank record, made current
   // A hint before a long run of appends: the file will hold records more records.
   void Reserve(uint32_t records) {
-    if (exclusive_)
-      file_->Reserve(header_length_ + (uint64_t(count_) + records) * record_length_);
+    if (exclusive_) file_->Reserve(header_length_ + (uint64_t(count_) + records) * record_length_);
   }
 
   // Writes everything changed and the record count, and syncs both files; on success the
@@ -229,8 +235,8 @@ class Table {
     write_ = exclusive_ ? record : nullptr;
   }
   bool LoadWindow(uint32_t recno);
-  bool FlushWindow();       // written here, after what the writer holds
-  bool HandOverWindow();    // written by the writer while the next window fills
+  bool FlushWindow();     // written here, after what the writer holds
+  bool HandOverWindow();  // written by the writer while the next window fills
   bool PutSlow(int pos, const FieldValue& value);
   bool ReadMemo(const char* slot, std::string& out);
   void GetMemo(const char* slot, FieldValue& out);
@@ -257,11 +263,11 @@ class Table {
   uint32_t nslots_ = 0;
   uint32_t header_length_ = 0, record_length_ = 0;
   uint32_t count_ = 0, stored_count_ = 0;
-  bool appending_ = false;     // the header's append flag as on disk
+  bool appending_ = false;  // the header's append flag as on disk
   // Written since their last sync: a commit syncs only these, and a close after a commit
   // has nothing left to sync.
   bool file_unsynced_ = false, memo_unsynced_ = false;
-  bool never_synced_ = false;  // AssumeUnsynced, until the first Commit
+  bool never_synced_ = false;    // AssumeUnsynced, until the first Commit
   uint64_t memo_committed_ = 0;  // memo bytes as of the last Commit
   char head_[64] = {};           // the fixed header as read or last written
   uint32_t recno_ = 0;
@@ -276,9 +282,9 @@ class Table {
   std::unique_ptr<WriteBehind> writer_;  // from the first full window of appends on
   std::vector<char> blank_;
   // Memo texts appended since the last flush, written in one go.
-  uint64_t memo_size_ = 0;          // bytes on disk
-  std::string memo_pending_;        // bytes after memo_size_
-  std::vector<char> memo_read_;     // memo bytes read ahead, from memo_read_at_
+  uint64_t memo_size_ = 0;       // bytes on disk
+  std::string memo_pending_;     // bytes after memo_size_
+  std::vector<char> memo_read_;  // memo bytes read ahead, from memo_read_at_
   uint64_t memo_read_at_ = 0;
   Status last_error_;
 };

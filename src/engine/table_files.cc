@@ -104,15 +104,15 @@ Status RemoveTable(FileSystem& fs, const std::string& path, UnitSync sync) {
   return sync == UnitSync::kLater ? Status() : SyncFolders(fs, memo, memo);
 }
 
-Status FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
-                       bool& moved, UnitSync sync) {
+Status FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to, bool& moved,
+                       UnitSync sync) {
   moved = false;
   const std::string memo_from = MemoPathOf(from), memo_to = MemoPathOf(to);
   const bool table_here = fs.FileExists(from), memo_here = fs.FileExists(memo_from);
   auto both_exist = [](const std::string& a, const std::string& b) {
-    return Status::Error(ErrorKind::kExists, 0,
-                         "Both " + a + " and " + b +
-                             " exist; neither was moved, so that no record is lost.");
+    return Status::Error(
+        ErrorKind::kExists, 0,
+        "Both " + a + " and " + b + " exist; neither was moved, so that no record is lost.");
   };
   if (table_here && fs.Exists(to)) return both_exist(from, to);
   if (memo_here && fs.Exists(memo_to)) return both_exist(memo_from, memo_to);

@@ -38,17 +38,17 @@ enum class UnitSync { kEachStep, kTogether, kLater };
 
 // Moves the table at from (its table file and, when present, its memo file) to to, durably.
 // replace false: fails with kind kExists, and nothing moves, when to's table file exists or
-// from's memo file would land on an existing one. replace true: an existing table at to is replaced in one step per file
-// (rename(2) over it; the target is never removed first). When the moved table declares no
-// MEMO fields, a memo file left at to's memo name (the replaced table's) is removed after
-// the table file moved, so it never pairs with a table it does not belong to.
-// Order, each step durable before the next: the memo file moves (folder synced), then the
-// table file (folder synced). A crash between the two leaves from's table file with its
-// memo already at to's memo name; repeating the call then finishes the move: a memo missing
-// at from while one exists at to is taken as moved ahead, and only the table file moves.
-// Success: both files are under the new name and the folder entries are on disk. Failure:
-// its text names the file and the reason, its kind says what it was (kMissing when from
-// has no table file); the step that failed and those after it did not happen.
+// from's memo file would land on an existing one. replace true: an existing table at to is replaced
+// in one step per file (rename(2) over it; the target is never removed first). When the moved table
+// declares no MEMO fields, a memo file left at to's memo name (the replaced table's) is removed
+// after the table file moved, so it never pairs with a table it does not belong to. Order, each
+// step durable before the next: the memo file moves (folder synced), then the table file (folder
+// synced). A crash between the two leaves from's table file with its memo already at to's memo
+// name; repeating the call then finishes the move: a memo missing at from while one exists at to is
+// taken as moved ahead, and only the table file moves. Success: both files are under the new name
+// and the folder entries are on disk. Failure: its text names the file and the reason, its kind
+// says what it was (kMissing when from has no table file); the step that failed and those after it
+// did not happen.
 Status MoveTable(FileSystem& fs, const std::string& from, const std::string& to, bool replace,
                  UnitSync sync = UnitSync::kEachStep);
 
@@ -64,8 +64,8 @@ Status RemoveTable(FileSystem& fs, const std::string& path, UnitSync sync = Unit
 // file, each step durable as sync says. Nothing is ever moved over an existing file: when
 // a file still under from finds its name under to taken, the call fails with kExists
 // before anything moves. Nothing left under from is no failure. moved: whether a file moved.
-Status FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to,
-                       bool& moved, UnitSync sync = UnitSync::kEachStep);
+Status FinishTableMove(FileSystem& fs, const std::string& from, const std::string& to, bool& moved,
+                       UnitSync sync = UnitSync::kEachStep);
 
 // Removes, durably, a memo file at path's memo name that has no table file beside it: one
 // that went ahead of a table file that never followed. When the table file is there the

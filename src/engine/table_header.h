@@ -16,7 +16,7 @@ struct TableHeader {
   char raw[64] = {};  // the fixed header as read
   uint16_t version = 0;
   uint16_t flags = 0;
-  bool appending = false;  // records beyond the count may be in the file
+  bool appending = false;      // records beyond the count may be in the file
   uint32_t header_length = 0;  // the offset of record 1
   uint32_t count = 0;          // committed records
   uint32_t record_length = 0;

@@ -71,17 +71,16 @@ Status PeekOpenable(FileSystem& fs, const std::string& path, TableSummary& out) 
   const uint64_t committed = header.CommittedSize();
   if (s.ok() && out.file_size < header.header_length) s = EngineError(kErrDamaged);
   if (s.ok() && (out.file_size < committed || (out.file_size > committed && !header.appending)))
-    s = EngineError(kErrSizeMismatch,
-                    std::to_string(header.count) + " records of " +
-                        std::to_string(header.record_length) + " bytes need " +
-                        std::to_string(committed) + " bytes; the file has " +
-                        std::to_string(out.file_size) + ".");
+    s = EngineError(kErrSizeMismatch, std::to_string(header.count) + " records of " +
+                                          std::to_string(header.record_length) + " bytes need " +
+                                          std::to_string(committed) + " bytes; the file has " +
+                                          std::to_string(out.file_size) + ".");
   const std::string memo = MemoPathOf(path);
   if (s.ok() && header.has_memo && !out.memo_present) s = EngineError(kErrMemoMissing, memo);
   if (s.ok() && header.has_memo && out.memo_size < header.memo_committed)
     s = EngineError(kErrMemoDamaged, memo + " holds " + std::to_string(out.memo_size) +
-                                         " bytes of the " +
-                                         std::to_string(header.memo_committed) + " committed.");
+                                         " bytes of the " + std::to_string(header.memo_committed) +
+                                         " committed.");
   if (!s.ok()) out = TableSummary();
   return s;
 }

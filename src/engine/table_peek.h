@@ -16,13 +16,13 @@ namespace engine {
 
 // A table as its header describes it, with the sizes of its files at the moment of the look.
 struct TableSummary {
-  uint32_t records = 0;        // as the header counts them (committed records)
+  uint32_t records = 0;  // as the header counts them (committed records)
   uint32_t record_length = 0;
   std::vector<FieldDesc> fields;
   uint64_t file_size = 0;
-  uint64_t memo_size = 0;      // 0 without a memo file
-  bool has_memo = false;       // a field is MEMO (its memo file may still be missing)
-  bool memo_present = false;   // the memo file exists
+  uint64_t memo_size = 0;     // 0 without a memo file
+  bool has_memo = false;      // a field is MEMO (its memo file may still be missing)
+  bool memo_present = false;  // the memo file exists
   // Of the counted records, how many the file holds whole (records, unless it is cut short).
   uint32_t records_in_file = 0;
   // False when the file's size disagrees with what the header counts or an append run is

@@ -43,7 +43,7 @@ class WriteBehind {
  private:
   void Run();
   Status WriteNow();  // the held bytes, then their writeback started
-  void Advance();  // with mu_ held, after WriteNow: the held bytes count as written
+  void Advance();     // with mu_ held, after WriteNow: the held bytes count as written
   // With mu_ held: takes over the written range well behind the last write, to be dropped
   // by the caller; false when there is not enough of it yet.
   bool ClaimDrop(uint64_t& from, uint64_t& to);
@@ -61,7 +61,7 @@ class WriteBehind {
   size_t n_ = 0;
   bool queued_ = false;  // handed over, the thread has not taken it yet
   bool busy_ = false;    // queued or being written
-  Status failed_;  // why the bytes in buffer_ could not be written
+  Status failed_;        // why the bytes in buffer_ could not be written
   bool stop_ = false;
   bool owner_waiting_ = false;  // the owner is blocked in Wait for the write in flight
   // A failed writing out of bytes already written: they cannot be handed over again, so

@@ -10,9 +10,7 @@ namespace {
 uint32_t U16(const std::string& b, size_t at) {
   return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
 }
-uint32_t U32(const std::string& b, size_t at) {
-  return U16(b, at) | U16(b, at + 2) << 16;
-}
+uint32_t U32(const std::string& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
 
 // One colour channel under a bit-field mask, scaled to 8 bits.
 struct Channel {
@@ -41,10 +39,10 @@ bool KW_GetBmpDim(const std::string& file, int32_t& width, int32_t& height) {
   in.read(reinterpret_cast<char*>(b), sizeof b);
   // A file cut before the sizes has none to give; zero sizes would make an empty window.
   if (in.gcount() != static_cast<std::streamsize>(sizeof b)) return false;
-  width = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                  uint32_t(b[3]) << 24);
-  height = int32_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 |
-                   uint32_t(b[7]) << 24);
+  width =
+      int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  height =
+      int32_t(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24);
   return true;
 }
 
@@ -145,9 +143,9 @@ bool DecodeBmp(const std::string& b, BmpImage& image, std::string& message) {
         v = palette[uint8_t(b[row + size_t(x)])];
       } else {
         size_t at = row + size_t(x) * (bpp / 8);
-        uint32_t raw = bpp == 16 ? U16(b, at)
-                     : bpp == 24 ? U16(b, at) | uint32_t(uint8_t(b[at + 2])) << 16
-                                 : U32(b, at);
+        uint32_t raw = bpp == 16   ? U16(b, at)
+                       : bpp == 24 ? U16(b, at) | uint32_t(uint8_t(b[at + 2])) << 16
+                                   : U32(b, at);
         v = red.Get(raw) << 16 | green.Get(raw) << 8 | blue.Get(raw);
       }
       out[x] = v;

@@ -8,9 +8,7 @@ std::string& StoredCommandLine() {
   return line;
 }
 
-bool IsBlankOnly(const std::string& s) {
-  return s.find_first_not_of(" \t") == std::string::npos;
-}
+bool IsBlankOnly(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
 
@@ -41,9 +39,7 @@ std::string WindowsCommandLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-void SetProcessCommandLine(const std::string& command_line) {
-  StoredCommandLine() = command_line;
-}
+void SetProcessCommandLine(const std::string& command_line) { StoredCommandLine() = command_line; }
 
 const std::string& ProcessCommandLine() { return StoredCommandLine(); }
 

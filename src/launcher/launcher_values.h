@@ -32,13 +32,13 @@ struct LauncherValues {
 };
 
 struct LauncherServices {
-  WindowLayer* layer = nullptr;         // the splash window and its events
-  WindowSystem* windows = nullptr;      // every top-level window of the display
+  WindowLayer* layer = nullptr;     // the splash window and its events
+  WindowSystem* windows = nullptr;  // every top-level window of the display
   ProcessLauncher* processes = nullptr;
   MessageBoxes* boxes = nullptr;
   std::function<bool()> allow_multiple_instances;  // empty: a single instance
-  std::string current_dir;              // the program folder comes from here
-  uint16_t tick_limit = 200;            // 100 ms ticks before the splash gives up
+  std::string current_dir;                         // the program folder comes from here
+  uint16_t tick_limit = 200;                       // 100 ms ticks before the splash gives up
   int tick_ms = 100;
 };
 

@@ -34,8 +34,8 @@ void PostQuit(LauncherValues& values, SplashEnd why) {
 
 }  // namespace
 
-WindowId KW_GetAppPtr(const LauncherValues& values, WindowSystem& windows,
-                      const std::string& title, const std::string& class_prefix) {
+WindowId KW_GetAppPtr(const LauncherValues& values, WindowSystem& windows, const std::string& title,
+                      const std::string& class_prefix) {
   const std::string want_title = TrimUpper(title), want_class = TrimUpper(class_prefix);
   std::vector<WindowInfo> list;
   if (!windows.TopLevelWindows(list)) return 0;
@@ -51,23 +51,46 @@ WindowId KW_GetAppPtr(const LauncherValues& values, WindowSystem& windows,
 
 std::string WinExecErrorText(uint32_t code, const std::string& program_file) {
   switch (code) {
-    case 0: return "System was out of memory, executable file was corrupt, or relocations were invalid.";
-    case 2: return "The file " + program_file + " was not found.";
-    case 3: return "Path was not found.";
-    case 5: return "Attempt was made to dynamically link to a task, or there was a sharing or network-protection error.";
-    case 6: return "Library required separate data segments for each task.";
-    case 8: return "There was insufficient memory to start the application. ";
-    case 10: return "Windows version was incorrect. ";
-    case 11: return "Executable file was invalid. Either it was not a Windows application or there was an error in the .EXE image.";
-    case 12: return "Application was designed for a different operating system. ";
-    case 13: return "Application was designed for MS-DOS 4.0.";
-    case 14: return "Type of executable file was unknown.";
-    case 15: return "Attempt was made to load a real-mode application (developed for an earlier version of Windows).";
-    case 16: return "Attempt was made to load a second instance of an executable file containing multiple data segments that were not marked read-only.";
-    case 19: return "Attempt was made to load a compressed executable file. The file must be decompressed before it can be loaded.";
-    case 20: return "Dynamic-link library (DLL) file was invalid. One of the DLLs required to run this application was corrupt.";
-    case 21: return "Application requires Microsoft Windows 32-bit extensions.";
-    default: return "An unknown error occured WHILE loading the program.";
+    case 0:
+      return "System was out of memory, executable file was corrupt, or relocations were invalid.";
+    case 2:
+      return "The file " + program_file + " was not found.";
+    case 3:
+      return "Path was not found.";
+    case 5:
+      return "Attempt was made to dynamically link to a task, or there was a sharing or "
+             "network-protection error.";
+    case 6:
+      return "Library required separate data segments for each task.";
+    case 8:
+      return "There was insufficient memory to start the application. ";
+    case 10:
+      return "Windows version was incorrect. ";
+    case 11:
+      return "Executable file was invalid. Either it was not a Windows application or there was an "
+             "error in the .EXE image.";
+    case 12:
+      return "Application was designed for a different operating system. ";
+    case 13:
+      return "Application was designed for MS-DOS 4.0.";
+    case 14:
+      return "Type of executable file was unknown.";
+    case 15:
+      return "Attempt was made to load a real-mode application (developed for an earlier version "
+             "of Windows).";
+    case 16:
+      return "Attempt was made to load a second instance of an executable file containing multiple "
+             "data segments that were not marked read-only.";
+    case 19:
+      return "Attempt was made to load a compressed executable file. The file must be decompressed "
+             "before it can be loaded.";
+    case 20:
+      return "Dynamic-link library (DLL) file was invalid. One of the DLLs required to run this "
+             "application was corrupt.";
+    case 21:
+      return "Application requires Microsoft Windows 32-bit extensions.";
+    default:
+      return "An unknown error occured WHILE loading the program.";
   }
 }
 
@@ -76,18 +99,16 @@ bool KW_WinExec(LauncherValues& values, const LauncherServices& services, Window
   // The program file is not quoted: a Windows command line would be program + " " +
   // parameters, which the started program reads split at its blanks.
   int64_t pid = 0;
-  const uint32_t code =
-      services.processes->Start(program_file, SplitAtBlanks(parameters), pid);
+  const uint32_t code = services.processes->Start(program_file, SplitAtBlanks(parameters), pid);
   if (code >= 32) return true;
   values.tick_limit = 0;
-  values.failure = "WinExec Error: " + std::to_string(code) + " - " +
-                   WinExecErrorText(code, program_file);
+  values.failure =
+      "WinExec Error: " + std::to_string(code) + " - " + WinExecErrorText(code, program_file);
   services.boxes->Show(owner, values.caption, values.failure);
   return false;
 }
 
-int32_t WndProc(LauncherValues& values, const LauncherServices& services,
-                const UiEvent& event) {
+int32_t WndProc(LauncherValues& values, const LauncherServices& services, const UiEvent& event) {
   switch (event.message) {
     case UiMessage::kKeyUp:
       if (event.key == kKeyEscape) {
@@ -97,8 +118,8 @@ int32_t WndProc(LauncherValues& values, const LauncherServices& services,
       break;
     case UiMessage::kTimer: {
       bool handled = false;
-      WindowId h = KW_GetAppPtr(values, *services.windows, values.application_name,
-                                kMainProgramClass);
+      WindowId h =
+          KW_GetAppPtr(values, *services.windows, values.application_name, kMainProgramClass);
       if (h) {
         services.windows->BringToFront(h);
         PostQuit(values, SplashEnd::kProgramWindow);
@@ -131,8 +152,7 @@ void Splash::PaintBitmap(WindowId window) {
   // A picture that vanished or cannot be decoded gets the waiting text instead.
   if (!picture_file_.empty() && FileExists(picture_file_) && !picture_.pixels.empty())
     services_.layer->DrawImage(window, picture_);
-  else
-    services_.layer->DrawCentredText(window, kWaitingText);
+  else services_.layer->DrawCentredText(window, kWaitingText);
 }
 
 void Splash::Show(const std::string& parameters, const std::string& program_file,
@@ -159,14 +179,13 @@ void Splash::Show(const std::string& parameters, const std::string& program_file
   values_.splash_window = window_;
   values_.splash = this;
 
-  const bool allow =
-      services_.allow_multiple_instances && services_.allow_multiple_instances();
+  const bool allow = services_.allow_multiple_instances && services_.allow_multiple_instances();
   WindowId found = 0;
   if (!allow) {
     found = KW_GetAppPtr(values_, *services_.windows, values_.caption, kSplashClass);
     if (!found)
-      found = KW_GetAppPtr(values_, *services_.windows, values_.application_name,
-                           kMainProgramClass);
+      found =
+          KW_GetAppPtr(values_, *services_.windows, values_.application_name, kMainProgramClass);
   }
   if (found) {
     services_.windows->BringToFront(found);

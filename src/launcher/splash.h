@@ -36,13 +36,12 @@ class Splash {
 };
 
 // The splash window's procedure: 0 for what it handles, like the default procedure else.
-int32_t WndProc(LauncherValues& values, const LauncherServices& services,
-                const UiEvent& event);
+int32_t WndProc(LauncherValues& values, const LauncherServices& services, const UiEvent& event);
 
 // The first top-level window (topmost first, the splash itself and untitled ones skipped)
 // whose title and class name, trimmed and in capitals, begin with title and class.
-WindowId KW_GetAppPtr(const LauncherValues& values, WindowSystem& windows,
-                      const std::string& title, const std::string& class_prefix);
+WindowId KW_GetAppPtr(const LauncherValues& values, WindowSystem& windows, const std::string& title,
+                      const std::string& class_prefix);
 
 // Starts program_file with the parameters split at blanks; on failure tick limit 0 and the
 // "WinExec Error:" box owned by owner.

@@ -20,8 +20,8 @@ bool FileExists(const std::string& path) {
 std::string ProgramFolder(const std::string& dir) {
   if (dir.empty()) return "";
   std::string folder;
-  const bool drive_letter = dir.size() >= 2 && dir[1] == ':' &&
-                            std::isalpha(static_cast<unsigned char>(dir[0]));
+  const bool drive_letter =
+      dir.size() >= 2 && dir[1] == ':' && std::isalpha(static_cast<unsigned char>(dir[0]));
   if (drive_letter) {
     size_t rest = 2;
     while (rest < dir.size() && dir[rest] == '\\') ++rest;

@@ -37,15 +37,15 @@ class WindowLayer {
   virtual void ScreenSize(int32_t& width, int32_t& height) = 0;
   // A hidden top-level window with an arrow pointer and a light grey background, of
   // width x height in all (on Windows with its caption and border).
-  virtual WindowId CreateWindow(const std::string& class_name, const std::string& title,
-                                int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  virtual WindowId CreateWindow(const std::string& class_name, const std::string& title, int32_t x,
+                                int32_t y, int32_t width, int32_t height) = 0;
   // Sizes the window so that its inside (below the caption) is width x height, keeping its
   // position: a picture then shows whole.
   virtual void SizeInside(WindowId window, int32_t width, int32_t height) = 0;
   virtual void RaiseToTop(WindowId window) = 0;  // without moving or sizing
-  virtual void ShowNormal(WindowId window) = 0;   // map and take the keyboard
+  virtual void ShowNormal(WindowId window) = 0;  // map and take the keyboard
   virtual void Hide(WindowId window) = 0;
-  virtual void Update(WindowId window) = 0;       // push pending drawing to the screen
+  virtual void Update(WindowId window) = 0;  // push pending drawing to the screen
   virtual void DrawImage(WindowId window, const BmpImage& image) = 0;
   virtual void DrawCentredText(WindowId window, const std::string& text) = 0;
   // A kTimer event for window with key = id every interval_ms, until StopTimer. Ticks that

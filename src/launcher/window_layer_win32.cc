@@ -19,9 +19,7 @@ namespace {
 constexpr DWORD kWindowStyle = 0x80C80080;
 
 HWND Handle(WindowId id) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(id)); }
-WindowId Id(HWND window) {
-  return static_cast<WindowId>(reinterpret_cast<uintptr_t>(window));
-}
+WindowId Id(HWND window) { return static_cast<WindowId>(reinterpret_cast<uintptr_t>(window)); }
 
 class Win32WindowLayer : public WindowLayer, public MessageBoxes {
  public:
@@ -52,8 +50,8 @@ class Win32WindowLayer : public WindowLayer, public MessageBoxes {
       if (RegisterClassA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
         registered_.insert(class_name);
     }
-    HWND w = CreateWindowExA(0, class_name.c_str(), title.c_str(), kWindowStyle, x, y,
-                             width, height, nullptr, nullptr, instance_, this);
+    HWND w = CreateWindowExA(0, class_name.c_str(), title.c_str(), kWindowStyle, x, y, width,
+                             height, nullptr, nullptr, instance_, this);
     if (w) windows_.push_back(w);
     return Id(w);
   }
@@ -196,9 +194,8 @@ class Win32WindowLayer : public WindowLayer, public MessageBoxes {
 
   // The first queued event, of window only unless window is 0.
   bool Take(WindowId window, UiEvent& event) {
-    auto it = std::find_if(queue_.begin(), queue_.end(), [&](const UiEvent& e) {
-      return !window || e.window == window;
-    });
+    auto it = std::find_if(queue_.begin(), queue_.end(),
+                           [&](const UiEvent& e) { return !window || e.window == window; });
     if (it == queue_.end()) return false;
     event = *it;
     queue_.erase(it);

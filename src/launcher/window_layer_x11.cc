@@ -40,8 +40,8 @@ std::vector<FcChar32> CodePoints(const std::string& s) {
   std::vector<FcChar32> out;
   for (size_t i = 0; i < s.size();) {
     FcChar32 c = 0;
-    const int n = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(s.data() + i), &c,
-                               int(s.size() - i));
+    const int n =
+        FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(s.data() + i), &c, int(s.size() - i));
     if (n > 0) {
       out.push_back(c);
       i += size_t(n);
@@ -109,8 +109,8 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     a.cursor = cursor_;
     a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
                    ButtonPressMask | ButtonReleaseMask;
-    Window w = XCreateWindow(d_, RootWindow(d_, screen_), x, y, unsigned(width),
-                             unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+    Window w = XCreateWindow(d_, RootWindow(d_, screen_), x, y, unsigned(width), unsigned(height),
+                             0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWCursor | CWEventMask, &a);
     if (!w) return 0;
     XStoreName(d_, w, title.c_str());
@@ -134,8 +134,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     XFree(wm);
     // A caption with a close box only, as a captioned pop-up with a system menu has: no
     // minimise, maximise or resize (the size hints above already fix the size).
-    const long motif[5] = {kMwmHintsFunctions | kMwmHintsDecorations,
-                           kMwmFuncMove | kMwmFuncClose,
+    const long motif[5] = {kMwmHintsFunctions | kMwmHintsDecorations, kMwmFuncMove | kMwmFuncClose,
                            kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu, 0, 0};
     XChangeProperty(d_, w, motif_hints_, motif_hints_, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
@@ -176,8 +175,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     for (int32_t y = 0; y < image.height; ++y)
       for (int32_t x = 0; x < image.width; ++x)
         XPutPixel(xi, x, y, Pixel(image.pixels[size_t(y) * image.width + x]));
-    XPutImage(d_, Window(w), gc_, xi, 0, 0, 0, 0, unsigned(image.width),
-              unsigned(image.height));
+    XPutImage(d_, Window(w), gc_, xi, 0, 0, 0, 0, unsigned(image.width), unsigned(image.height));
     XDestroyImage(xi);
     XFlush(d_);
   }
@@ -265,8 +263,8 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
     const int height = margin + line_h * int(lines.size()) + margin + button_h + margin;
     int32_t sw, sh;
     ScreenSize(sw, sh);
-    Window w = Window(CreateWindow("TovinMessageBox", caption, (sw - width) / 2,
-                                   (sh - height) / 2, width, height));
+    Window w = Window(CreateWindow("TovinMessageBox", caption, (sw - width) / 2, (sh - height) / 2,
+                                   width, height));
     if (!w) return;
     if (owner) XSetTransientForHint(d_, w, Window(owner));
     const int bx = (width - button_w) / 2, by = height - margin - button_h;
@@ -294,8 +292,8 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
           pressed = true;
           break;
         case ButtonRelease:
-          done = pressed && e.xbutton.x >= bx && e.xbutton.x < bx + button_w &&
-                 e.xbutton.y >= by && e.xbutton.y < by + button_h;
+          done = pressed && e.xbutton.x >= bx && e.xbutton.x < bx + button_w && e.xbutton.y >= by &&
+                 e.xbutton.y < by + button_h;
           pressed = false;
           break;
         case KeyRelease: {
@@ -351,8 +349,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
         XSetInputFocus(d_, e.xmap.window, RevertToParent, CurrentTime);
         return true;
       case ClientMessage:
-        if (e.xclient.message_type == wm_protocols_ &&
-            Atom(e.xclient.data.l[0]) == wm_delete_)
+        if (e.xclient.message_type == wm_protocols_ && Atom(e.xclient.data.l[0]) == wm_delete_)
           XDestroyWindow(d_, e.xclient.window);  // the close box destroys the window
         return true;
       case DestroyNotify:
@@ -418,7 +415,7 @@ class X11WindowLayer : public WindowLayer, public MessageBoxes {
   Display* d_;
   int screen_;
   Atom wm_delete_, wm_protocols_, net_wm_name_, utf8_, motif_hints_;
-  XftFont* xft_ = nullptr;       // the text font
+  XftFont* xft_ = nullptr;  // the text font
   XftColor text_colour_ = {};
   XFontStruct* font_ = nullptr;  // only when no Xft font opened
   Cursor cursor_;

@@ -19,8 +19,7 @@ class PosixLibrary : public DynamicLibrary {
 
 }  // namespace
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path,
-                                                     std::string& reason) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string& reason) {
   // RTLD_LOCAL: the library's names never satisfy another library's references.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

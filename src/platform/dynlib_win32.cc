@@ -29,8 +29,7 @@ std::string ErrorText(DWORD code) {
 
 }  // namespace
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path,
-                                                     std::string& reason) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string& reason) {
   // No message box of the system's own when the file or one of its imports is missing.
   const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HMODULE module = LoadLibraryA(path.c_str());

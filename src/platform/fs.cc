@@ -126,16 +126,32 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 ErrorKind ErrorKindOf(int error) {
   switch (error) {
-    case 0: return ErrorKind::kNone;
-    case ENOENT: case ENOTDIR: return ErrorKind::kMissing;
-    case EEXIST: case ENOTEMPTY: return ErrorKind::kExists;
-    case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ErrorKind::kInUse;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return ErrorKind::kDenied;
-    case ENOSPC: case EFBIG: return ErrorKind::kNoSpace;
+    case 0:
+      return ErrorKind::kNone;
+    case ENOENT:
+    case ENOTDIR:
+      return ErrorKind::kMissing;
+    case EEXIST:
+    case ENOTEMPTY:
+      return ErrorKind::kExists;
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY:
+      return ErrorKind::kInUse;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return ErrorKind::kDenied;
+    case ENOSPC:
+    case EFBIG:
+      return ErrorKind::kNoSpace;
 #ifdef EDQUOT
-    case EDQUOT: return ErrorKind::kNoSpace;
+    case EDQUOT:
+      return ErrorKind::kNoSpace;
 #endif
-    default: return ErrorKind::kIo;
+    default:
+      return ErrorKind::kIo;
   }
 }
 
@@ -145,13 +161,32 @@ Status PosixError(int error) {
 
 ErrorKind WindowsErrorKind(uint32_t code) {
   switch (code) {
-    case 0: return ErrorKind::kNone;
-    case 2: case 3: case 15: case 53: case 67: case 161: return ErrorKind::kMissing;
-    case 80: case 145: case 183: return ErrorKind::kExists;
-    case 32: case 33: case 170: return ErrorKind::kInUse;
-    case 5: case 19: return ErrorKind::kDenied;
-    case 39: case 112: case 1295: return ErrorKind::kNoSpace;
-    default: return ErrorKind::kIo;
+    case 0:
+      return ErrorKind::kNone;
+    case 2:
+    case 3:
+    case 15:
+    case 53:
+    case 67:
+    case 161:
+      return ErrorKind::kMissing;
+    case 80:
+    case 145:
+    case 183:
+      return ErrorKind::kExists;
+    case 32:
+    case 33:
+    case 170:
+      return ErrorKind::kInUse;
+    case 5:
+    case 19:
+      return ErrorKind::kDenied;
+    case 39:
+    case 112:
+    case 1295:
+      return ErrorKind::kNoSpace;
+    default:
+      return ErrorKind::kIo;
   }
 }
 
@@ -271,8 +306,8 @@ Status FileSystem::ReadFile(const std::string& path, std::string& data) {
 Status FileSystem::WriteFileAtomic(const std::string& path, const std::string& data) {
   // A name of its own per attempt, so two writers never share a temporary.
   static std::atomic<uint64_t> counter{0};
-  uint64_t stamp = static_cast<uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t stamp =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::string temp = path + "." + std::to_string(stamp % 1000000007u) + "-" +
                      std::to_string(counter.fetch_add(1)) + ".tmp";
   std::unique_ptr<File> file;

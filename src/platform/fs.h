@@ -112,8 +112,8 @@ class File {
 // cannot access the file because it is being used by another process."), and out params
 // left untouched. A caller that decides by the failure asks its kind, never its text. The
 // questions (Exists and its kin, FileSize, the attributes) answer false without a reason:
-// a caller that must tell "not there" from "not reachable" opens the file instead. Paths are native paths. No operation blocks on another program's
-// lock.
+// a caller that must tell "not there" from "not reachable" opens the file instead. Paths are native
+// paths. No operation blocks on another program's lock.
 //
 // Names in any case: every operation that looks up an existing path first tries it as
 // spelt (which costs nothing extra), and only when that fails finds each component in its

@@ -153,7 +153,8 @@ class PosixFile : public File {
 
   void StartWriteback(uint64_t offset, uint64_t n) override {
 #ifdef __linux__
-    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                      SYNC_FILE_RANGE_WRITE);
 #else
     (void)offset, (void)n;
 #endif
@@ -329,7 +330,8 @@ class PosixFileSystem : public FileSystem {
   Status SyncDir(const std::string& folder) override {
     const std::string where = folder.empty() ? std::string(".") : folder;
     int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && NotFound(errno)) fd = ::open(Resolve(where).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && NotFound(errno))
+      fd = ::open(Resolve(where).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return PosixError(errno);
     int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
@@ -356,11 +358,19 @@ class PosixFileSystem : public FileSystem {
               std::unique_ptr<File>& file) override {
     int flags = O_CLOEXEC;
     switch (mode) {
-      case OpenMode::kRead: flags |= O_RDONLY; break;
-      case OpenMode::kReadWrite: flags |= O_RDWR; break;
-      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+      case OpenMode::kRead:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kReadWrite:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::kCreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
       // Not O_TRUNC: the file is emptied only once our lock says nobody else holds it.
-      case OpenMode::kCreateTruncate: flags |= O_RDWR | O_CREAT; break;
+      case OpenMode::kCreateTruncate:
+        flags |= O_RDWR | O_CREAT;
+        break;
     }
     const bool create = mode == OpenMode::kCreateNew || mode == OpenMode::kCreateTruncate;
     // An existing file is opened as spelt when it can be; a new name is first looked for in

@@ -292,8 +292,7 @@ class WindowsFileSystem : public FileSystem {
     std::string folder = (a & FILE_ATTRIBUTE_DIRECTORY) ? where : FolderOf(where);
     if (!IsSeparator(folder.back())) folder += '\\';
     ULARGE_INTEGER available;
-    if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr))
-      return LastError();
+    if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return LastError();
     bytes = available.QuadPart;
     return Status();
   }
@@ -304,18 +303,30 @@ class WindowsFileSystem : public FileSystem {
     const DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
     DWORD sharing = 0;
     switch (share) {
-      case Share::kAny: sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
-      case Share::kShared: sharing = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-      case Share::kExclusive: sharing = 0; break;
+      case Share::kAny:
+        sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        break;
+      case Share::kShared:
+        sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+      case Share::kExclusive:
+        sharing = 0;
+        break;
     }
     DWORD disposition = OPEN_EXISTING;
     switch (mode) {
       case OpenMode::kRead:
-      case OpenMode::kReadWrite: disposition = OPEN_EXISTING; break;
-      case OpenMode::kCreateNew: disposition = CREATE_NEW; break;
+      case OpenMode::kReadWrite:
+        disposition = OPEN_EXISTING;
+        break;
+      case OpenMode::kCreateNew:
+        disposition = CREATE_NEW;
+        break;
       // Not CREATE_ALWAYS, which refuses a hidden file and drops the attributes; emptied
       // below, once the open (and so the sharing check) has succeeded.
-      case OpenMode::kCreateTruncate: disposition = OPEN_ALWAYS; break;
+      case OpenMode::kCreateTruncate:
+        disposition = OPEN_ALWAYS;
+        break;
     }
     if (writable && ReadOnlyFile(path)) return WindowsError(ERROR_ACCESS_DENIED);
     HANDLE h = ::CreateFileA(path.c_str(), access, sharing, nullptr, disposition,

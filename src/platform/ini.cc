@@ -40,8 +40,7 @@ void IniFile::LoadText(const std::string& text) {
   if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.erase(0, 3);
 }
 
-bool IniFile::Find(const std::string& section, const std::string& key,
-                   std::string& value) const {
+bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
   std::string want_section = Trim(section), want_key = Trim(key);
   bool in_section = false;
   size_t i = 0;
@@ -53,8 +52,8 @@ bool IniFile::Find(const std::string& section, const std::string& key,
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      in_section = close != std::string::npos &&
-                   SameNoCase(Trim(line.substr(1, close - 1)), want_section);
+      in_section =
+          close != std::string::npos && SameNoCase(Trim(line.substr(1, close - 1)), want_section);
       continue;
     }
     if (!in_section) continue;

@@ -148,9 +148,7 @@ Closer& TheCloser() {
 
 }  // namespace
 
-void CloseLater(int fd, uint64_t device, uint64_t bytes) {
-  TheCloser().Add(fd, device, bytes);
-}
+void CloseLater(int fd, uint64_t device, uint64_t bytes) { TheCloser().Add(fd, device, bytes); }
 
 uint64_t LateCloseBytes(uint64_t device) { return TheCloser().Bytes(device); }
 

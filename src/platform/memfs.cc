@@ -218,7 +218,10 @@ namespace {
 class MemFile : public File {
  public:
   MemFile(std::shared_ptr<MemFileSystem::Impl> fs, Node data, bool writable, Share share)
-      : fs_(std::move(fs)), data_(std::move(data)), writable_(writable), share_(share),
+      : fs_(std::move(fs)),
+        data_(std::move(data)),
+        writable_(writable),
+        share_(share),
         generation_(fs_->generation) {}
 
   ~MemFile() override { Release(); }
@@ -451,8 +454,7 @@ Status MemFileSystem::Replace(const std::string& from, const std::string& to) {
     if (dst->dir && !dst->entries.empty()) return Fail(ENOTEMPTY);
     if (!dst->dir && dst->read_only) return Fail(EACCES);
   }
-  if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end())
-    return Fail(EINVAL);
+  if (std::find(t.chain.begin(), t.chain.end(), f.node.get()) != t.chain.end()) return Fail(EINVAL);
   Node moved = f.node;
   f.parent->entries.erase(f.name);
   t.parent->entries[t.name] = moved;
@@ -500,12 +502,9 @@ Status MemFileSystem::FreeSpace(const std::string& path, uint64_t& bytes) {
   if (impl_->crashed) return Fail(EIO);
   Where w = impl_->Locate(path);
   if (!w.node) return Fail(w.error ? w.error : ENOENT);
-  if (impl_->free_set)
-    bytes = impl_->free_space;
-  else if (impl_->capacity == UINT64_MAX)
-    bytes = uint64_t(1) << 40;
-  else
-    bytes = impl_->capacity - std::min(impl_->capacity, impl_->Used());
+  if (impl_->free_set) bytes = impl_->free_space;
+  else if (impl_->capacity == UINT64_MAX) bytes = uint64_t(1) << 40;
+  else bytes = impl_->capacity - std::min(impl_->capacity, impl_->Used());
   return Status();
 }
 

@@ -14,14 +14,20 @@ namespace {
 // The one place where errno becomes a WinExec code.
 uint32_t ExecCode(int error) {
   switch (error) {
-    case ENOENT: return kExecFileNotFound;
-    case ENOTDIR: return kExecPathNotFound;
+    case ENOENT:
+      return kExecFileNotFound;
+    case ENOTDIR:
+      return kExecPathNotFound;
     case EACCES:
-    case EPERM: return kExecAccessDenied;
+    case EPERM:
+      return kExecAccessDenied;
     case ENOMEM:
-    case E2BIG: return kExecOutOfMemory;
-    case ENOEXEC: return kExecBadFormat;
-    default: return kExecOutOfResources;
+    case E2BIG:
+      return kExecOutOfMemory;
+    case ENOEXEC:
+      return kExecBadFormat;
+    default:
+      return kExecOutOfResources;
   }
 }
 

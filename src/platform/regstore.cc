@@ -80,7 +80,8 @@ Text FromUtf8(const std::string& s, size_t from) {
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
     if (len > 1 && i + len <= s.size()) {
       cp = c & (0x7F >> len);
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      for (size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
     i += len;
     if (cp >= 0x10000) {
@@ -120,10 +121,9 @@ struct Key {
   }
   Key* AddSub(const Text& n) {
     if (Key* k = Sub(n)) return k;
-    auto at = std::lower_bound(subs.begin(), subs.end(), n,
-                               [](const std::unique_ptr<Key>& k, const Text& x) {
-                                 return LessName(k->name, x);
-                               });
+    auto at = std::lower_bound(
+        subs.begin(), subs.end(), n,
+        [](const std::unique_ptr<Key>& k, const Text& x) { return LessName(k->name, x); });
     std::unique_ptr<Key> k(new Key);
     k->name = n;
     return (*subs.insert(at, std::move(k))).get();
@@ -142,9 +142,9 @@ struct Root {
 };
 
 const Root kRoots[] = {
-    {0x80000000u, "HKEY_CLASSES_ROOT", "HKCR"},   {0x80000001u, "HKEY_CURRENT_USER", "HKCU"},
-    {0x80000002u, "HKEY_LOCAL_MACHINE", "HKLM"},  {0x80000003u, "HKEY_USERS", "HKU"},
-    {0x80000004u, "HKEY_PERFORMANCE_DATA", ""},   {0x80000005u, "HKEY_CURRENT_CONFIG", "HKCC"},
+    {0x80000000u, "HKEY_CLASSES_ROOT", "HKCR"},  {0x80000001u, "HKEY_CURRENT_USER", "HKCU"},
+    {0x80000002u, "HKEY_LOCAL_MACHINE", "HKLM"}, {0x80000003u, "HKEY_USERS", "HKU"},
+    {0x80000004u, "HKEY_PERFORMANCE_DATA", ""},  {0x80000005u, "HKEY_CURRENT_CONFIG", "HKCC"},
     {0x80000006u, "HKEY_DYN_DATA", ""},
 };
 constexpr size_t kRootCount = sizeof(kRoots) / sizeof(kRoots[0]);
@@ -200,10 +200,9 @@ struct RegStore::Tree {
     Key* parent = Find(root, up);
     if (!parent) return;
     auto& subs = parent->subs;
-    subs.erase(std::remove_if(subs.begin(), subs.end(),
-                              [&](const std::unique_ptr<Key>& k) {
-                                return SameName(k->name, parts.back());
-                              }),
+    subs.erase(std::remove_if(
+                   subs.begin(), subs.end(),
+                   [&](const std::unique_ptr<Key>& k) { return SameName(k->name, parts.back()); }),
                subs.end());
   }
 };
@@ -221,8 +220,7 @@ Text Trim(const Text& t) {
 
 bool StartsWith(const Text& t, size_t at, const char* word) {
   for (size_t k = 0; word[k]; ++k)
-    if (at + k >= t.size() || Fold(t[at + k]) != Fold(static_cast<char16_t>(word[k])))
-      return false;
+    if (at + k >= t.size() || Fold(t[at + k]) != Fold(static_cast<char16_t>(word[k]))) return false;
   return true;
 }
 

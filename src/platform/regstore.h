@@ -27,7 +27,7 @@ constexpr int32_t kRegInvalidHandle = 6;  // not a root key
 constexpr int32_t kRegBadParameter = 87;  // a name the file cannot hold (line breaks)
 constexpr int32_t kRegMoreData = 234;
 constexpr int32_t kRegNoMoreItems = 259;
-constexpr int32_t kRegCorrupt = 1009;    // the file has lines we cannot read: never rewritten
+constexpr int32_t kRegCorrupt = 1009;  // the file has lines we cannot read: never rewritten
 constexpr int32_t kRegCantRead = 1012;
 constexpr int32_t kRegCantWrite = 1013;
 
@@ -63,14 +63,13 @@ class RegStore {
   // Creates root\subkey and any missing keys above it; 0 also when it existed.
   int32_t CreateKey(uint32_t root, const std::string& subkey);
   // Sets a value of an existing key (2 when the key is missing).
-  int32_t SetValue(uint32_t root, const std::string& subkey, const std::string& name,
-                   uint32_t type, const std::string& data);
+  int32_t SetValue(uint32_t root, const std::string& subkey, const std::string& name, uint32_t type,
+                   const std::string& data);
   int32_t DeleteValue(uint32_t root, const std::string& subkey, const std::string& name);
   // Deletes a key without sub-keys (5 when it has some, as RegDeleteKey refuses them).
   int32_t DeleteKey(uint32_t root, const std::string& subkey);
   // The index-th sub-key of root\subkey in name order; 259 past the last.
-  int32_t EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
-                     std::string& name);
+  int32_t EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index, std::string& name);
   // Every change is on disk when its call returns, so this only checks the root.
   int32_t Flush(uint32_t root);
 

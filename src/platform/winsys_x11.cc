@@ -54,8 +54,7 @@ class X11WindowSystem : public WindowSystem {
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // from an application
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XMapRaised(display_, w);
     XSync(display_, False);
     return true;
@@ -67,9 +66,9 @@ class X11WindowSystem : public WindowSystem {
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), net_client_list_, 0,
-                           1 << 16, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) != Success || type != XA_WINDOW || format != 32) {
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), net_client_list_, 0, 1 << 16,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) != Success ||
+        type != XA_WINDOW || format != 32) {
       if (data) XFree(data);
       return false;
     }
@@ -103,8 +102,8 @@ class X11WindowSystem : public WindowSystem {
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display_, w, net_wm_name_, 0, 1024, False, utf8_, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, w, net_wm_name_, 0, 1024, False, utf8_, &type, &format, &count,
+                           &after, &data) == Success &&
         type == utf8_ && format == 8 && data)
       title.assign(reinterpret_cast<char*>(data), count);
     if (data) XFree(data);

@@ -76,8 +76,7 @@ int16_t Args::Int16(int i, int16_t fallback) const {
 uint32_t Args::Day(int i, uint32_t fallback) const {
   if (!IsNumeric(i)) return fallback;
   // Negative days are no day of the week either; 0 keeps them out of every range check.
-  return static_cast<uint32_t>(
-      ClampWhole(Number(i, 0), 0, std::numeric_limits<uint32_t>::max()));
+  return static_cast<uint32_t>(ClampWhole(Number(i, 0), 0, std::numeric_limits<uint32_t>::max()));
 }
 
 Date DateFromHost(int32_t day_number) {

@@ -13,8 +13,8 @@ namespace tovin {
 
 class Args {
  public:
-  Args(int argc, const ReportValue* argv) : argc_(argv == nullptr || argc < 0 ? 0 : argc),
-                                            argv_(argv) {}
+  Args(int argc, const ReportValue* argv)
+      : argc_(argv == nullptr || argc < 0 ? 0 : argc), argv_(argv) {}
 
   // The argument, or nil beyond argc; unknown kinds read as nil.
   ReportValue At(int i) const;

@@ -131,14 +131,14 @@ std::string KW_FmtAccountItemType(const std::string& cItemType) {
 }
 
 std::string KW_FmtDiaryEntryType(const std::string& cEntryType) {
-  static const CodeText table[] = {{"A", "Address Book"}, {"B", "Birthday"}, {"R", "Reminder"},
-                                   {"N", "Note"},         {"D", "Archive"}};
+  static const CodeText table[] = {
+      {"A", "Address Book"}, {"B", "Birthday"}, {"R", "Reminder"}, {"N", "Note"}, {"D", "Archive"}};
   return Lookup(cEntryType, table, "Unknown");
 }
 
 std::string DsupCalcMethodText(const std::string& cDsupCalc) {
-  static const CodeText table[] = {{"P", "Percent"}, {"H", "Hourly"}, {"F", "Fixed"},
-                                   {"N", "None"},    {"I", "Hourly"}};
+  static const CodeText table[] = {
+      {"P", "Percent"}, {"H", "Hourly"}, {"F", "Fixed"}, {"N", "None"}, {"I", "Hourly"}};
   std::string c = Upper(cDsupCalc);
   if (IsEmptyText(c)) c = "U";
   return Lookup(c.substr(0, 1), table, "Unknown");
@@ -172,8 +172,7 @@ std::string KW_FmtPaymentCertification(const std::string& cPayCertifyCode,
     return "I certify that I have" + std::string(" ") + cPaidReceived + " " + "$" + cDollarValue;
   }
   if (cPayCertifyCode == "M") {
-    return "I certify that I have" + std::string(" ") + cPaidReceived + " " + "$" +
-           "____________";
+    return "I certify that I have" + std::string(" ") + cPaidReceived + " " + "$" + "____________";
   }
   if (cPayCertifyCode == "I") return "I certify that all the above information is correct";
   return " ";

@@ -33,10 +33,9 @@ std::string KW_Age(Date dStart, Date dEnd) {
 }
 
 std::string KW_RptDate(Date dDate) {
-  static const char* const kMonths[] = {"",     "January", "February", "March",
-                                        "April", "May",     "June",     "July",
-                                        "August", "September", "October", "November",
-                                        "December"};
+  static const char* const kMonths[] = {"",        "January",  "February", "March",  "April",
+                                        "May",     "June",     "July",     "August", "September",
+                                        "October", "November", "December"};
   int month = dDate.month();
   char out[48];
   std::snprintf(out, sizeof out, "%d %s %4d", dDate.day(),

@@ -9,11 +9,10 @@
 namespace tovin {
 namespace {
 
-const FeeChoice kFeeChoices[] = {
-    {"No Rounding", 0.01}, {"5 Cents", 0.05}, {"10 Cents", 0.10}, {"20 Cents", 0.20},
-    {"25 Cents", 0.25},    {"50 Cents", 0.50}, {"Dollar", 1.00}};
-const HourChoice kHourChoices[] = {
-    {"Full Hour", "F"}, {"Half Hour", "H"}, {"Quarter Hour", "Q"}};
+const FeeChoice kFeeChoices[] = {{"No Rounding", 0.01}, {"5 Cents", 0.05},  {"10 Cents", 0.10},
+                                 {"20 Cents", 0.20},    {"25 Cents", 0.25}, {"50 Cents", 0.50},
+                                 {"Dollar", 1.00}};
+const HourChoice kHourChoices[] = {{"Full Hour", "F"}, {"Half Hour", "H"}, {"Quarter Hour", "Q"}};
 
 std::string Trimmed(double value, const char* picture) {
   return TrimLeft(PictureNumber(value, picture));

@@ -21,9 +21,9 @@ std::string KW_TsExtractFlag(const std::string& cStr, uint32_t dwDay) {
 }
 
 std::string KW_TsFmtAbsenceFlag(const std::string& flag) {
-  static const CodeText table[] = {{"N", "-"},          {"A", "A:BothFull"}, {"B", "B:1stFull"},
-                                   {"C", "C:2ndFull"},  {"H", "H:BothDisc"}, {"I", "I:1stDisc"},
-                                   {"J", "J:2ndDisc"},  {"X", "X:BothFull"}, {"O", "O:BothDis"},
+  static const CodeText table[] = {{"N", "-"},         {"A", "A:BothFull"}, {"B", "B:1stFull"},
+                                   {"C", "C:2ndFull"}, {"H", "H:BothDisc"}, {"I", "I:1stDisc"},
+                                   {"J", "J:2ndDisc"}, {"X", "X:BothFull"}, {"O", "O:BothDis"},
                                    {"=", "n/a"}};
   return Lookup(flag, table, "Error");
 }

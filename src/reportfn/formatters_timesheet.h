@@ -21,8 +21,8 @@ double KW_TsCalcJfaHrs(double r8StdHrs, double r8NonStdHrs, const std::string& c
                        double r8JfaMaxHrs);
 
 // The rules of the report functions that have no worker.
-std::string TsFmtTimeSlot(const std::string& slot);            // '0830a' -> '08:30a'
+std::string TsFmtTimeSlot(const std::string& slot);  // '0830a' -> '08:30a'
 std::string TsFmtBookedSlot(const std::string& slot, const std::string& booked);
-std::string TsFmtReal8(double r8Value);                        // '1,234.50'
+std::string TsFmtReal8(double r8Value);  // '1,234.50'
 
 }  // namespace tovin

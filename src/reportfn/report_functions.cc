@@ -16,12 +16,12 @@
 using tovin::Args;
 using tovin::TextResult;
 
-#define REPORT_FUNCTION(name)                             \
-  static ReportValue name##_(const Args& a);              \
-  ReportValue name(int argc, const ReportValue* argv) {   \
-    tovin::EnsureInitialised();                           \
-    return name##_(Args(argc, argv));                     \
-  }                                                       \
+#define REPORT_FUNCTION(name)                           \
+  static ReportValue name##_(const Args& a);            \
+  ReportValue name(int argc, const ReportValue* argv) { \
+    tovin::EnsureInitialised();                         \
+    return name##_(Args(argc, argv));                   \
+  }                                                     \
   static ReportValue name##_(const Args& a)
 
 namespace {
@@ -88,7 +88,9 @@ REPORT_FUNCTION(KTRP_DiaryTimeKey2TimeStr) {
   return TextResult(tovin::KW_DiaryTimeKey2TimeStr(a.Text(0, "     ")));
 }
 
-REPORT_FUNCTION(KTRP_DsupCalcMethod) { return TextResult(tovin::DsupCalcMethodText(a.Text(0, "U"))); }
+REPORT_FUNCTION(KTRP_DsupCalcMethod) {
+  return TextResult(tovin::DsupCalcMethodText(a.Text(0, "U")));
+}
 
 REPORT_FUNCTION(KTRP_FileSize2Str) { return TextResult(tovin::KW_FileSize2Str(a.Number(0, 0))); }
 
@@ -114,8 +116,7 @@ REPORT_FUNCTION(KTRP_FmtChildCode) {
 }
 
 REPORT_FUNCTION(KTRP_FmtChildSchemeCode) {
-  return TextResult(
-      tovin::KW_FmtChildSchemeCode(a.Text(0, ""), a.Text(1, ""), a.Logical(2, true)));
+  return TextResult(tovin::KW_FmtChildSchemeCode(a.Text(0, ""), a.Text(1, ""), a.Logical(2, true)));
 }
 
 REPORT_FUNCTION(KTRP_FmtCrn) { return TextResult(tovin::KW_FmtCrn(a.Text(0, ""))); }
@@ -136,7 +137,9 @@ REPORT_FUNCTION(KTRP_FmtFamilySchemeCode) {
   return TextResult(tovin::KW_FmtFamilySchemeCode(a.Text(0, ""), a.Logical(1, true)));
 }
 
-REPORT_FUNCTION(KTRP_FmtFeeRounding) { return TextResult(tovin::KW_FmtFeeRounding(a.Number(0, 0))); }
+REPORT_FUNCTION(KTRP_FmtFeeRounding) {
+  return TextResult(tovin::KW_FmtFeeRounding(a.Number(0, 0)));
+}
 
 REPORT_FUNCTION(KTRP_FmtHourRounding) {
   return TextResult(tovin::KW_FmtHourRounding(a.Text(0, "")));
@@ -149,7 +152,9 @@ REPORT_FUNCTION(KTRP_FmtIntegerAsString) {
   return TextResult(tovin::KW_FmtIntegerAsString(a.Int32(0, 0), true, a.Logical(1, false)));
 }
 
-REPORT_FUNCTION(KTRP_FmtName) { return TextResult(tovin::KW_FmtName(a.Text(0, ""), a.Text(1, ""))); }
+REPORT_FUNCTION(KTRP_FmtName) {
+  return TextResult(tovin::KW_FmtName(a.Text(0, ""), a.Text(1, "")));
+}
 
 REPORT_FUNCTION(KTRP_FmtReal8AsDecimalString) {
   return TextResult(tovin::KW_FmtReal8AsDecimalString(a.Number(0, 0), true, a.Logical(1, false)));
@@ -179,8 +184,8 @@ REPORT_FUNCTION(KTRP_FmtPaymentCertification) {
 }
 
 REPORT_FUNCTION(KTRP_FmtProcessingPeriod) {
-  return TextResult(tovin::KW_ProcessingPeriodFormattedDisplayStr(a.DateArg(0), a.DateArg(1),
-                                                                  a.Int16(2, 0)));
+  return TextResult(
+      tovin::KW_ProcessingPeriodFormattedDisplayStr(a.DateArg(0), a.DateArg(1), a.Int16(2, 0)));
 }
 
 REPORT_FUNCTION(KTRP_FmtSex) { return TextResult(tovin::KW_FmtSex(a.Text(0, ""))); }

@@ -70,8 +70,8 @@ const char* KW_FmtName(const char* cFirstName, const char* cSurName) {
 }
 const char* KW_FmtPaymentCertification(const char* cPayCertifyCode, const char* cPaidReceived,
                                        const char* cDollarValue) {
-  return K(tovin::KW_FmtPaymentCertification(S(cPayCertifyCode), S(cPaidReceived),
-                                             S(cDollarValue)));
+  return K(
+      tovin::KW_FmtPaymentCertification(S(cPayCertifyCode), S(cPaidReceived), S(cDollarValue)));
 }
 const char* KW_FmtReal8AsDecimalString(double r8Value, int32_t lGrouping, int32_t lBlankZero) {
   return K(tovin::KW_FmtReal8AsDecimalString(r8Value, lGrouping != 0, lBlankZero != 0));
@@ -82,7 +82,9 @@ const char* KW_FmtReal8AsStrToOneDecimal(double r8Value, int32_t lBlankZero) {
 const char* KW_FmtReceiptCertification(const char* cReceiptCertifyCode, const char* cDollarValue) {
   return K(tovin::KW_FmtReceiptCertification(S(cReceiptCertifyCode), S(cDollarValue)));
 }
-const char* KW_FmtReceiptNo(const char* cReceiptNo) { return K(tovin::KW_FmtReceiptNo(S(cReceiptNo))); }
+const char* KW_FmtReceiptNo(const char* cReceiptNo) {
+  return K(tovin::KW_FmtReceiptNo(S(cReceiptNo)));
+}
 const char* KW_FmtReceiptReason(const char* cReason, double nAdjAmt) {
   return K(tovin::KW_FmtReceiptReason(S(cReason), nAdjAmt));
 }
@@ -97,8 +99,7 @@ const char* KW_HrsMin(double r8DecimalHrsMin) { return K(tovin::KW_HrsMin(r8Deci
 int32_t KW_Monday(int32_t dDate) { return tovin::KW_Monday(D(dDate)).day_number(); }
 const char* KW_ProcessingPeriodFormattedDisplayStr(int32_t dStartDate, int32_t dStopDate,
                                                    int16_t siProcWeeks) {
-  return K(tovin::KW_ProcessingPeriodFormattedDisplayStr(D(dStartDate), D(dStopDate),
-                                                         siProcWeeks));
+  return K(tovin::KW_ProcessingPeriodFormattedDisplayStr(D(dStartDate), D(dStopDate), siProcWeeks));
 }
 const char* KW_Real8CreditString(double r8Value) { return K(tovin::KW_Real8CreditString(r8Value)); }
 int32_t KW_Real8ZeroValue(double r8Value) { return tovin::KW_Real8ZeroValue(r8Value) ? 1 : 0; }
@@ -151,7 +152,9 @@ const char* KW_TsExtractTimeStr(const char* cStr, uint32_t dwDay) {
   return K(tovin::KW_TsExtractTimeStr(S(cStr), dwDay));
 }
 const char* KW_TsFmtAbsenceFlag(const char* flag) { return K(tovin::KW_TsFmtAbsenceFlag(S(flag))); }
-const char* KW_TsFmtBaSchoolFlag(const char* flag) { return K(tovin::KW_TsFmtBaSchoolFlag(S(flag))); }
+const char* KW_TsFmtBaSchoolFlag(const char* flag) {
+  return K(tovin::KW_TsFmtBaSchoolFlag(S(flag)));
+}
 const char* KW_TsFmtBookingType(const char* cBoType) {
   return K(tovin::KW_TsFmtBookingType(S(cBoType)));
 }

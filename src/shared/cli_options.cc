@@ -67,8 +67,7 @@ int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
         std::fprintf(stderr, "%s: option '--%s' needs a value\n", usage.program, given.c_str());
       else if (optopt > 0)
         std::fprintf(stderr, "%s: unknown option '-%c'\n", usage.program, optopt);
-      else
-        std::fprintf(stderr, "%s: unknown option '%s'\n", usage.program, word);
+      else std::fprintf(stderr, "%s: unknown option '%s'\n", usage.program, word);
       std::fprintf(stderr, "Try '%s --help' for more information.\n", usage.program);
       return 2;
     }

@@ -35,9 +35,9 @@ struct CliArgs {
   }
 };
 
-// Reads argv by the table (plus "--help"); "--" ends the options. Returns -1 when the program goes on with args
-// filled; otherwise the exit code to end with, after the usage or the error was printed.
-// A value-taking option given twice keeps the last value.
+// Reads argv by the table (plus "--help"); "--" ends the options. Returns -1 when the program goes
+// on with args filled; otherwise the exit code to end with, after the usage or the error was
+// printed. A value-taking option given twice keeps the last value.
 int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
                      const std::vector<CliOption>& options, CliArgs& args);
 

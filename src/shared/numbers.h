@@ -44,7 +44,7 @@ std::string TrimLeft(const std::string& text);   // leading spaces only
 std::string Trim(const std::string& text);       // both ends
 bool IsEmptyText(const std::string& text);
 bool IsEmptyText(const char* text, size_t n);
-std::string Upper(const std::string& text);      // ASCII letters only
+std::string Upper(const std::string& text);  // ASCII letters only
 std::string Lower(const std::string& text);
 
 }  // namespace tovin

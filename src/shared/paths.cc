@@ -53,8 +53,7 @@ std::string CurrentDriveRoot(PathStyle style) {
   return "C:\\";
 }
 
-std::string KW_RootPathName(const std::string& path_in, bool use_current_drive,
-                            PathStyle style) {
+std::string KW_RootPathName(const std::string& path_in, bool use_current_drive, PathStyle style) {
   const std::string path = Trim(path_in);
   if (path.empty()) return std::string();
   if (style == PathStyle::kPosix) return path[0] == '/' ? "/" : std::string();

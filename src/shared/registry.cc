@@ -166,8 +166,7 @@ int32_t Class_Registry::DeleteValue(const std::string& subkey, const std::string
   return LastError(store_->DeleteValue(hkey_, path, value_name));
 }
 
-int32_t Class_Registry::DeleteValueName(const std::string& subkey,
-                                        const std::string& value_name) {
+int32_t Class_Registry::DeleteValueName(const std::string& subkey, const std::string& value_name) {
   return DeleteValue(subkey, value_name);
 }
 

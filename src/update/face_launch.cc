@@ -23,8 +23,7 @@ const char kWindowProgram[] = "TovinUpdWindow";
 
 std::vector<std::string> WindowProgramPlaces(const std::string& self) {
   const std::string dir = self.substr(0, self.rfind('/'));
-  return {dir + "/" + kWindowProgram,
-          dir + "/" TOVIN_UPD_HELPERS_FROM_BINDIR "/" + kWindowProgram};
+  return {dir + "/" + kWindowProgram, dir + "/" TOVIN_UPD_HELPERS_FROM_BINDIR "/" + kWindowProgram};
 }
 
 }  // namespace

@@ -35,10 +35,8 @@ UpdateInstallation ReadInstallation(FileSystem& fs, RegStore* registry, bool tak
   std::string ini = inst.SystemIni();
   if (!inst.data_path.empty()) {
     const std::string previous = KW_FullPath(inst.FolderDatSystem(), "KT6-System.ini");
-    if (take_previous_ini)
-      RenameFileOver(fs, previous, ini);
-    else if (fs.FileExists(previous))
-      ini = previous;
+    if (take_previous_ini) RenameFileOver(fs, previous, ini);
+    else if (fs.FileExists(previous)) ini = previous;
   }
   inst.server_type = ReadServerTypeCode(fs, ini);
   return inst;

@@ -57,8 +57,7 @@ const std::vector<tovin::CliOption> kOptions = {
 };
 
 int Refuse(const std::string& text) {
-  std::fprintf(stderr, "TovinUpd: %s\nTry 'TovinUpd --help' for more information.\n",
-               text.c_str());
+  std::fprintf(stderr, "TovinUpd: %s\nTry 'TovinUpd --help' for more information.\n", text.c_str());
   return 2;
 }
 
@@ -91,8 +90,8 @@ int main(int argc, char** argv) {
     struct stat st {};
     const size_t slash = result_json.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : result_json.substr(0, slash + 1);
-    if (result_json.empty() || (!folder.empty() && (stat(folder.c_str(), &st) != 0 ||
-                                                    !S_ISDIR(st.st_mode))))
+    if (result_json.empty() ||
+        (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))))
       return Refuse("--result-json: the folder of '" + result_json + "' does not exist");
   }
 
@@ -146,15 +145,13 @@ int main(int argc, char** argv) {
   if (!result_json.empty()) {
     // Why there are no rows, when there are none and the run did not end well.
     std::string message = view.LastRefusal();
-    if (app.OtherCopyFound())
-      message = "Another copy of the update program is running.";
+    if (app.OtherCopyFound()) message = "Another copy of the update program is running.";
     else if (message.empty() && code != 0 && app.StatusRows().empty())
       message = "The update program was closed without an update run.";
     std::string error;
     if (!WriteResultJson(*FileSystem::Default(), result_json, app.StatusRows(), code, message,
                          error))
-      std::fprintf(stderr, "TovinUpd: cannot write %s: %s\n", result_json.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "TovinUpd: cannot write %s: %s\n", result_json.c_str(), error.c_str());
   }
   return code;
 }

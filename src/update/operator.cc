@@ -37,12 +37,9 @@ std::string Bytes(uint64_t n) { return KW_FileSize2Str(double(n)); }
 std::string Duration(double seconds) {
   long s = std::lround(seconds);
   char buf[32];
-  if (s >= 3600)
-    std::snprintf(buf, sizeof buf, "%ld h %02ld min", s / 3600, s / 60 % 60);
-  else if (s >= 60)
-    std::snprintf(buf, sizeof buf, "%ld min %02ld s", s / 60, s % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%ld s", s);
+  if (s >= 3600) std::snprintf(buf, sizeof buf, "%ld h %02ld min", s / 3600, s / 60 % 60);
+  else if (s >= 60) std::snprintf(buf, sizeof buf, "%ld min %02ld s", s / 60, s % 60);
+  else std::snprintf(buf, sizeof buf, "%ld s", s);
   return buf;
 }
 
@@ -134,15 +131,16 @@ Json InfoJson(const InfoReport& r) {
 std::string InfoText(const InfoReport& r) {
   const std::string pass_label = r.update_running ? "work in progress of the running update"
                                                   : "leftovers of an interrupted run";
-  std::string text = "Data path:      " + r.data_path + "\nRegistry file:  " + r.registry_file +
-                     "\nServer type:    " + r.server.Text() + "\nSystem version: " +
-                     (r.have_system_version
-                          ? (r.system_version.empty() ? "(empty)" : r.system_version)
-                          : "(cannot be read: " + r.version_table + ")") +
-                     "\n";
+  std::string text =
+      "Data path:      " + r.data_path + "\nRegistry file:  " + r.registry_file +
+      "\nServer type:    " + r.server.Text() + "\nSystem version: " +
+      (r.have_system_version ? (r.system_version.empty() ? "(empty)" : r.system_version)
+                             : "(cannot be read: " + r.version_table + ")") +
+      "\n";
   if (r.update_running)
-    text += "Update running: yes, now: another TovinUpd holds Access.Dat. Its ZzTmp files "
-            "are work in progress, and the figures below may change meanwhile.\n";
+    text +=
+        "Update running: yes, now: another TovinUpd holds Access.Dat. Its ZzTmp files "
+        "are work in progress, and the figures below may change meanwhile.\n";
   if (!r.system_pass_files.empty())
     text += "  " + pass_label + " in the system folder:" + Joined(r.system_pass_files) + "\n";
   if (!r.have_folder_table) {
@@ -165,13 +163,12 @@ std::string InfoText(const InfoReport& r) {
             "\n";
   }
   for (const InfoFolder& f : r.folders) {
-    text += "\n" + f.name + "  " + f.path + "\n  version " + (f.have_version ? f.version : "(none)");
-    if (f.kind == FolderKind::kDataFolder)
-      text += ", data folder\n";
+    text +=
+        "\n" + f.name + "  " + f.path + "\n  version " + (f.have_version ? f.version : "(none)");
+    if (f.kind == FolderKind::kDataFolder) text += ", data folder\n";
     else if (f.kind == FolderKind::kNotDataFolder)
       text += ", not a data folder (no Family.adt): a run skips it\n";
-    else
-      text += ", cannot be read: a run fails it\n  " + f.unreadable + "\n";
+    else text += ", cannot be read: a run fails it\n  " + f.unreadable + "\n";
     const std::string counts = Counts(f.tables, false);
     if (!counts.empty()) text += "  records:" + counts + "\n";
     if (!f.moved_aside.empty())
@@ -211,7 +208,8 @@ Json CheckJson(const CheckReport& r) {
                         {"largest_table", f.need.largest}};
     Json tables = Json::array();
     for (const TableCount& t : f.tables)
-      tables.push_back({{"table", t.table}, {"records", t.counted ? Json(t.records) : Json(nullptr)}});
+      tables.push_back(
+          {{"table", t.table}, {"records", t.counted ? Json(t.records) : Json(nullptr)}});
     jf["tables"] = tables;
     jf["ok"] = f.ok;
     jf["unreadable"] = f.unreadable;
@@ -241,8 +239,8 @@ std::string CheckText(const CheckReport& r) {
     std::string skipped;
     if (r.skipped_deleted) skipped += std::to_string(r.skipped_deleted) + " deleted";
     if (r.skipped_other)
-      skipped += (skipped.empty() ? "" : ", ") + std::to_string(r.skipped_other) +
-                 " without Family.adt";
+      skipped +=
+          (skipped.empty() ? "" : ", ") + std::to_string(r.skipped_other) + " without Family.adt";
     line("Folders: " + std::to_string(data) + " data folder" + (data == 1 ? "" : "s") +
          " to update" + (skipped.empty() ? "" : " (records skipped: " + skipped + ")"));
   }
@@ -253,22 +251,22 @@ std::string CheckText(const CheckReport& r) {
     } else {
       line(std::string("  ") + (f.ok ? "ok      " : "FAILED  ") + "version " +
            (f.version.empty() ? "?" : f.version) + "; disk space " +
-           (f.need.measured ? "required " + Bytes(f.need.required) + ", available " +
-                                  Bytes(f.need.available)
-                            : std::string("not measured")));
+           (f.need.measured
+                ? "required " + Bytes(f.need.required) + ", available " + Bytes(f.need.available)
+                : std::string("not measured")));
       line("  tables to convert:" + Counts(f.tables, true));
     }
     if (!f.pass_files.empty())
       line("  note    left by an interrupted run (a run recovers them first):" +
            Joined(f.pass_files));
-    for (const std::string& reason : f.reasons)
-      line("  reason: " + Indented(reason, "          "));
+    for (const std::string& reason : f.reasons) line("  reason: " + Indented(reason, "          "));
   }
   for (const std::string& q : r.questions) line("A run would ask:\n  " + Indented(q, "  "));
   if (r.system_ok) line("Estimated time of the update: " + Duration(r.estimate));
   if (r.NeedsYes())
-    line("A run would go ahead once its question is answered Yes (unattended: give --yes, or "
-         "the run ends with exit code 1).");
+    line(
+        "A run would go ahead once its question is answered Yes (unattended: give --yes, or "
+        "the run ends with exit code 1).");
   else
     line(r.WouldRun()  ? "A run would go ahead."
          : r.system_ok ? "A run would go ahead, but not every data folder would be updated."
@@ -343,12 +341,10 @@ double EstimateSeconds(const std::vector<FolderWork>& work) {
 int RunInfo(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
   FileSystem& fs = env.fs ? *env.fs : *FileSystem::Default();
   const InfoReport r = GatherInfo(fs, env.registry);
-  if (json)
-    Print(out, InfoJson(r).dump(2) + "\n");
+  if (json) Print(out, InfoJson(r).dump(2) + "\n");
   else if (!r.error.empty())
     Print(err, FoldText("TovinUpd: " + r.error, env.err_columns, InfoPaths(r)) + "\n");
-  else
-    Print(out, FoldText(InfoText(r), env.out_columns, InfoPaths(r)));
+  else Print(out, FoldText(InfoText(r), env.out_columns, InfoPaths(r)));
   return r.error.empty() ? 0 : 1;
 }
 

@@ -19,8 +19,8 @@ class RegStore;
 struct StatusRow;
 
 struct OperatorEnv {
-  FileSystem* fs = nullptr;     // null: the real file system
-  RegStore* registry = nullptr; // null: the process's store (TOVIN_REGISTRY)
+  FileSystem* fs = nullptr;      // null: the real file system
+  RegStore* registry = nullptr;  // null: the process's store (TOVIN_REGISTRY)
   // The terminal widths the text of out and err is folded to; 0: not a terminal, no folding.
   size_t out_columns = 0, err_columns = 0;
 };

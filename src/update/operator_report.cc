@@ -172,8 +172,7 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
   r.server = FindServerType(fs, inst);
   if (inst.data_path.empty()) {
     r.error = "The Kelvora Tovin data path has not been set up in Registry (" +
-              (inst.data_path_problem.empty() ? inst.registry_file : inst.data_path_problem) +
-              ").";
+              (inst.data_path_problem.empty() ? inst.registry_file : inst.data_path_problem) + ").";
     return r;
   }
   // While a run holds the access file, the "ZzTmp" files are its work, not what an
@@ -196,8 +195,8 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
     folder.path = f.path;
     const PassFiles pass = ReadPassFiles(fs, f.path);
     folder.pass_files = pass.files;
-    folder.kind = JudgeFolder(fs, f.path, TablePathNow(fs, f.path, "Family.adt", pass),
-                              folder.unreadable);
+    folder.kind =
+        JudgeFolder(fs, f.path, TablePathNow(fs, f.path, "Family.adt", pass), folder.unreadable);
     folder.have_version =
         ReadVersion(fs, KW_FullPath(f.path, "Carer.adt"), "CA_VERNUM", folder.version);
     for (const std::string& t : RebuiltTablesOnce()) {
@@ -254,8 +253,8 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
   if (ok) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Version.adt");
     std::string text;
-    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.",
-                       census, message) ||
+    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.", census,
+                       message) ||
         !StructureAccepted(inst.FolderDatSystem(), "Version.adt", census, message)) {
       ok = step("system version", false, message);
     } else if (!ReadVersion(fs, table, "Ve_VerNum", text)) {
@@ -292,9 +291,9 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Data Folder file.",
                        census, message) ||
         !ReadFolders(fs, table, inst, records).ok())
-      ok = step("folder table", false,
-                message.empty() ? "Unable to obtain exclusive access to the Data Folder file."
-                                : message);
+      ok = step(
+          "folder table", false,
+          message.empty() ? "Unable to obtain exclusive access to the Data Folder file." : message);
   }
   r.system_ok = ok;
   if (!ok) return r;

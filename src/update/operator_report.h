@@ -81,7 +81,7 @@ struct CheckFolder {
   std::string version;
   std::vector<std::string> reasons;  // why a run would fail it, in the system's words
   DiskSpaceNeed need;
-  std::vector<TableCount> tables;    // each rebuilt table once
+  std::vector<TableCount> tables;  // each rebuilt table once
   std::vector<std::string> pass_files;
 };
 

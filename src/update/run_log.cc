@@ -70,8 +70,8 @@ void RunLog::Write(const std::string& entry) {
 void RunLog::Line(const std::string& text) {
   const LocalTime t = clock_->Now();
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d [%ld] ", t.year, t.month,
-                t.day, t.hour, t.minute, t.second, process_id_);
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d [%ld] ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, process_id_);
   std::string entry = stamp;
   const std::string utf8 = TableTextToUtf8(text);
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -82,10 +82,8 @@ void RunLog::Line(const std::string& text) {
     if (c == '\n' && i + 1 < utf8.size() && utf8[i + 1] != '\n') entry += "    ";
   }
   entry += '\n';
-  if (!opened_)
-    pending_.push_back(entry);
-  else
-    Write(entry);
+  if (!opened_) pending_.push_back(entry);
+  else Write(entry);
 }
 
 }  // namespace tovin

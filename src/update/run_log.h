@@ -30,8 +30,9 @@ class RunLog {
   // Appends from now on to data_path/TovinUpd.log (created when missing). Lines written
   // before are kept and written first. An empty data path: nowhere to log; warned once.
   void Open(const std::string& data_path);
-  // One entry: the time, the process id in brackets, then text; further lines of text indented under it. text is the
-  // program's single-byte text (code page 1252, as the view's); the file is UTF-8.
+  // One entry: the time, the process id in brackets, then text; further lines of text indented
+  // under it. text is the program's single-byte text (code page 1252, as the view's); the file is
+  // UTF-8.
   void Line(const std::string& text);
   // The log file's path once Open was called with a data path; "" before.
   const std::string& Path() const { return path_; }

@@ -105,7 +105,8 @@ std::string ServerTypeRefusal(const std::string& code) {
 
 std::string AccessRefusal(const std::string& reason) {
   return "The update program cannot gain exclusive access to the Kelvora Tovin System. \n\n"
-         "(DOS Error: " + reason + ")";
+         "(DOS Error: " +
+         reason + ")";
 }
 
 std::string OpenRefusal(const std::string& words, const std::string& path,
@@ -230,12 +231,9 @@ DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder) {
   if (opened.kind() == ErrorKind::kMissing) return state;
   state.kind = FolderKind::kUnreadable;
   state.reason = "Unable to read the data folder: " + family;
-  if (fs.DirExists(family))
-    state.reason += " is a folder, not a file.";
-  else if (!opened.ok())
-    state.reason += ": " + opened.text();
-  else
-    state.reason += " cannot be looked at.";  // opens, though the look before it failed
+  if (fs.DirExists(family)) state.reason += " is a folder, not a file.";
+  else if (!opened.ok()) state.reason += ": " + opened.text();
+  else state.reason += " cannot be looked at.";  // opens, though the look before it failed
   return state;
 }
 

@@ -89,7 +89,7 @@ struct DiskSpaceNeed {
   bool measured = false;  // false: a share or relative path, not measured
   uint64_t required = 0;  // the largest rebuilt table with its memo file, plus the margin
   uint64_t available = 0;
-  std::string largest;    // the table that sets the requirement
+  std::string largest;  // the table that sets the requirement
 };
 // The free space for rebuilding the largest of tables: each table's size after its rebuild
 // (this release's record length times its records, header and memo file) plus 100,000 bytes.

@@ -81,8 +81,7 @@ bool WhilePumping(FileProgress& progress, const std::function<bool()>& work) {
   } catch (const std::system_error&) {
     return work();
   }
-  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-    progress.Pump();
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) progress.Pump();
   worker.join();
   return done.get();
 }
@@ -204,8 +203,7 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
       ok = false;
       message = "Only " + std::to_string(copied) + " of the " +
                 std::to_string(std::max(expected, old_table->LastRec())) +
-                " records of the table " + table_path +
-                " could be read; it was left as it was.";
+                " records of the table " + table_path + " could be read; it was left as it was.";
     }
   }
   if (ok) {

@@ -28,8 +28,8 @@ struct ConversionParams {
 // converted and no temporary file is left. On failure the message reads
 // "(" label " File Update) " reason, and the old table is under its name again whenever
 // it had been moved.
-bool RunConversionPass(const ConversionParams& params, TableStore& store,
-                       FileProgress& progress, std::string& message);
+bool RunConversionPass(const ConversionParams& params, TableStore& store, FileProgress& progress,
+                       std::string& message);
 
 // Creates the table empty when no file of that name exists; an existing one is kept as it is.
 bool RunTableCreation(const std::string& folder, const std::string& label,

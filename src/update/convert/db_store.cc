@@ -90,8 +90,7 @@ bool DbStoreBase::RemoveIntent(const std::string& folder, std::string& message) 
   return RemoveIntentRecord(fs_, folder, message, false);
 }
 
-bool DbStoreBase::UndoPass(const std::string& folder, const PassIntent&,
-                           std::string& message) {
+bool DbStoreBase::UndoPass(const std::string& folder, const PassIntent&, std::string& message) {
   std::vector<std::string> notes;
   return RecoverTableFolder(fs_, folder, notes, message, RecoveryPreference::kUndo);
 }
@@ -107,8 +106,7 @@ std::unique_ptr<ConvertTable> EngineStore::Open(const std::string& path) {
 }
 
 bool EngineStore::UpdCreateOpenFile(const std::string& path, const StructureArray& structure,
-                                    std::unique_ptr<ConvertTable>& table,
-                                    std::string& message) {
+                                    std::unique_ptr<ConvertTable>& table, std::string& message) {
   std::unique_ptr<KW_DbServer> db;
   const bool ok = engine_.UpdCreateOpenFile(path, structure, db, message);
   table = Wrap(std::move(db));
@@ -116,8 +114,7 @@ bool EngineStore::UpdCreateOpenFile(const std::string& path, const StructureArra
 }
 
 bool EngineStore::UpdRenameOpenFile(const std::string& path, const std::string& new_path,
-                                    std::unique_ptr<ConvertTable>& table,
-                                    std::string& message) {
+                                    std::unique_ptr<ConvertTable>& table, std::string& message) {
   std::unique_ptr<KW_DbServer> db;
   const bool ok = engine_.UpdRenameOpenFile(path, new_path, db, message);
   table = Wrap(std::move(db));

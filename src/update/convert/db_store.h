@@ -69,8 +69,7 @@ class DbStoreBase : public TableStore {
                    std::string& message) override;
   bool RemoveIntent(const std::string& folder, std::string& message) override;
   // Recovery itself, told to prefer undoing over finishing.
-  bool UndoPass(const std::string& folder, const PassIntent& intent,
-                std::string& message) override;
+  bool UndoPass(const std::string& folder, const PassIntent& intent, std::string& message) override;
 
  protected:
   // Wraps a handle the rebuild engine handed out (null stays null).

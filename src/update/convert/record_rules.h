@@ -32,8 +32,8 @@ class SystemRules : public RecordRules {
   void Apply(ConvertTable& old_table, ConvertTable& new_table) override;
 
  private:
-  int session_ = 0, cap1_ = 0, cap2_ = 0, date_ = 0, base1_ = 0, base2_ = 0, jfa1_ = 0,
-      jfa2_ = 0, abs_limit_ = 0, abs_warning_ = 0;
+  int session_ = 0, cap1_ = 0, cap2_ = 0, date_ = 0, base1_ = 0, base2_ = 0, jfa1_ = 0, jfa2_ = 0,
+      abs_limit_ = 0, abs_warning_ = 0;
 };
 
 // "Version.adt": the carer label.
@@ -87,8 +87,7 @@ struct JfaPositions {
 // Spends the weekly JFA maximum over Monday to Sunday; does nothing when the record already
 // has a JFA indicator. The first form looks the positions up itself.
 void UpdateJfaTimesheetFieldValues(double weekly_max, ConvertTable& table);
-void UpdateJfaTimesheetFieldValues(double weekly_max, ConvertTable& table,
-                                   const JfaPositions& pos);
+void UpdateJfaTimesheetFieldValues(double weekly_max, ConvertTable& table, const JfaPositions& pos);
 
 // "ActualTs.adt" and "CldBoTs.adt": 24-hour defaults, the subsidy split of the old layout,
 // stored zero preschool hours and the JFA derivation. The layout flags come from the old

@@ -41,9 +41,7 @@ class DialogProgress : public FileProgress {
     estimate_ = RemainingEstimate();
     d_.SetFileStartTime(label);
   }
-  void SetFileRange(uint32_t maximum) override {
-    d_.SetFileBarRange(1, static_cast<int>(maximum));
-  }
+  void SetFileRange(uint32_t maximum) override { d_.SetFileBarRange(1, static_cast<int>(maximum)); }
   uint32_t FileRangeMax() override {
     const int m = d_.BarMaximum(kIdFileBar);
     return m > 0 ? static_cast<uint32_t>(m) : 0;

@@ -8,9 +8,9 @@
 namespace tovin {
 namespace {
 
-bool Pass(ConvertContext& ctx, const std::string& folder, const char* label,
-          const char* table_file, StructureArray structure, StructureArray previous, int refresh,
-          RecordRules* rules, std::string& message) {
+bool Pass(ConvertContext& ctx, const std::string& folder, const char* label, const char* table_file,
+          StructureArray structure, StructureArray previous, int refresh, RecordRules* rules,
+          std::string& message) {
   ConversionParams p;
   p.folder = folder;
   p.label = label;
@@ -35,17 +35,15 @@ bool CreateEmailFile(ConvertContext& ctx, const std::string& folder, std::string
                           ctx.progress, message);
 }
 
-bool CreateEmailAddressFile(ConvertContext& ctx, const std::string& folder,
-                            std::string& message) {
-  return RunTableCreation(folder, "Email Address", "EmailAddress.adt",
-                          ArrayStructureEmailAddress(), ctx.store, ctx.progress, message);
+bool CreateEmailAddressFile(ConvertContext& ctx, const std::string& folder, std::string& message) {
+  return RunTableCreation(folder, "Email Address", "EmailAddress.adt", ArrayStructureEmailAddress(),
+                          ctx.store, ctx.progress, message);
 }
 
 bool CreateRecurringTransactionFile(ConvertContext& ctx, const std::string& folder,
                                     std::string& message) {
   return RunTableCreation(folder, "Recurring Transaction", "RecurringTran.adt",
-                          ArrayStructureRecurringTransaction(), ctx.store, ctx.progress,
-                          message);
+                          ArrayStructureRecurringTransaction(), ctx.store, ctx.progress, message);
 }
 
 bool UpdateSystemFile(ConvertContext& ctx, const std::string& folder, std::string& message) {
@@ -62,8 +60,8 @@ bool UpdateFamilyFile(ConvertContext& ctx, const std::string& folder, std::strin
 
 bool UpdateChildFile(ConvertContext& ctx, const std::string& folder, std::string& message) {
   ChildRules rules;
-  return Pass(ctx, folder, "Child", "Child.adt", ArrayStructureChild(),
-              PreviousStructureChild(), 1, &rules, message);
+  return Pass(ctx, folder, "Child", "Child.adt", ArrayStructureChild(), PreviousStructureChild(), 1,
+              &rules, message);
 }
 
 bool UpdateFeeLevyFile(ConvertContext& ctx, const std::string& folder, std::string& message) {
@@ -89,8 +87,8 @@ bool UpdateBookingTimesheetFile(ConvertContext& ctx, const std::string& folder,
 bool UpdateVersionFile(ConvertContext& ctx, const std::string& system_folder,
                        std::string& message) {
   VersionRules rules;
-  return Pass(ctx, system_folder, "Updating Version File", "Version.adt",
-              ArrayStructureVersion(), PreviousStructureVersion(), 1, &rules, message);
+  return Pass(ctx, system_folder, "Updating Version File", "Version.adt", ArrayStructureVersion(),
+              PreviousStructureVersion(), 1, &rules, message);
 }
 
 const TableStepEntry kDataFolderTableSteps[12] = {

@@ -31,8 +31,7 @@ bool UpdateActualTimesheetFile(ConvertContext& ctx, const std::string& folder,
 bool UpdateBookingTimesheetFile(ConvertContext& ctx, const std::string& folder,
                                 std::string& message);
 // system_folder: the installation's system folder (FolderDatSystem).
-bool UpdateVersionFile(ConvertContext& ctx, const std::string& system_folder,
-                       std::string& message);
+bool UpdateVersionFile(ConvertContext& ctx, const std::string& system_folder, std::string& message);
 
 // The table steps 1 to 12 of a data folder in their order (step 13, the folder's version
 // stamp, follows them), for the dialog's table of steps and the tools.

@@ -37,7 +37,7 @@ class ConvertTable {
   // Fills out in place (its text keeps its capacity); CHARACTER text comes back padded.
   virtual void FieldGet(int pos, FieldValue& out) = 0;
   virtual bool FieldPut(int pos, const FieldValue& value) = 0;
-  virtual bool Append() = 0;  // a blank record, made current
+  virtual bool Append() = 0;        // a blank record, made current
   void Reserve(uint32_t records) {  // a hint: records appends follow
     if (engine::Table* t = Engine()) t->Reserve(records);
   }
@@ -60,7 +60,7 @@ class ConvertTable {
     engine::Table* t = Engine();
     return t ? t->GetNumber(pos) : GetNumberByField(pos);
   }
-  std::string GetText(int pos);       // "" for numbers or a missing field
+  std::string GetText(int pos);  // "" for numbers or a missing field
   // GetText without the copy: valid until the next call on this table.
   const std::string& Text(int pos);
   bool PutNumber(int pos, double n) {
@@ -145,8 +145,7 @@ class TableStore {
   // name, the new one removed, the record removed. A pass whose swap went half way is
   // finished instead. False with the reason when the folder could not be made whole (the
   // record then stays for recovery).
-  virtual bool UndoPass(const std::string& folder, const PassIntent& intent,
-                        std::string& message);
+  virtual bool UndoPass(const std::string& folder, const PassIntent& intent, std::string& message);
 };
 
 // The file progress group of the update window and its event pump.

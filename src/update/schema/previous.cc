@@ -29,13 +29,14 @@ void InsertAfter(StructureArray& s, const std::string& after, FieldRow row) {
 
 StructureArray OldTimesheet(StructureArray s) {
   s = Without(std::move(s),
-              {"Ts_24HrOverride", "Ts_24HrBal", "Ts_JfaIndicator", "Ts_JfaMaxHrsMon",
+              {"Ts_24HrOverride", "Ts_24HrBal",      "Ts_JfaIndicator", "Ts_JfaMaxHrsMon",
                "Ts_JfaMaxHrsTue", "Ts_JfaMaxHrsWed", "Ts_JfaMaxHrsThu", "Ts_JfaMaxHrsFri",
-               "Ts_JfaMaxHrsSat", "Ts_JfaMaxHrsSun", "Ts_JfaDays", "Ts_JfaHrsMon", "Ts_JfaHrsTue",
-               "Ts_JfaHrsWed", "Ts_JfaHrsThu", "Ts_JfaHrsFri", "Ts_JfaHrsSat", "Ts_JfaHrsSun",
-               "Ts_JfaHrsTot", "Ts_ActCcbAmt", "Ts_ActJfaAmt", "Ts_ActCcrAmt", "Ts_ActOthSubAmt",
-               "Ts_ActTotSubAmt", "Ts_EstCcbAmt", "Ts_EstJfaAmt", "Ts_EstCcrAmt",
-               "Ts_EstOthSubAmt", "Ts_EstTotSubAmt", "Ts_CcbAmt", "Ts_JfaAmt", "Ts_CcrAmt"});
+               "Ts_JfaMaxHrsSat", "Ts_JfaMaxHrsSun", "Ts_JfaDays",      "Ts_JfaHrsMon",
+               "Ts_JfaHrsTue",    "Ts_JfaHrsWed",    "Ts_JfaHrsThu",    "Ts_JfaHrsFri",
+               "Ts_JfaHrsSat",    "Ts_JfaHrsSun",    "Ts_JfaHrsTot",    "Ts_ActCcbAmt",
+               "Ts_ActJfaAmt",    "Ts_ActCcrAmt",    "Ts_ActOthSubAmt", "Ts_ActTotSubAmt",
+               "Ts_EstCcbAmt",    "Ts_EstJfaAmt",    "Ts_EstCcrAmt",    "Ts_EstOthSubAmt",
+               "Ts_EstTotSubAmt", "Ts_CcbAmt",       "Ts_JfaAmt",       "Ts_CcrAmt"});
   InsertAfter(s, "Ts_CarerNonStdRate", {"Ts_JfaMaxHrs", "DOUBLE", 8, 0});
   InsertAfter(s, "Ts_TotSubAmt", {"Ts_TotEstSubAmt", "DOUBLE", 8, 0});
   InsertAfter(s, "Ts_TotEstSubAmt", {"Ts_TotActSubAmt", "DOUBLE", 8, 0});
@@ -80,8 +81,7 @@ bool ConvertibleStructure(const StructureArray& table, const StructureArray& pre
   for (const FieldRow& f : table) {
     const FieldRow* want = Find(layout, f.name);
     const FieldRow* also = Find(other, f.name);
-    if (!want && !also)
-      problems.push_back("the field " + f.name + " is unknown");
+    if (!want && !also) problems.push_back("the field " + f.name + " is unknown");
     else if (!SameShape(f, want) && !SameShape(f, also))
       problems.push_back("the field " + f.name + " is " + Shape(f) + ", expected " +
                          Shape(want ? *want : *also));
@@ -143,8 +143,10 @@ StructureArray PreviousStructureFolder() {
 }
 
 StructureArray PreviousStructureMessage() {
-  return {{"Del_Status", "CHARACTER", 1, 0}, {"Me_Code", "CHARACTER", 8, 0},
-          {"Me_Date", "CHARACTER", 8, 0},    {"Me_Text", "MEMO", 9, 0},
+  return {{"Del_Status", "CHARACTER", 1, 0},
+          {"Me_Code", "CHARACTER", 8, 0},
+          {"Me_Date", "CHARACTER", 8, 0},
+          {"Me_Text", "MEMO", 9, 0},
           {"LockCnt", "SHORTINT", 2, 0}};
 }
 

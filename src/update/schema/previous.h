@@ -18,9 +18,9 @@ StructureArray PreviousStructureMessage();  // "Message.adt"
 StructureArray PreviousStructureVersion();  // "Version.adt" without Ve_CaLabel
 
 // Data folder.
-StructureArray PreviousStructureCarer();    // "Carer.adt", holds CA_VERNUM
-StructureArray PreviousStructureSystem();   // without the session limit, JFA caps, CCB approval
-StructureArray PreviousStructureFamily();   // without the family e-mail fields
+StructureArray PreviousStructureCarer();   // "Carer.adt", holds CA_VERNUM
+StructureArray PreviousStructureSystem();  // without the session limit, JFA caps, CCB approval
+StructureArray PreviousStructureFamily();  // without the family e-mail fields
 // with_code false: the older address book that numbered nothing (no Ad_Code).
 StructureArray PreviousStructureAddress(bool with_code);
 StructureArray PreviousStructureChild();    // without Ch_EstimateCcr

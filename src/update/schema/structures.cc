@@ -22,6 +22,7 @@ constexpr const char* I = "INTEGER";
 constexpr const char* S = "SHORTINT";
 constexpr const char* M = "MEMO";
 
+// clang-format off: one field a line, as the structures are read
 const Row kSystem[] = {
     {"Sy_Name", C, 50, 0},
     {"Sy_Street", C, 60, 0},
@@ -98,167 +99,86 @@ const Row kSystem[] = {
 };
 
 const Row kVersion[] = {
-    {"Ve_VerNum", C, 8, 0},
-    {"Ve_AlLabel", C, 6, 0},
-    {"Ve_FdLabel", C, 10, 0},
-    {"Ve_TrLabel", C, 10, 0},
-    {"Ve_BoLabel", C, 10, 0},
-    {"Ve_ToLabel", C, 6, 0},
-    {"Ve_CaLabel", C, 10, 0},
-    {"LockCnt", S, 2, 0},
+    {"Ve_VerNum", C, 8, 0},   {"Ve_AlLabel", C, 6, 0},  {"Ve_FdLabel", C, 10, 0},
+    {"Ve_TrLabel", C, 10, 0}, {"Ve_BoLabel", C, 10, 0}, {"Ve_ToLabel", C, 6, 0},
+    {"Ve_CaLabel", C, 10, 0}, {"LockCnt", S, 2, 0},
 };
 
 const Row kFamily[] = {
-    {"Del_Status", C, 1, 0},
-    {"Fa_Code", C, 5, 0},
-    {"Fa_Sname", C, 30, 0},
-    {"Fa_Fname", C, 25, 0},
-    {"Fa_PostName", C, 30, 0},
-    {"Fa_Street", C, 60, 0},
-    {"Fa_Town", C, 25, 0},
-    {"Fa_State", C, 3, 0},
-    {"Fa_Pcode", C, 4, 0},
-    {"Fa_HomePhone", C, 14, 0},
-    {"Fa_MobilePhone", C, 14, 0},
-    {"Fa_WorkPhone", C, 14, 0},
-    {"Fa_Email", C, 70, 0},
-    {"Fa_DoNotEmailReports", C, 1, 0},
-    {"Fa_DelDate", C, 8, 0},
-    {"Fa_SchemeCode", C, 5, 0},
-    {"Fa_MedicareNo", C, 15, 0},
-    {"Fa_Note", M, 9, 0},
-    {"Fa_AnSubCalc", C, 1, 0},
-    {"Fa_AmbulanceNo", C, 15, 0},
-    {"Pa_Name", C, 30, 0},
-    {"Pa_Street", C, 60, 0},
-    {"Pa_Town", C, 25, 0},
-    {"Pa_State", C, 3, 0},
-    {"Pa_Pcode", C, 4, 0},
-    {"Pa_HomePhone", C, 14, 0},
-    {"Pa_MobilePhone", C, 14, 0},
-    {"Pa_WorkPhone", C, 14, 0},
+    {"Del_Status", C, 1, 0},      {"Fa_Code", C, 5, 0},
+    {"Fa_Sname", C, 30, 0},       {"Fa_Fname", C, 25, 0},
+    {"Fa_PostName", C, 30, 0},    {"Fa_Street", C, 60, 0},
+    {"Fa_Town", C, 25, 0},        {"Fa_State", C, 3, 0},
+    {"Fa_Pcode", C, 4, 0},        {"Fa_HomePhone", C, 14, 0},
+    {"Fa_MobilePhone", C, 14, 0}, {"Fa_WorkPhone", C, 14, 0},
+    {"Fa_Email", C, 70, 0},       {"Fa_DoNotEmailReports", C, 1, 0},
+    {"Fa_DelDate", C, 8, 0},      {"Fa_SchemeCode", C, 5, 0},
+    {"Fa_MedicareNo", C, 15, 0},  {"Fa_Note", M, 9, 0},
+    {"Fa_AnSubCalc", C, 1, 0},    {"Fa_AmbulanceNo", C, 15, 0},
+    {"Pa_Name", C, 30, 0},        {"Pa_Street", C, 60, 0},
+    {"Pa_Town", C, 25, 0},        {"Pa_State", C, 3, 0},
+    {"Pa_Pcode", C, 4, 0},        {"Pa_HomePhone", C, 14, 0},
+    {"Pa_MobilePhone", C, 14, 0}, {"Pa_WorkPhone", C, 14, 0},
     {"LockCnt", S, 2, 0},
 };
 
 const Row kAddress[] = {
-    {"Del_Status", C, 1, 0},
-    {"Ad_Code", C, 5, 0},
-    {"Ad_Name", C, 40, 0},
-    {"Ad_Street", C, 60, 0},
-    {"Ad_Town", C, 25, 0},
-    {"Ad_State", C, 3, 0},
-    {"Ad_Pcode", C, 4, 0},
-    {"Ad_HomePhone", C, 14, 0},
-    {"Ad_WorkPhone", C, 14, 0},
-    {"Ad_MobilePhone", C, 14, 0},
-    {"Ad_Fax", C, 14, 0},
-    {"Ad_Email", C, 70, 0},
-    {"Ad_Note", M, 9, 0},
-    {"LockCnt", S, 2, 0},
+    {"Del_Status", C, 1, 0},      {"Ad_Code", C, 5, 0},       {"Ad_Name", C, 40, 0},
+    {"Ad_Street", C, 60, 0},      {"Ad_Town", C, 25, 0},      {"Ad_State", C, 3, 0},
+    {"Ad_Pcode", C, 4, 0},        {"Ad_HomePhone", C, 14, 0}, {"Ad_WorkPhone", C, 14, 0},
+    {"Ad_MobilePhone", C, 14, 0}, {"Ad_Fax", C, 14, 0},       {"Ad_Email", C, 70, 0},
+    {"Ad_Note", M, 9, 0},         {"LockCnt", S, 2, 0},
 };
 
 const Row kEmail[] = {
-    {"Del_Status", C, 1, 0},
-    {"Em_Code", C, 8, 0},
-    {"Em_Status", C, 1, 0},
-    {"Em_Date", C, 8, 0},
-    {"Em_Time", C, 5, 0},
-    {"Em_ToAddress", C, 100, 0},
-    {"Em_Subject", C, 200, 0},
-    {"Em_Message", M, 9, 0},
-    {"Em_Attachment", M, 9, 0},
-    {"Em_UserId", C, 8, 0},
-    {"Em_SentDate", C, 8, 0},
-    {"Em_SentTime", C, 5, 0},
-    {"Em_LastError", M, 9, 0},
-    {"Em_Raw", M, 9, 0},
-    {"Em_Size", I, 4, 0},
+    {"Del_Status", C, 1, 0},   {"Em_Code", C, 8, 0},     {"Em_Status", C, 1, 0},
+    {"Em_Date", C, 8, 0},      {"Em_Time", C, 5, 0},     {"Em_ToAddress", C, 100, 0},
+    {"Em_Subject", C, 200, 0}, {"Em_Message", M, 9, 0},  {"Em_Attachment", M, 9, 0},
+    {"Em_UserId", C, 8, 0},    {"Em_SentDate", C, 8, 0}, {"Em_SentTime", C, 5, 0},
+    {"Em_LastError", M, 9, 0}, {"Em_Raw", M, 9, 0},      {"Em_Size", I, 4, 0},
     {"LockCnt", S, 2, 0},
 };
 
 const Row kEmailAddress[] = {
-    {"Del_Status", C, 1, 0},
-    {"Em_Code", C, 8, 0},
-    {"Em_EntryType", C, 1, 0},
-    {"Em_EntryCode", C, 5, 0},
-    {"Em_Address", C, 100, 0},
-    {"LockCnt", S, 2, 0},
+    {"Del_Status", C, 1, 0},   {"Em_Code", C, 8, 0},      {"Em_EntryType", C, 1, 0},
+    {"Em_EntryCode", C, 5, 0}, {"Em_Address", C, 100, 0}, {"LockCnt", S, 2, 0},
 };
 
 const Row kChild[] = {
-    {"Del_Status", C, 1, 0},
-    {"Ch_FaCode", C, 5, 0},
-    {"Ch_ChCode", C, 4, 0},
-    {"Ch_Sname", C, 30, 0},
-    {"Ch_Fname", C, 25, 0},
-    {"Ch_Sex", C, 1, 0},
-    {"Ch_Dob", C, 8, 0},
-    {"Ch_FsCode", C, 5, 0},
-    {"Ch_ScCode", C, 3, 0},
-    {"Ch_StartDate", C, 8, 0},
-    {"Ch_StopDate", C, 8, 0},
-    {"Ch_SchemeChildCode", C, 2, 0},
-    {"Ch_AsStartDate", C, 8, 0},
-    {"Ch_Note", M, 9, 0},
-    {"Ch_24HrOverride", C, 1, 0},
-    {"Ch_24HrStartDate", C, 8, 0},
-    {"Ch_24HrDays", S, 2, 0},
-    {"Ch_EstimateCcr", C, 1, 0},
+    {"Del_Status", C, 1, 0},       {"Ch_FaCode", C, 5, 0},   {"Ch_ChCode", C, 4, 0},
+    {"Ch_Sname", C, 30, 0},        {"Ch_Fname", C, 25, 0},   {"Ch_Sex", C, 1, 0},
+    {"Ch_Dob", C, 8, 0},           {"Ch_FsCode", C, 5, 0},   {"Ch_ScCode", C, 3, 0},
+    {"Ch_StartDate", C, 8, 0},     {"Ch_StopDate", C, 8, 0}, {"Ch_SchemeChildCode", C, 2, 0},
+    {"Ch_AsStartDate", C, 8, 0},   {"Ch_Note", M, 9, 0},     {"Ch_24HrOverride", C, 1, 0},
+    {"Ch_24HrStartDate", C, 8, 0}, {"Ch_24HrDays", S, 2, 0}, {"Ch_EstimateCcr", C, 1, 0},
     {"LockCnt", S, 2, 0},
 };
 
 const Row kChildPreschool[] = {
-    {"Del_Status", C, 1, 0},
-    {"Ch_FaCode", C, 5, 0},
-    {"Ch_ChCode", C, 4, 0},
-    {"Ch_StartDateMonday", C, 8, 0},
-    {"Ch_StartDate", C, 8, 0},
-    {"Ch_StopDate", C, 8, 0},
-    {"Ch_StartTime1", C, 25, 0},
-    {"Ch_EndTime1", C, 25, 0},
-    {"Ch_StartTime2", C, 25, 0},
-    {"Ch_EndTime2", C, 25, 0},
-    {"Ch_Indicator", C, 7, 0},
-    {"Ch_Comment", C, 30, 0},
+    {"Del_Status", C, 1, 0},     {"Ch_FaCode", C, 5, 0},
+    {"Ch_ChCode", C, 4, 0},      {"Ch_StartDateMonday", C, 8, 0},
+    {"Ch_StartDate", C, 8, 0},   {"Ch_StopDate", C, 8, 0},
+    {"Ch_StartTime1", C, 25, 0}, {"Ch_EndTime1", C, 25, 0},
+    {"Ch_StartTime2", C, 25, 0}, {"Ch_EndTime2", C, 25, 0},
+    {"Ch_Indicator", C, 7, 0},   {"Ch_Comment", C, 30, 0},
     {"LockCnt", S, 2, 0},
 };
 
 const Row kFeeLevy[] = {
-    {"Del_Status", C, 1, 0},
-    {"Fe_StartDate", C, 8, 0},
-    {"Fe_AdmRndHrs", C, 1, 0},
-    {"Fe_AdmRndFee", D, 8, 2},
-    {"Fe_AdmFixedFee", D, 8, 0},
-    {"Fe_AdmVarFee", D, 8, 0},
-    {"Fe_AdmVarUnit", C, 1, 0},
-    {"Fe_AdmMinFee", D, 8, 0},
-    {"Fe_AdmMaxFee", D, 8, 2},
-    {"Fe_AdmAbsHrs", C, 1, 0},
-    {"Fe_AdmSubOnly", C, 1, 0},
-    {"Fe_AdmFee", D, 8, 0},
-    {"Fe_AdmUnit", C, 1, 0},
-    {"LockCnt", S, 2, 0},
+    {"Del_Status", C, 1, 0},    {"Fe_StartDate", C, 8, 0},   {"Fe_AdmRndHrs", C, 1, 0},
+    {"Fe_AdmRndFee", D, 8, 2},  {"Fe_AdmFixedFee", D, 8, 0}, {"Fe_AdmVarFee", D, 8, 0},
+    {"Fe_AdmVarUnit", C, 1, 0}, {"Fe_AdmMinFee", D, 8, 0},   {"Fe_AdmMaxFee", D, 8, 2},
+    {"Fe_AdmAbsHrs", C, 1, 0},  {"Fe_AdmSubOnly", C, 1, 0},  {"Fe_AdmFee", D, 8, 0},
+    {"Fe_AdmUnit", C, 1, 0},    {"LockCnt", S, 2, 0},
 };
 
 const Row kTransaction[] = {
-    {"Del_Status", C, 1, 0},
-    {"Tr_TrDate", C, 8, 0},
-    {"Tr_Name", C, 30, 0},
-    {"Tr_ItCode", C, 4, 0},
-    {"Tr_ItType", C, 1, 0},
-    {"Tr_BusAmt", D, 8, 0},
-    {"Tr_BusGstAmt", D, 8, 0},
-    {"Tr_CalcGst", C, 1, 0},
-    {"Tr_GstRate", D, 8, 0},
-    {"Tr_PrivateAmt", D, 8, 0},
-    {"Tr_PrivatePer", D, 8, 0},
-    {"Tr_Reference", C, 20, 0},
-    {"Tr_FaCode", C, 5, 0},
-    {"Tr_WeekEnd", C, 8, 0},
-    {"Tr_EntryDate", C, 8, 0},
-    {"Tr_BasDate", C, 8, 0},
-    {"Tr_ReceiptNo", C, 8, 0},
-    {"LockCnt", S, 2, 0},
+    {"Del_Status", C, 1, 0},    {"Tr_TrDate", C, 8, 0},     {"Tr_Name", C, 30, 0},
+    {"Tr_ItCode", C, 4, 0},     {"Tr_ItType", C, 1, 0},     {"Tr_BusAmt", D, 8, 0},
+    {"Tr_BusGstAmt", D, 8, 0},  {"Tr_CalcGst", C, 1, 0},    {"Tr_GstRate", D, 8, 0},
+    {"Tr_PrivateAmt", D, 8, 0}, {"Tr_PrivatePer", D, 8, 0}, {"Tr_Reference", C, 20, 0},
+    {"Tr_FaCode", C, 5, 0},     {"Tr_WeekEnd", C, 8, 0},    {"Tr_EntryDate", C, 8, 0},
+    {"Tr_BasDate", C, 8, 0},    {"Tr_ReceiptNo", C, 8, 0},  {"LockCnt", S, 2, 0},
 };
 
 const Row kActualTs[] = {
@@ -528,6 +448,7 @@ const Row kCldBoTs[] = {
     {"Ts_SubsidyConfirmed", C, 1, 0},
     {"LockCnt", S, 2, 0},
 };
+// clang-format on
 
 template <size_t N>
 StructureArray Build(const Row (&rows)[N]) {
@@ -554,7 +475,7 @@ StructureArray ArrayStructureCldBoTs() { return Build(kCldBoTs); }
 
 StructureArray ArrayStructureRecurringTransaction() {
   // A recurring transaction is a transaction not yet dated, posted or receipted.
-  static const char* const kNotRecurring[] = {"Tr_TrDate",   "Tr_FaCode", "Tr_WeekEnd",
+  static const char* const kNotRecurring[] = {"Tr_TrDate",    "Tr_FaCode",  "Tr_WeekEnd",
                                               "Tr_EntryDate", "Tr_BasDate", "Tr_ReceiptNo"};
   StructureArray out;
   for (const Row& r : kTransaction) {

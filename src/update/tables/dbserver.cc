@@ -87,9 +87,15 @@ bool KW_DbServer::Commit(std::string& message) {
   return true;
 }
 
-void KW_DbServer::GoTop() { if (table_) table_->GoTop(); }
-void KW_DbServer::GoTo(uint32_t recno) { if (table_) table_->GoTo(recno); }
-void KW_DbServer::Skip(int64_t count) { if (table_) table_->Skip(count); }
+void KW_DbServer::GoTop() {
+  if (table_) table_->GoTop();
+}
+void KW_DbServer::GoTo(uint32_t recno) {
+  if (table_) table_->GoTo(recno);
+}
+void KW_DbServer::Skip(int64_t count) {
+  if (table_) table_->Skip(count);
+}
 bool KW_DbServer::EoF() const { return !table_ || table_->EoF(); }
 uint32_t KW_DbServer::RecNo() const { return table_ ? table_->RecNo() : 0; }
 uint32_t KW_DbServer::LastRec() const { return table_ ? table_->LastRec() : 0; }

@@ -74,7 +74,7 @@ class KW_DbServer {
   virtual FieldValue FieldGetSym(const std::string& name);
   virtual bool FieldPutSym(const std::string& name, const FieldValue& value);
   virtual int FieldPosFromSym(const std::string& name) const;  // no box
-  virtual int IndexOrd() const;  // we keep no index orders: 0
+  virtual int IndexOrd() const;                                // we keep no index orders: 0
 
   bool Append(bool release_locks = false);
 

@@ -45,8 +45,8 @@ bool IsPassFile(const std::string& name) {
 }
 
 const std::vector<std::string>& DataFolderRebuildOrder() {
-  static const std::vector<std::string> tables = {"System.adt", "Address.adt",  "Family.adt",
-                                                  "Child.adt",  "Address.adt",  "FeeLevy.adt",
+  static const std::vector<std::string> tables = {"System.adt",   "Address.adt", "Family.adt",
+                                                  "Child.adt",    "Address.adt", "FeeLevy.adt",
                                                   "ActualTs.adt", "CldBoTs.adt"};
   return tables;
 }
@@ -58,9 +58,12 @@ const std::vector<std::string>& SystemFolderRebuilds() {
 
 const char* PhaseName(PassPhase phase) {
   switch (phase) {
-    case PassPhase::kCreate: return "create";
-    case PassPhase::kCopy: return "copy";
-    case PassPhase::kSwap: return "swap";
+    case PassPhase::kCreate:
+      return "create";
+    case PassPhase::kCopy:
+      return "copy";
+    case PassPhase::kSwap:
+      return "swap";
   }
   return "";
 }
@@ -80,8 +83,10 @@ bool DecodeIntent(const std::string& text, PassIntent& intent, std::string& mess
   std::string version, table, phase, kind, records, crc;
   if (!Line(text, at, "TovinIntent", version)) return message = kTorn, false;
   if (version != std::to_string(kVersion)) {
-    message = "The intent record of the interrupted update was written by another version "
-              "of the update program (format " + version + ").";
+    message =
+        "The intent record of the interrupted update was written by another version "
+        "of the update program (format " +
+        version + ").";
     return false;
   }
   if (!Line(text, at, "table", table) || !Line(text, at, "phase", phase) ||

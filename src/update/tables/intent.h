@@ -39,8 +39,8 @@ enum class PassPhase {
 struct PassIntent {
   std::string table_file;  // the table's own name in the folder, e.g. "Family.adt"
   PassPhase phase = PassPhase::kCreate;
-  bool creation = false;   // a table creation step: there is no old table
-  uint32_t records = 0;    // kSwap: the records the new table holds
+  bool creation = false;  // a table creation step: there is no old table
+  uint32_t records = 0;   // kSwap: the records the new table holds
 };
 
 // The record's bytes: a version line, the fields, and a CRC-32 of everything before it.

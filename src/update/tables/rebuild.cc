@@ -63,10 +63,11 @@ bool TableEngine::AdsConnectToServer(const std::string& data_path,
   uint32_t handle = 0;
   uint32_t code = engine::Connect(path, type, options, handle, &fs_);
   if (code != 0) {
-    message = "The following error message was reported when attempting to connect to the the "
-              "Advantage " +
-              ServerTypeName(server_type_code) + " :\n\n" + std::to_string(code) + " " +
-              engine::GetErrorString(code);
+    message =
+        "The following error message was reported when attempting to connect to the the "
+        "Advantage " +
+        ServerTypeName(server_type_code) + " :\n\n" + std::to_string(code) + " " +
+        engine::GetErrorString(code);
     return false;
   }
   handle_ = handle;

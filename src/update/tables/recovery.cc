@@ -19,7 +19,6 @@ namespace {
 
 std::string Quote(const std::string& name) { return "\"" + name + "\""; }
 
-
 struct Probe {
   uint32_t code = 0;  // engine error of a read-only open, 0 when it opened
   std::string reason;
@@ -110,7 +109,8 @@ class Recovery {
   }
 
   void RemoveIntentTemporaries() {
-    for (const DirEntry& e : fs_.List(folder_, std::string(kIntentFile) + ".*.tmp", ListOptions())) {
+    for (const DirEntry& e :
+         fs_.List(folder_, std::string(kIntentFile) + ".*.tmp", ListOptions())) {
       if (fs_.Erase(Path(e.name)).ok())
         notes_.push_back("Removed " + Quote(e.name) + ", an unfinished intent record.");
     }
@@ -140,8 +140,9 @@ class Recovery {
           message_ = "The table " + Path(table) + " is missing after " + what + ".";
           return false;
         }
-        if (moved) notes_.push_back("Put " + Quote(table) + " back from " + Quote(kTmpOldTable) +
-                                    " after " + what + ".");
+        if (moved)
+          notes_.push_back("Put " + Quote(table) + " back from " + Quote(kTmpOldTable) + " after " +
+                           what + ".");
         return RemoveNew("the partial new table of " + what + ".");
       case PassPhase::kSwap:
         return FinishSwap(in, what);
@@ -157,8 +158,8 @@ class Recovery {
     const Status s = engine::RemoveMemoWithoutTable(fs_, Path(table), removed);
     if (!s.ok()) return message_ = s.text(), false;
     if (!removed) return true;
-    notes_.push_back("Removed " + Quote(engine::MemoPathOf(table)) + ", the memo file of " +
-                     what + " without its table.");
+    notes_.push_back("Removed " + Quote(engine::MemoPathOf(table)) + ", the memo file of " + what +
+                     " without its table.");
     return true;
   }
 
@@ -178,8 +179,9 @@ class Recovery {
         bool moved = false;
         if (in.creation || !fs_.FileExists(Path(kTmpOldTable))) {
           message_ = "The new table of " + what + " cannot be used (" +
-                     (p.code ? p.reason : "it holds " + std::to_string(p.records) + " of " +
-                                              std::to_string(in.records) + " records") +
+                     (p.code ? p.reason
+                             : "it holds " + std::to_string(p.records) + " of " +
+                                   std::to_string(in.records) + " records") +
                      "); " + Path(kTmpNewTable) + " was kept.";
           return false;
         }
@@ -196,8 +198,8 @@ class Recovery {
       return false;
     }
     if (moved)
-      notes_.push_back("Finished " + what + ": the converted table (" +
-                       std::to_string(in.records) + " records) took its name.");
+      notes_.push_back("Finished " + what + ": the converted table (" + std::to_string(in.records) +
+                       " records) took its name.");
     if (!in.creation && UnitExists(fs_, folder_, kTmpOldTable)) {
       if (!RemoveTableDurably(fs_, Path(kTmpOldTable), message_, engine::UnitSync::kTogether))
         return false;
@@ -211,8 +213,8 @@ class Recovery {
   // hand. Only what can be told for certain is done.
   bool WithoutIntent() {
     std::vector<std::string> known;
-    for (const std::string& t : fs_.FileExists(Path("Folder.adt")) ? SystemFolderRebuilds()
-                                                                     : DataFolderRebuildOrder())
+    for (const std::string& t :
+         fs_.FileExists(Path("Folder.adt")) ? SystemFolderRebuilds() : DataFolderRebuildOrder())
       if (std::find(known.begin(), known.end(), t) == known.end()) known.push_back(t);
 
     if (fs_.FileExists(Path(kTmpOldTable)) && !OldTableWithoutIntent(known)) return false;
@@ -241,8 +243,9 @@ class Recovery {
     }
     // Every table now stands under its own name, so a new table left behind holds copies
     // only.
-    return RemoveNew("a copy left by an interrupted update (every record is in the tables "
-                     "under their own names).");
+    return RemoveNew(
+        "a copy left by an interrupted update (every record is in the tables "
+        "under their own names).");
   }
 
   bool OldTableWithoutIntent(const std::vector<std::string>& known) {
@@ -295,9 +298,8 @@ class Recovery {
 
 }  // namespace
 
-bool RecoverTableFolder(FileSystem& fs, const std::string& folder,
-                        std::vector<std::string>& notes, std::string& message,
-                        RecoveryPreference preference) {
+bool RecoverTableFolder(FileSystem& fs, const std::string& folder, std::vector<std::string>& notes,
+                        std::string& message, RecoveryPreference preference) {
   return Recovery(fs, folder, notes, message, preference).Run();
 }
 
@@ -332,8 +334,8 @@ bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string
   if (fs.Exists(to)) return message = "The file to rename to already exists.", false;
   const Status s = engine::MoveTable(fs, from, to, false, sync);
   if (s.ok()) return true;
-  const bool memo = fs.Exists(engine::MemoPathOf(from)) && fs.Exists(engine::MemoPathOf(to)) &&
-                    fs.Exists(from);
+  const bool memo =
+      fs.Exists(engine::MemoPathOf(from)) && fs.Exists(engine::MemoPathOf(to)) && fs.Exists(from);
   message = std::string(memo ? "Unable to rename the associated memo file."
                              : "Unable to rename the file.") +
             " " + s.text();

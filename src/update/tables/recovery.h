@@ -24,8 +24,8 @@ namespace tovin {
 // kUndo: a pass that failed (rather than was interrupted) asks for its own undoing; a swap
 // that has not begun to move then puts the old table back rather than finishing.
 enum class RecoveryPreference { kFinish, kUndo };
-bool RecoverTableFolder(FileSystem& fs, const std::string& folder,
-                        std::vector<std::string>& notes, std::string& message,
+bool RecoverTableFolder(FileSystem& fs, const std::string& folder, std::vector<std::string>& notes,
+                        std::string& message,
                         RecoveryPreference preference = RecoveryPreference::kFinish);
 
 // The intent record of folder: written atomically and durably, or removed durably.
@@ -43,8 +43,7 @@ bool RemoveIntentRecord(FileSystem& fs, const std::string& folder, std::string& 
 // KW_DeleteFileAndMemo, plus the system's reason when the folder cannot be synced.
 // sync: engine/table_files.h; kTogether only under the pass's intent record.
 bool MoveTableDurably(FileSystem& fs, const std::string& from, const std::string& to,
-                      std::string& message,
-                      engine::UnitSync sync = engine::UnitSync::kEachStep);
+                      std::string& message, engine::UnitSync sync = engine::UnitSync::kEachStep);
 bool RemoveTableDurably(FileSystem& fs, const std::string& path, std::string& message,
                         engine::UnitSync sync = engine::UnitSync::kEachStep);
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <vector>
 
@@ -140,9 +140,10 @@ std::string ConsoleView::ProgressBlock(size_t width) const {
       items.push_back({Text(start), std::max(Text(start).size(), sizeof "Start Time: 99:99a" - 1)});
     for (int id : others)
       if (!Text(id).empty())
-        items.push_back({Text(id), id == kIdFolderElapsed || id == kIdFileElapsed
-                                       ? std::max(Text(id).size(), sizeof "Elapsed: 99 min 99 sec" - 1)
-                                       : Text(id).size()});
+        items.push_back(
+            {Text(id), id == kIdFolderElapsed || id == kIdFileElapsed
+                           ? std::max(Text(id).size(), sizeof "Elapsed: 99 min 99 sec" - 1)
+                           : Text(id).size()});
     constexpr size_t kLeast = 10, kMost = 40;  // the bar's room, between its brackets
     auto reserve = [&](size_t count) {
       size_t n = 0;
@@ -182,7 +183,8 @@ std::string ConsoleView::ProgressBlock(size_t width) const {
       // "label  (Processing: n  of  m)": the counts under the label, never cut.
       block += FitMiddle(text.substr(0, counts), width) + "\n";
       const std::string tail = text.substr(counts + 2);
-      block += FitMiddle((tail.size() + 8 <= width ? std::string(8, ' ') : "") + tail, width) + "\n";
+      block +=
+          FitMiddle((tail.size() + 8 <= width ? std::string(8, ' ') : "") + tail, width) + "\n";
     }
     group(kIdFileBar, kIdFileStart, {kIdFileElapsed, kIdFileRemaining});
   }
@@ -190,15 +192,12 @@ std::string ConsoleView::ProgressBlock(size_t width) const {
 }
 
 std::string ConsoleView::Header(const std::string& caption, const std::string& version,
-                                const std::string& build, const std::string& path,
-                                size_t width) {
+                                const std::string& build, const std::string& path, size_t width) {
   const std::string title = FitMiddle(caption, width);
   std::string out = title + "\n" + std::string(title.size(), '=') + "\n";
   const std::string v = "Version: " + version, b = "Update Program Build: " + build;
-  if (v.size() + 4 + b.size() <= width)
-    out += v + "    " + b + "\n";
-  else
-    out += FitMiddle(v, width) + "\n" + FitMiddle(b, width) + "\n";
+  if (v.size() + 4 + b.size() <= width) out += v + "    " + b + "\n";
+  else out += FitMiddle(v, width) + "\n" + FitMiddle(b, width) + "\n";
   // The whole path: the user may need every part of it.
   return out + Wrap(path, width, "Path: ", "      ");
 }
@@ -362,7 +361,8 @@ int ConsoleView::RunModal(UpdateEvents& events) {
     }
     std::string word;
     for (char c : line)
-      if (c != ' ' && c != '\t') word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (c != ' ' && c != '\t')
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!got || word == "q" || word == "n" || word == "no" || word == "quit") {
       if (!got) Write("(end of input: Cancel)\n");
       closed_note_ = got ? "Console closed: Cancel at the prompt."
@@ -402,7 +402,8 @@ std::string ConsoleView::FormatBox(const std::string& title, const std::string& 
   const size_t frame = std::min<size_t>(65, width);
   const std::string head = "+-- " + FitMiddle(title, frame > 6 ? frame - 6 : 0) + " ";
   std::string out = head + std::string(head.size() < frame ? frame - head.size() : 0, '-') + "\n";
-  for (const std::string& line : Lines(text)) out += line.empty() ? "|\n" : Wrap(line, width, "| ", "| ");
+  for (const std::string& line : Lines(text))
+    out += line.empty() ? "|\n" : Wrap(line, width, "| ", "| ");
   out += "+" + std::string(out.find('\n') - 1, '-') + "\n";
   return out;
 }
@@ -473,7 +474,8 @@ std::string ConsoleView::FormatResultList(const ResultListModel& list, size_t wi
         const std::string head = "  " + Pad(header[i] + ":", label + 1) + " ";
         if (i == 0) {
           // Name and "Updated: No" on one line where they fit; the name alone may be cut.
-          const std::string both = row[0] + (row.size() > 1 ? "  " + header[1] + ": " + row[1] : "");
+          const std::string both =
+              row[0] + (row.size() > 1 ? "  " + header[1] + ": " + row[1] : "");
           out += (both.size() <= width ? both : FitMiddle(row[0], width)) + "\n";
           if (both.size() <= width) ++i;
           continue;
@@ -520,8 +522,8 @@ bool ConsoleView::AskOverrideCode(const std::string& caption, const std::string&
   }
 }
 
-bool ConsoleView::AskOverrideCodeOnce(const std::string& caption,
-                                      const std::string& description, std::string& code) {
+bool ConsoleView::AskOverrideCodeOnce(const std::string& caption, const std::string& description,
+                                      std::string& code) {
   ClearProgress();
   std::string prompt = "Override Code";
   if (!code.empty()) prompt += " [" + code + "]";

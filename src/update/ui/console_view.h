@@ -64,7 +64,9 @@ class ConsoleView : public UpdateView {
   std::string ProgressBlock(size_t width) const;
 
  private:
-  struct Bar { int minimum = 0, maximum = 100, position = 0; };
+  struct Bar {
+    int minimum = 0, maximum = 100, position = 0;
+  };
   std::string Text(int id) const;
   bool Shown(int id) const;
   void Redraw(bool force);

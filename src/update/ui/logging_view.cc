@@ -7,7 +7,8 @@ namespace tovin {
 void LoggingView::InfoBox(const std::string& title, const std::string& text) {
   log_.Line("Message [" + title + "]: " + text);
   static const std::string kCancelled = "Update cancelled!\n\n";
-  if (text.compare(0, kCancelled.size(), kCancelled) == 0) refusal_ = text.substr(kCancelled.size());
+  if (text.compare(0, kCancelled.size(), kCancelled) == 0)
+    refusal_ = text.substr(kCancelled.size());
   inner_.InfoBox(title, text);
 }
 
@@ -34,8 +35,8 @@ bool LoggingView::AskOverrideCode(const std::string& caption, const std::string&
                                   std::string& code, const OverrideCodeCheck& ok) {
   log_.Line("Override code asked [" + caption + "] for: " + description);
   // The code itself is support's to give out; the log says only what the user did.
-  const bool accepted = inner_.AskOverrideCode(
-      caption, description, code, [this, &ok](const std::string& entered) {
+  const bool accepted =
+      inner_.AskOverrideCode(caption, description, code, [this, &ok](const std::string& entered) {
         const bool right = ok(entered);
         log_.Line(right ? "Answer: a code was entered and accepted (OK)"
                         : "Answer: a code was entered and refused (OK)");

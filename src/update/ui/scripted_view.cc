@@ -9,9 +9,15 @@ int ScriptedView::RunModal(UpdateEvents& e) {
   for (Action a : actions) {
     if (ended) break;
     switch (a) {
-      case Action::kUpdate: e.OnUpdateButton(); break;
-      case Action::kCancel: e.OnCancelButton(); break;
-      case Action::kCloseBox: e.OnCloseBox(); break;
+      case Action::kUpdate:
+        e.OnUpdateButton();
+        break;
+      case Action::kCancel:
+        e.OnCancelButton();
+        break;
+      case Action::kCloseBox:
+        e.OnCloseBox();
+        break;
     }
   }
   // A user who has done everything closes the window.

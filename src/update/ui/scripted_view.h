@@ -22,11 +22,11 @@ class ScriptedView : public UpdateView {
   };
 
   // --- the script ---
-  std::vector<Action> actions;          // played after the window is shown (and the timer)
-  std::deque<bool> yes_no_answers;      // used up in order; when empty the answer is No
+  std::vector<Action> actions;      // played after the window is shown (and the timer)
+  std::deque<bool> yes_no_answers;  // used up in order; when empty the answer is No
   // One entry per OK of the override dialog; nullopt or an empty queue: Cancel.
   std::deque<std::optional<std::string>> override_answers;
-  std::function<void()> on_pump;        // called by every Pump
+  std::function<void()> on_pump;  // called by every Pump
   std::function<void(const ResultListModel&)> on_result_list;
 
   // --- what happened ---
@@ -43,9 +43,9 @@ class ScriptedView : public UpdateView {
   bool ended = false;
   int result = -1;
   std::vector<ResultListModel> result_lists;
-  std::vector<std::string> override_prompts;  // the description each dialog showed
-  std::vector<std::string> override_prefills; // the entry's text each dialog started with
-  int override_oks = 0;                       // OKs pressed in override dialogs
+  std::vector<std::string> override_prompts;   // the description each dialog showed
+  std::vector<std::string> override_prefills;  // the entry's text each dialog started with
+  int override_oks = 0;                        // OKs pressed in override dialogs
   // The boxes shown while an override dialog was open (they belong to it).
   std::vector<Box> override_owned_boxes;
 

@@ -67,11 +67,11 @@ struct ResultListModel {
 class UpdateEvents {
  public:
   virtual ~UpdateEvents() = default;
-  virtual void OnShowWindow() = 0;   // once, right after the window appears
-  virtual void OnTimer() = 0;        // the start timer ticked (only after StartTimer)
-  virtual void OnUpdateButton() = 0; // "Update Data" clicked (only while enabled)
-  virtual void OnCancelButton() = 0; // "Cancel" clicked
-  virtual void OnCloseBox() = 0;     // the window's close box (console: Ctrl-C)
+  virtual void OnShowWindow() = 0;    // once, right after the window appears
+  virtual void OnTimer() = 0;         // the start timer ticked (only after StartTimer)
+  virtual void OnUpdateButton() = 0;  // "Update Data" clicked (only while enabled)
+  virtual void OnCancelButton() = 0;  // "Cancel" clicked
+  virtual void OnCloseBox() = 0;      // the window's close box (console: Ctrl-C)
 };
 
 // Ownership of windows: every box and dialog belongs to the innermost window open when it

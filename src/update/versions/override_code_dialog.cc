@@ -35,8 +35,8 @@ int OverrideCodeDialog::ShowModal() {
   // The dialog stays open between wrong codes; each OK is judged inside its modal loop.
   int result = 0;
   std::string code = entry_;
-  bool closed_by_ok = view_.AskOverrideCode(
-      kCaption, description_, code, [&](const std::string& entered) {
+  bool closed_by_ok =
+      view_.AskOverrideCode(kCaption, description_, code, [&](const std::string& entered) {
         // The entry holds at most 15 characters.
         entry_ = entered.substr(0, 15);
         return OKButton(entry_, result);

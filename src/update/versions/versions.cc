@@ -17,7 +17,8 @@ std::string Ver(double v) { return KW_FmtVersionNumberAsString(v); }
 }  // namespace
 
 bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
-  std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
+  std::unique_ptr<RunTable> table =
+      tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
   if (!table->IsOpen()) {
     message = OpenRefusal("Unable to obtain exclusive access to the Version file.",
                           KW_FullPath(FolderDatSystem(), "Version.adt"), table->ErrorText());
@@ -33,8 +34,9 @@ bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
 
   const SystemVersionVerdict verdict = JudgeSystemVersion(version);
   if (verdict == SystemVersionVerdict::kTooOld) {
-    message = "Current Data Version: " + Ver(version) + "\nThis Update Version: " +
-              Ver(kThisRelease) + "\n\n" + LowestReleaseText() + "\n\n"
+    message = "Current Data Version: " + Ver(version) +
+              "\nThis Update Version: " + Ver(kThisRelease) + "\n\n" + LowestReleaseText() +
+              "\n\n"
               "Please contact Kelvora Support on 1 800 555 019.";
     return false;
   }
@@ -46,13 +48,14 @@ bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
     return true;
   }
   if (verdict == SystemVersionVerdict::kLater) {
-    view_.InfoBox(caption_, "Current Data Version: " + Ver(version) + "\nThis Update Version: " +
-                                Ver(kThisRelease) +
+    view_.InfoBox(caption_, "Current Data Version: " + Ver(version) +
+                                "\nThis Update Version: " + Ver(kThisRelease) +
                                 "\n\nA later version has already been installed.\n\n"
                                 "To proceed with this update you will need to obtain a special "
                                 "override code from Kelvora Support on 02 5550 4190.");
     if (!app_.ValOverrideCode(*this, TrimRight(caption_))) {
-      message = "Version: " + Ver(version) + ", which is a later update, has already been installed.";
+      message =
+          "Version: " + Ver(version) + ", which is a later update, has already been installed.";
       return false;
     }
   }
@@ -60,10 +63,12 @@ bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
 }
 
 bool UpdateDialog::UpdateSystemVersionNumber(std::string& message) {
-  std::unique_ptr<RunTable> table = tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
+  std::unique_ptr<RunTable> table =
+      tables_->OpenExclusive(KW_FullPath(FolderDatSystem(), "Version.adt"));
   if (!table->IsOpen()) {
     message = OpenRefusal(
-        "Unable to obtain exclusive access to the System Version file to update the version number.",
+        "Unable to obtain exclusive access to the System Version file to update the version "
+        "number.",
         KW_FullPath(FolderDatSystem(), "Version.adt"), table->ErrorText());
     return false;
   }
@@ -125,8 +130,8 @@ bool UpdateDialog::UpdateFolderVersionNumber(const std::string& folder, std::str
     return false;
   }
   if (std::string reason; !table->Commit(reason)) {
-    message = "Unable to save the version number in " + KW_FullPath(folder, "Carer.adt") +
-              ": " + reason;
+    message =
+        "Unable to save the version number in " + KW_FullPath(folder, "Carer.adt") + ": " + reason;
     return false;
   }
   return true;

@@ -67,8 +67,9 @@ int CM_App::Start() {
     dialog.ShowModal();
   } else {
     other_copy_ = true;
-    dialog.Log("Another copy of the update program is running: its window was brought to "
-               "the front and this copy ends.");
+    dialog.Log(
+        "Another copy of the update program is running: its window was brought to "
+        "the front and this copy ends.");
     windows_->BringToFront(other);
   }
   status_rows_ = dialog.StatusRows();

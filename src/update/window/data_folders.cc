@@ -11,11 +11,13 @@ namespace tovin {
 bool UpdateDialog::UpdateSystemFolder(std::string& message) {
   bool ok = true;
   if (steps_.update_version_file)
-    ok = RunStep("UpdateVersionFile",
-                 [&](std::string& m) { return steps_.update_version_file(*this, m); }, message);
+    ok = RunStep(
+        "UpdateVersionFile", [&](std::string& m) { return steps_.update_version_file(*this, m); },
+        message);
   if (ok)
-    ok = RunStep("UpdateSystemVersionNumber",
-                 [&](std::string& m) { return UpdateSystemVersionNumber(m); }, message);
+    ok = RunStep(
+        "UpdateSystemVersionNumber", [&](std::string& m) { return UpdateSystemVersionNumber(m); },
+        message);
   return ok;
 }
 
@@ -137,8 +139,8 @@ bool UpdateDialog::UpdateDataFolderControl(const std::string& /*folder_name*/,
   for (const NamedFolderStep& step : steps_.folder_steps) {
     IncrementFolderTask(folder_task);
     if (step.run)
-      ok = RunStep(step.name,
-                   [&](std::string& m) { return step.run(*this, folder_path, m); }, message);
+      ok = RunStep(
+          step.name, [&](std::string& m) { return step.run(*this, folder_path, m); }, message);
     if (!ok) break;
   }
   return ok;

@@ -87,8 +87,7 @@ bool UpdateDialog::SetServerType(std::string& message) {
   return true;
 }
 
-bool UpdateDialog::CheckDiskSpace(const std::string& folder,
-                                  const std::vector<std::string>& tables,
+bool UpdateDialog::CheckDiskSpace(const std::string& folder, const std::vector<std::string>& tables,
                                   std::string& message) {
   DiskSpaceNeed need;
   bool ok = tovin::CheckDiskSpace(*fs_, folder, tables, message, &need);

@@ -26,9 +26,9 @@ void UpdateStatusDialog::Setup(const std::vector<StatusRow>& rows) {
       "require help.)";
   model_.warning_shown = not_updated > 0;
   if (model_.warning_shown)
-    model_.warning = std::string("WARNING:  ") + (not_updated == rows.size()
-                                                      ? "The data was not updated."
-                                                      : "Not all the data was updated.");
+    model_.warning =
+        std::string("WARNING:  ") + (not_updated == rows.size() ? "The data was not updated."
+                                                                : "Not all the data was updated.");
 }
 
 }  // namespace tovin

@@ -23,11 +23,16 @@ namespace tovin {
 
 const char* RunPhaseName(RunPhase phase) {
   switch (phase) {
-    case RunPhase::kIdle: return "idle";
-    case RunPhase::kChecks: return "checks";
-    case RunPhase::kSystemFolder: return "system folder";
-    case RunPhase::kDataFolders: return "data folders";
-    case RunPhase::kClosed: return "closed";
+    case RunPhase::kIdle:
+      return "idle";
+    case RunPhase::kChecks:
+      return "checks";
+    case RunPhase::kSystemFolder:
+      return "system folder";
+    case RunPhase::kDataFolders:
+      return "data folders";
+    case RunPhase::kClosed:
+      return "closed";
   }
   return "?";
 }
@@ -127,8 +132,7 @@ bool UpdateDialog::Setup() {
 
   caption_ = kUpdateCaption;
   view_.SetCaption(caption_);
-  for (int id : {kIdFolderStart, kIdFolderElapsed, kIdFileStart, kIdFileElapsed,
-                 kIdFileRemaining})
+  for (int id : {kIdFolderStart, kIdFolderElapsed, kIdFileStart, kIdFileElapsed, kIdFileRemaining})
     SetControlText(id, "");
   SetControlText(kIdVersionText, KW_FmtVersionNumberAsString(kThisRelease) + "  Update");
   SetControlText(kIdBuildText, kBuildDate);
@@ -138,9 +142,9 @@ bool UpdateDialog::Setup() {
   if (log_) {
     log_->Open(inst_.data_path);
     Log("TovinUpd " + KW_FmtVersionNumberAsString(kThisRelease) + " (build " + kBuildDate +
-        ") started. Registry file: " + inst_.registry_file + "; data path: " +
-        (inst_.data_path.empty() ? "(not set up)" : inst_.data_path) + "; server type: " +
-        inst_.ServerTypeName() + "; command line: \"" + command_line_ + "\"");
+        ") started. Registry file: " + inst_.registry_file +
+        "; data path: " + (inst_.data_path.empty() ? "(not set up)" : inst_.data_path) +
+        "; server type: " + inst_.ServerTypeName() + "; command line: \"" + command_line_ + "\"");
   }
 
   ShowFolderStatusControls(false);
@@ -208,8 +212,7 @@ bool UpdateDialog::RunStep(const std::string& name, const std::function<bool(std
   std::snprintf(took, sizeof took, "%.2f s", seconds);
   std::string line = "  " + name + ": ";
   // A creation step's bar counts its two tasks, not records.
-  if (name.rfind("Create", 0) == 0)
-    line += "new table, ";
+  if (name.rfind("Create", 0) == 0) line += "new table, ";
   else if (file_range_set_)
     line += std::to_string(BarMaximum(kIdFileBar)) +
             (BarMaximum(kIdFileBar) == 1 ? " record, " : " records, ");
@@ -255,10 +258,8 @@ void UpdateDialog::UpdateDataButton() {
   if (ok && !HoldsAccessFile()) ok = check("SystemAccessLock", SystemAccessLock(message));
   if (ok) ok = check("SetServerType", SetServerType(message));
   if (ok) {
-    if (check("AdsConnectToServer", AdsConnectToServer(message)))
-      connected = true;
-    else
-      ok = false;
+    if (check("AdsConnectToServer", AdsConnectToServer(message))) connected = true;
+    else ok = false;
   }
   if (ok) ok = RecoverFolder(FolderDatSystem(), message);
   if (ok) ok = check("ValidSystemVersionNumber", ValidSystemVersionNumber(message));
@@ -277,10 +278,8 @@ void UpdateDialog::UpdateDataButton() {
   // A stop from here on is a cancel like any other: the folder loop lists every folder as
   // cancelled and the result list shows it.
   if (ok) {
-    if (UpdateDataFolders(message))
-      completed = true;
-    else
-      ok = false;
+    if (UpdateDataFolders(message)) completed = true;
+    else ok = false;
   }
   if (connected) AdsApplicationExit();
   SystemAccessClose();
@@ -350,8 +349,7 @@ bool UpdateDialog::CloseDialog() {
     view_.InfoBox(Trim(caption_), text);
     return true;
   }
-  return view_.YesNoBox(Trim(caption_),
-                        text + "\n\nAre you sure you want to cancel the update?");
+  return view_.YesNoBox(Trim(caption_), text + "\n\nAre you sure you want to cancel the update?");
 }
 
 }  // namespace tovin

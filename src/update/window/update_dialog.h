@@ -34,7 +34,7 @@ struct UpdateEnv {
   RegStore* registry = nullptr;
   TableAccess* tables = nullptr;  // null: the table layer (MakeEngineTableAccess)
   RunLog* log = nullptr;          // null: the run is not logged
-  std::string command_line;  // the whole command line after the program name
+  std::string command_line;       // the whole command line after the program name
   // The release's conversions unless a test asks for others (StandInUpdateSteps).
   UpdateSteps steps = ReleaseUpdateSteps();
 };
@@ -221,7 +221,9 @@ class UpdateDialog : public UpdateEvents {
 
   std::string caption_;
   std::map<int, std::string> texts_;
-  struct Bar { int minimum = 0, maximum = 100, position = 0; };
+  struct Bar {
+    int minimum = 0, maximum = 100, position = 0;
+  };
   std::map<int, Bar> bars_;
   int default_button_ = kIdUpdateButton;
 

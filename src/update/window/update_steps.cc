@@ -6,10 +6,12 @@ namespace tovin {
 
 const std::vector<std::string>& FolderStepNames() {
   static const std::vector<std::string> names = {
-      "CreateChildPreschoolFile",   "CreateEmailFile",           "CreateEmailAddressFile",
-      "CreateRecurringTransactionFile", "UpdateSystemFile",      "UpdateAddressFile",
-      "UpdateFamilyFile",           "UpdateChildFile",           "UpdateAddressFile",
-      "UpdateFeeLevyFile",          "UpdateActualTimesheetFile", "UpdateBookingTimesheetFile",
+      "CreateChildPreschoolFile",  "CreateEmailFile",
+      "CreateEmailAddressFile",    "CreateRecurringTransactionFile",
+      "UpdateSystemFile",          "UpdateAddressFile",
+      "UpdateFamilyFile",          "UpdateChildFile",
+      "UpdateAddressFile",         "UpdateFeeLevyFile",
+      "UpdateActualTimesheetFile", "UpdateBookingTimesheetFile",
       "UpdateFolderVersionNumber"};
   return names;
 }

@@ -24,7 +24,7 @@ struct NamedFolderStep {
 };
 
 struct UpdateSteps {
-  SystemStep update_version_file;           // UpdateVersionFile
+  SystemStep update_version_file;             // UpdateVersionFile
   std::vector<NamedFolderStep> folder_steps;  // the thirteen, ending with the version stamp
 };
 

@@ -6,12 +6,14 @@
 
 #include <wx/button.h>
 #include <wx/gauge.h>
-#include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+// The generic box builds on the declarations of wx/msgdlg.h.
+#include <wx/generic/msgdlgg.h>
 
 #include "shared/json_text.h"
 
@@ -27,17 +29,17 @@ struct Gtk {
   using Handler = int (*)(void*, void*, void*);
   void* (*widget_style_context)(void*) = Sym("gtk_widget_get_style_context");
   void* (*css_provider_new)() = Sym("gtk_css_provider_new");
-  int (*css_provider_load)(void*, const char*, long, void**) =
-      Sym("gtk_css_provider_load_from_data");
+  int (*css_provider_load)(void*, const char*, long,
+                           void**) = Sym("gtk_css_provider_load_from_data");
   void (*context_add_provider)(void*, void*, unsigned) = Sym("gtk_style_context_add_provider");
   void* (*default_screen)() = Sym("gdk_screen_get_default");
-  void (*screen_add_provider)(void*, void*, unsigned) =
-      Sym("gtk_style_context_add_provider_for_screen");
+  void (*screen_add_provider)(void*, void*,
+                              unsigned) = Sym("gtk_style_context_add_provider_for_screen");
   void (*object_unref)(void*) = Sym("g_object_unref");
-  unsigned long (*signal_connect)(void*, const char*, Handler, void*, void*, int) =
-      Sym("g_signal_connect_data");
-  void* (*message_dialog_new)(void*, int, int, int, const char*, ...) =
-      Sym("gtk_message_dialog_new");
+  unsigned long (*signal_connect)(void*, const char*, Handler, void*, void*,
+                                  int) = Sym("g_signal_connect_data");
+  void* (*message_dialog_new)(void*, int, int, int, const char*,
+                              ...) = Sym("gtk_message_dialog_new");
   void (*window_set_title)(void*, const char*) = Sym("gtk_window_set_title");
   int (*dialog_run)(void*) = Sym("gtk_dialog_run");
   void (*dialog_response)(void*, int) = Sym("gtk_dialog_response");
@@ -55,10 +57,8 @@ struct Gtk {
       return;
     void* provider = css_provider_new();
     css_provider_load(provider, css.c_str(), -1, nullptr);
-    if (widget)
-      context_add_provider(widget_style_context(widget), provider, priority);
-    else
-      screen_add_provider(default_screen(), provider, priority);
+    if (widget) context_add_provider(widget_style_context(widget), provider, priority);
+    else screen_add_provider(default_screen(), provider, priority);
     object_unref(provider);
   }
 
@@ -67,7 +67,9 @@ struct Gtk {
   struct Sym {
     explicit Sym(const char* name) : address(dlsym(RTLD_DEFAULT, name)) {}
     template <typename F>
-    operator F*() const { return reinterpret_cast<F*>(address); }
+    operator F*() const {
+      return reinterpret_cast<F*>(address);
+    }
     void* address;
   };
 };
@@ -107,8 +109,8 @@ std::string FromWx(const wxString& text) {
   for (wxUniChar c : text) {
     const wxString character(c);  // the buffer below may point into it
     const wxScopedCharBuffer utf8 = character.utf8_str();
-    bytes += Utf8ToTableText(std::string_view(utf8.data(), utf8.length()), one, ignored) ? one
-                                                                                           : "?";
+    bytes +=
+        Utf8ToTableText(std::string_view(utf8.data(), utf8.length()), one, ignored) ? one : "?";
   }
   return bytes;
 }
@@ -127,7 +129,7 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl*
       case ResourceControl::kText:
       case ResourceControl::kRightText:
       case ResourceControl::kCentredText: {
-        long align = c.kind == ResourceControl::kRightText    ? wxALIGN_RIGHT
+        long align = c.kind == ResourceControl::kRightText     ? wxALIGN_RIGHT
                      : c.kind == ResourceControl::kCentredText ? wxALIGN_CENTRE_HORIZONTAL
                                                                : wxALIGN_LEFT;
         auto* s = new wxStaticText(&dialog, c.id, wxString(), at, size,
@@ -154,9 +156,9 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl*
         w = new wxTextCtrl(&dialog, c.id, text, at, size);
         break;
       case ResourceControl::kList:
-        w = new wxListCtrl(&dialog, c.id, at, size,
-                           wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES |
-                               wxBORDER_SUNKEN);
+        w = new wxListCtrl(
+            &dialog, c.id, at, size,
+            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN);
         break;
     }
     if (c.font != ResourceControl::kDialogFont) w->SetFont(DialogFont(c.font));
@@ -175,10 +177,11 @@ void InstallDialogStyle() {
   // The theme's paddings would make a 12-unit button or a 10-unit entry taller than its
   // place; the dialogs give every control its exact size. The theme draws the default button
   // as any other: a dark edge shows which one Enter presses.
-  Gtk::Get().AddCss("button { min-height: 0; min-width: 0; padding: 0 6px; }\n"
-                    "button.default { border-color: #3c3c3c; }\n"
-                    "entry { min-height: 0; padding: 0 3px; }\n",
-                    nullptr, kApplicationPriority);
+  Gtk::Get().AddCss(
+      "button { min-height: 0; min-width: 0; padding: 0 6px; }\n"
+      "button.default { border-color: #3c3c3c; }\n"
+      "entry { min-height: 0; padding: 0 3px; }\n",
+      nullptr, kApplicationPriority);
 }
 
 void CountDraws(wxWindow* widget, long* counter) {
@@ -193,8 +196,7 @@ void CountDraws(wxWindow* widget, long* counter) {
 
 void ErrorBoxWithoutOwner(const wxString& title, const wxString& text) {
   const Gtk& gtk = Gtk::Get();
-  if (!gtk.message_dialog_new || !gtk.window_set_title || !gtk.dialog_run ||
-      !gtk.widget_destroy) {
+  if (!gtk.message_dialog_new || !gtk.window_set_title || !gtk.dialog_run || !gtk.widget_destroy) {
     // Shown all the same, over whatever window wx picks.
     wxGenericMessageDialog(nullptr, text, title, wxOK | wxICON_ERROR).ShowModal();
     return;

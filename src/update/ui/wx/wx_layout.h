@@ -12,8 +12,17 @@
 namespace tovin {
 
 struct ResourceControl {
-  enum Kind { kText, kRightText, kCentredText, kGroup, kBar, kButton, kDefaultButton, kEdit,
-              kList };
+  enum Kind {
+    kText,
+    kRightText,
+    kCentredText,
+    kGroup,
+    kBar,
+    kButton,
+    kDefaultButton,
+    kEdit,
+    kList
+  };
   enum Font { kDialogFont, kBold, kWarning };
   int id;
   Kind kind;

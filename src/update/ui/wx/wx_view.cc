@@ -4,15 +4,17 @@
 #include <functional>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+// The generic box builds on the declarations of wx/msgdlg.h.
+#include <wx/generic/msgdlgg.h>
 
 #include "update/stop_signals.h"
 #include "update/ui/wx/wx_layout.h"
@@ -42,8 +44,7 @@ const ResourceControl kMainWindow[] = {
      ResourceControl::kBold},
     {kIdPathLabel, ResourceControl::kRightText, "Path:", 27, 25, 25, 10},
     {kIdPathText, ResourceControl::kText, "Data path", 56, 25, 233, 10, ResourceControl::kBold},
-    {kIdFolderName, ResourceControl::kText, "Folder Name", 56, 56, 253, 9,
-     ResourceControl::kBold},
+    {kIdFolderName, ResourceControl::kText, "Folder Name", 56, 56, 253, 9, ResourceControl::kBold},
     {kIdFolderLabel, ResourceControl::kRightText, "Folder:", 19, 67, 33, 9},
     {kIdFolderBar, ResourceControl::kBar, "", 56, 67, 253, 9},
     {kIdFolderStart, ResourceControl::kText, "Start Time: 99:99a", 56, 79, 66, 10},
@@ -59,20 +60,31 @@ const ResourceControl kMainWindow[] = {
 };
 
 // The result list ("_UpdateStatusDialog"), 396 x 141 dialog units.
-enum { kListStatusGroup = 101, kListView = 100, kListWarning = 102, kListHint = 103,
-       kListOK = 104 };
+enum {
+  kListStatusGroup = 101,
+  kListView = 100,
+  kListWarning = 102,
+  kListHint = 103,
+  kListOK = 104
+};
 const ResourceControl kResultList[] = {
     {kListStatusGroup, ResourceControl::kGroup, "Status:", 3, 1, 389, 97},
     {kListView, ResourceControl::kList, "", 11, 15, 373, 74},
-    {kListWarning, ResourceControl::kCentredText, "", 38, 102, 320, 11,
-     ResourceControl::kWarning},
+    {kListWarning, ResourceControl::kCentredText, "", 38, 102, 320, 11, ResourceControl::kWarning},
     {kListHint, ResourceControl::kCentredText, "", 33, 115, 330, 8},
     {kListOK, ResourceControl::kDefaultButton, "OK", 171, 125, 53, 14},
 };
 
 // The override code dialog ("_OverrideCodeDialog"), 208 x 72 dialog units.
-enum { kCodeGroup = 100, kCodeOptionLabel = 101, kCodeDescription = 102, kCodeLabel = 103,
-       kCodeEntry = 104, kCodeOK = 105, kCodeCancel = 106 };
+enum {
+  kCodeGroup = 100,
+  kCodeOptionLabel = 101,
+  kCodeDescription = 102,
+  kCodeLabel = 103,
+  kCodeEntry = 104,
+  kCodeOK = 105,
+  kCodeCancel = 106
+};
 const ResourceControl kOverrideDialog[] = {
     {kCodeGroup, ResourceControl::kGroup, "Details:", 4, 3, 200, 46},
     {kCodeOptionLabel, ResourceControl::kRightText, "Option:", 29, 16, 27, 9},
@@ -164,14 +176,20 @@ void WxView::CreateMainWindow() {
   BuildDialog(*main_, 329, 150, kMainWindow, widgets_);
   // Keys as in every dialog: Enter presses the default button, Escape is Cancel.
   main_->SetEscapeId(kIdCancelButton);
-  main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    Busy busy(*this);
-    if (events_) events_->OnUpdateButton();
-  }, kIdUpdateButton);
-  main_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    Busy busy(*this);
-    if (events_) events_->OnCancelButton();
-  }, kIdCancelButton);
+  main_->Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        Busy busy(*this);
+        if (events_) events_->OnUpdateButton();
+      },
+      kIdUpdateButton);
+  main_->Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        Busy busy(*this);
+        if (events_) events_->OnCancelButton();
+      },
+      kIdCancelButton);
   // The close box only asks; the window closes when the controller ends it.
   main_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (e.CanVeto()) e.Veto();
@@ -331,10 +349,10 @@ void WxView::ShowResultList(const ResultListModel& list) {
   auto* view = static_cast<wxListCtrl*>(w[kListView]);
   for (size_t i = 0; i < list.columns.size(); ++i) {
     const ListColumn& c = list.columns[i];
-    view->InsertColumn(static_cast<long>(i), ToWx(c.caption),
-                       c.align == ListColumn::Align::kCentre ? wxLIST_FORMAT_CENTRE
-                                                             : wxLIST_FORMAT_LEFT,
-                       c.initial_width);
+    view->InsertColumn(
+        static_cast<long>(i), ToWx(c.caption),
+        c.align == ListColumn::Align::kCentre ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT,
+        c.initial_width);
   }
   for (size_t r = 0; r < list.rows.size(); ++r) {
     const std::vector<std::string>& row = list.rows[r];
@@ -366,12 +384,11 @@ void WxView::ShowResultList(const ResultListModel& list) {
     dialog.SetClientSize(size.x, size.y - kWarningBandPixels);
   }
   // OK, Enter (the list would keep it for itself), Escape and the close box all close it.
-  dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { dialog.EndModal(0); }, kListOK);
+  dialog.Bind(
+      wxEVT_BUTTON, [&](wxCommandEvent&) { dialog.EndModal(0); }, kListOK);
   dialog.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
-    if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER)
-      dialog.EndModal(0);
-    else
-      e.Skip();
+    if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) dialog.EndModal(0);
+    else e.Skip();
   });
   dialog.SetEscapeId(kListOK);
   dialog.SetAffirmativeId(kListOK);
@@ -395,16 +412,17 @@ bool WxView::AskOverrideCode(const std::string& caption, const std::string& desc
     entry->SetFocus();
     entry->SelectAll();
   };
-  dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
-    code = FromWx(entry->GetValue());
-    // The boxes of a wrong code belong to this dialog (the innermost owner), which stays open.
-    if (ok(code))
-      dialog.EndModal(wxID_OK);
-    else
-      select_entry();
-  }, kCodeOK);
-  dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { dialog.EndModal(wxID_CANCEL); },
-              kCodeCancel);
+  dialog.Bind(
+      wxEVT_BUTTON,
+      [&](wxCommandEvent&) {
+        code = FromWx(entry->GetValue());
+        // The boxes of a wrong code belong to this dialog (the innermost owner), which stays open.
+        if (ok(code)) dialog.EndModal(wxID_OK);
+        else select_entry();
+      },
+      kCodeOK);
+  dialog.Bind(
+      wxEVT_BUTTON, [&](wxCommandEvent&) { dialog.EndModal(wxID_CANCEL); }, kCodeCancel);
   dialog.SetEscapeId(kCodeCancel);
   dialog.SetAffirmativeId(kCodeOK);
   dialog.Centre();

@@ -77,7 +77,7 @@ bool FakeTables::RecoverFolder(const std::string& folder, std::vector<std::strin
 
 Installation::Installation() {
   fs.AddFile("/etc/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n");
-  registry = std::make_unique<RegStore>(fs, "/etc/registry.reg");
+  registry = std::make_unique<FileRegStore>(fs, "/etc/registry.reg");
   registry->CreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders");
   registry->CreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\General");
   (void)kKey;

@@ -75,7 +75,7 @@ struct Installation {
 
   explicit Installation(const std::string& path = "/inst") : data_path(path) {
     fs.AddFile("/etc/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n");
-    registry = std::make_unique<RegStore>(fs, "/etc/registry.reg");
+    registry = std::make_unique<FileRegStore>(fs, "/etc/registry.reg");
     registry->CreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders");
     registry->SetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders",
                        "DataPath", REG_SZ_, path + std::string(1, '\0'));

@@ -22,7 +22,7 @@ class RegistryTest : public ::testing::Test {
  protected:
   RegistryTest() { fs.AddDir("/etc/tovin"); }
   MemFileSystem fs;
-  RegStore store{fs, kPath};
+  FileRegStore store{fs, kPath};
   void Put(const std::string& key, const std::string& name, uint32_t type,
            const std::string& data) {
     ASSERT_EQ(0, store.CreateKey(HKEY_LOCAL_MACHINE_, key));
@@ -173,7 +173,7 @@ TEST_F(RegistryTest, CompressionOverrideAndTestMode) {
   for (const auto& c : cases) {
     MemFileSystem mem;
     mem.AddDir("/r");
-    RegStore s(mem, "/r/registry.reg");
+    FileRegStore s(mem, "/r/registry.reg");
     KW_Registry reg(KW_Registry::Variant::kUpdate, &s);
     if (c.value) {
       ASSERT_EQ(0, reg.WriteString("General", "AdsCompression", c.value));
@@ -274,7 +274,7 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
       ASSERT_TRUE(Ok(FileSystem::Default()->WriteFileAtomic(path, form.initial)));
     }
     {
-      RegStore store(*FileSystem::Default(), path);
+      FileRegStore store(*FileSystem::Default(), path);
       KW_Registry reg(KW_Registry::Variant::kLauncher, &store);
       ASSERT_EQ(0, reg.WriteString("Folders", "DataPath", "/srv/Tovin \"7\"\\data"));
       ASSERT_EQ(0, reg.WriteString("General", "AdsCompression", "Enable"));
@@ -283,7 +283,7 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
     std::string bytes;
     ASSERT_TRUE(Ok(FileSystem::Default()->ReadFile(path, bytes)));
     EXPECT_EQ(0u, bytes.find(form.prefix)) << (form.initial ? form.initial : "(new)");
-    RegStore store(*FileSystem::Default(), path);
+    FileRegStore store(*FileSystem::Default(), path);
     KW_Registry reg(KW_Registry::Variant::kUpdate, &store);
     EXPECT_EQ("/srv/Tovin \"7\"\\data", reg.DataFolderGetValue());
     EXPECT_EQ(4, reg.AdsCompressionOverrideGetValue());
@@ -296,7 +296,7 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
 TEST(RegistryFileTest, SampleFileReads) {
   const char* src = getenv("TOVIN_TEST_SRCDIR");
   if (!src) GTEST_SKIP() << "TOVIN_TEST_SRCDIR not set";
-  RegStore store(*FileSystem::Default(), std::string(src) + "/docs/sample-registry.reg");
+  FileRegStore store(*FileSystem::Default(), std::string(src) + "/docs/sample-registry.reg");
   KW_Registry reg(KW_Registry::Variant::kUpdate, &store);
   EXPECT_EQ("/srv/tovin", reg.DataFolderGetValue());
   EXPECT_EQ(0, reg.AdsCompressionOverrideGetValue());

@@ -61,7 +61,7 @@ class RegStoreTest : public ::testing::Test {
  protected:
   RegStoreTest() { fs.AddDir("/etc"); }  // the first write makes /etc/tovin
   MemFileSystem fs;
-  RegStore store{fs, kPath};
+  FileRegStore store{fs, kPath};
 };
 
 TEST_F(RegStoreTest, ReadsEveryValueFormOfBothHeaders) {
@@ -157,13 +157,13 @@ TEST_F(RegStoreTest, RewritesKeepTheFormAndEveryValue) {
     MemFileSystem mem;
     mem.AddDir("/etc/tovin");
     if (form.initial) mem.AddFile(kPath, form.initial);
-    RegStore s(mem, kPath);
+    FileRegStore s(mem, kPath);
     ASSERT_EQ(0, s.CreateKey(HKCU, "Software\\Test"));
     for (const auto& v : values)
       ASSERT_EQ(0, s.SetValue(HKCU, "Software\\Test", v.name, v.type, v.data)) << v.name;
     std::string file = mem.Contents(kPath);
     EXPECT_EQ(0u, file.find(std::string(form.starts, 4))) << form.starts;
-    RegStore again(mem, kPath);
+    FileRegStore again(mem, kPath);
     for (const auto& v : values) {
       Query q = Get(again, HKCU, "software\\test", v.name);
       EXPECT_EQ(0, q.code) << v.name;
@@ -228,7 +228,7 @@ TEST_F(RegStoreTest, ReadableSaysWhyAFileGivesNothing) {
     if (c.kind == 1) files.AddDir(kPath);
     if (c.kind >= 2) files.AddFile(kPath, c.content);
     if (c.kind == 3) files.FailNth(FsOp::kOpen, 1);
-    RegStore at(files, kPath);
+    FileRegStore at(files, kPath);
     std::string why;
     EXPECT_EQ(!*c.why, at.Readable(why));
     EXPECT_EQ(c.why, why);
@@ -277,7 +277,7 @@ TEST(RegStoreFileTest, ConcurrentWritersLoseNothing) {
   std::string dir = mkdtemp(tmpl);
   std::string path = dir + "/registry.reg";
   auto writer = [&](const char* prefix) {
-    RegStore s(*FileSystem::Default(), path);
+    FileRegStore s(*FileSystem::Default(), path);
     for (int i = 0; i < 15; ++i) {
       std::string name = prefix + std::to_string(i);
       EXPECT_EQ(0, s.CreateKey(HKLM, "K"));
@@ -287,7 +287,7 @@ TEST(RegStoreFileTest, ConcurrentWritersLoseNothing) {
   std::thread a(writer, "a"), b(writer, "b");
   a.join();
   b.join();
-  RegStore s(*FileSystem::Default(), path);
+  FileRegStore s(*FileSystem::Default(), path);
   for (const char* prefix : {"a", "b"})
     for (int i = 0; i < 15; ++i)
       EXPECT_EQ(0, Get(s, HKLM, "K", prefix + std::to_string(i)).code) << prefix << i;

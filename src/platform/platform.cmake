@@ -17,3 +17,8 @@ add_library(tovin_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/clock.cc)
 target_include_directories(tovin_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_platform PUBLIC Threads::Threads)
+if(WIN32)
+  # The system registry; the file store serves tests and TOVIN_REGISTRY there too.
+  target_sources(tovin_platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/regstore_win32.cc)
+  target_link_libraries(tovin_platform PUBLIC advapi32)
+endif()

@@ -1,4 +1,4 @@
-// The registry file: parsing, the model, and writing it back in the form it had.
+// The registry file store: parsing, the model, and writing it back in the form it had.
 // Map: text helpers | model | parser | writer | the store's operations.
 #include "platform/regstore.h"
 
@@ -177,7 +177,7 @@ std::vector<Text> SplitPath(const Text& path) {
 
 }  // namespace
 
-struct RegStore::Tree {
+struct FileRegStore::Tree {
   Key roots[kRootCount];
   bool regedit4 = false;  // the header form to write back
   bool damaged = false;
@@ -328,7 +328,7 @@ bool ParseData(const Text& t, bool regedit4, bool& erase, uint32_t& type, std::s
   return true;
 }
 
-void Parse(const Text& text, RegStore::Tree& tree) {
+void Parse(const Text& text, FileRegStore::Tree& tree) {
   std::vector<Text> lines;
   size_t i = 0;
   while (i < text.size()) {
@@ -513,7 +513,7 @@ void WriteKey(Text& out, const Key& key, const Text& path, bool regedit4, bool i
   for (const auto& sub : key.subs) WriteKey(out, *sub, path + u"\\" + sub->name, regedit4, false);
 }
 
-std::string Serialize(const RegStore::Tree& tree) {
+std::string Serialize(const FileRegStore::Tree& tree) {
   Text out = Widen(tree.regedit4 ? kHeader4 : kHeader5) + u"\r\n\r\n";
   for (size_t i = 0; i < kRootCount; ++i)
     WriteKey(out, tree.roots[i], Widen(kRoots[i].name), tree.regedit4, true);
@@ -538,7 +538,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-RegStore::RegStore(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+FileRegStore::FileRegStore(FileSystem& fs, std::string path)
+    : RegStore(std::move(path)), fs_(fs) {}
 
 std::string RegStore::DefaultPath() {
   const char* env = std::getenv("TOVIN_REGISTRY");
@@ -546,11 +547,18 @@ std::string RegStore::DefaultPath() {
 }
 
 RegStore* RegStore::Default() {
-  static RegStore* store = new RegStore(*FileSystem::Default(), DefaultPath());
+#ifdef _WIN32
+  const char* env = std::getenv("TOVIN_REGISTRY");
+  if (!env || !*env) {
+    static RegStore* system = new SystemRegStore();
+    return system;
+  }
+#endif
+  static RegStore* store = new FileRegStore(*FileSystem::Default(), DefaultPath());
   return store;
 }
 
-int32_t RegStore::Load(Tree& tree) {
+int32_t FileRegStore::Load(Tree& tree) {
   std::string bytes;
   if (!fs_.FileExists(path_)) return kRegOk;  // no file yet: an empty registry
   const Status s = fs_.ReadFile(path_, bytes);
@@ -563,7 +571,7 @@ int32_t RegStore::Load(Tree& tree) {
   return kRegOk;
 }
 
-bool RegStore::Readable(std::string& why) {
+bool FileRegStore::Readable(std::string& why) {
   const std::string at = path_ + ": ";
   if (fs_.DirExists(path_)) return why = at + "a folder, not a registry file", false;
   if (!fs_.FileExists(path_)) return why = at + "the file does not exist", false;
@@ -586,7 +594,7 @@ bool RegStore::Readable(std::string& why) {
 // back when it changed something. A damaged file is never rewritten: what we could not read
 // would be lost.
 template <typename Change>
-int32_t RegStore::Modify(Change change) {
+int32_t FileRegStore::Modify(Change change) {
   std::string lock_path = path_ + ".lock";
   std::unique_ptr<File> lock;
   bool made_folder = false;
@@ -625,7 +633,7 @@ int32_t RegStore::Modify(Change change) {
   return kRegOk;
 }
 
-int32_t RegStore::OpenKey(uint32_t root, const std::string& subkey) {
+int32_t FileRegStore::OpenKey(uint32_t root, const std::string& subkey) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   Tree tree;
@@ -634,7 +642,7 @@ int32_t RegStore::OpenKey(uint32_t root, const std::string& subkey) {
   return tree.Find(r, SplitPath(Widen(subkey))) ? kRegOk : kRegNotFound;
 }
 
-int32_t RegStore::QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
+int32_t FileRegStore::QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
                              uint32_t& type, std::string& data) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
@@ -650,7 +658,7 @@ int32_t RegStore::QueryValue(uint32_t root, const std::string& subkey, const std
   return kRegOk;
 }
 
-int32_t RegStore::CreateKey(uint32_t root, const std::string& subkey) {
+int32_t FileRegStore::CreateKey(uint32_t root, const std::string& subkey) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   if (BadName(subkey)) return kRegBadParameter;
@@ -664,7 +672,7 @@ int32_t RegStore::CreateKey(uint32_t root, const std::string& subkey) {
   });
 }
 
-int32_t RegStore::SetValue(uint32_t root, const std::string& subkey, const std::string& name,
+int32_t FileRegStore::SetValue(uint32_t root, const std::string& subkey, const std::string& name,
                            uint32_t type, const std::string& data) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
@@ -689,7 +697,7 @@ int32_t RegStore::SetValue(uint32_t root, const std::string& subkey, const std::
   });
 }
 
-int32_t RegStore::DeleteValue(uint32_t root, const std::string& subkey, const std::string& name) {
+int32_t FileRegStore::DeleteValue(uint32_t root, const std::string& subkey, const std::string& name) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   std::vector<Text> parts = SplitPath(Widen(subkey));
@@ -706,7 +714,7 @@ int32_t RegStore::DeleteValue(uint32_t root, const std::string& subkey, const st
   });
 }
 
-int32_t RegStore::DeleteKey(uint32_t root, const std::string& subkey) {
+int32_t FileRegStore::DeleteKey(uint32_t root, const std::string& subkey) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   std::vector<Text> parts = SplitPath(Widen(subkey));
@@ -721,7 +729,7 @@ int32_t RegStore::DeleteKey(uint32_t root, const std::string& subkey) {
   });
 }
 
-int32_t RegStore::EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
+int32_t FileRegStore::EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
                              std::string& name) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
@@ -735,6 +743,6 @@ int32_t RegStore::EnumSubKey(uint32_t root, const std::string& subkey, uint32_t 
   return kRegOk;
 }
 
-int32_t RegStore::Flush(uint32_t root) { return RootIndex(root) < 0 ? kRegInvalidHandle : kRegOk; }
+int32_t FileRegStore::Flush(uint32_t root) { return RootIndex(root) < 0 ? kRegInvalidHandle : kRegOk; }
 
 }  // namespace tovin

@@ -1,10 +1,12 @@
-// The registry store: root keys, keys and typed values of a Windows-style registry, kept in
-// one text file in the regedit export format (see docs/registry-file.md). Every call reads
-// the file afresh; a change takes a lock beside the file, re-reads, applies and rewrites the
-// whole file atomically. The store owns nothing but its path; the FileSystem is the caller's.
+// The registry store: root keys, keys and typed values of a Windows-style registry. Two
+// stores behind one interface: the system registry on Windows, and a text file in the regedit
+// export format (see docs/registry-file.md), the stand-in elsewhere and for tests anywhere.
+// The file store reads the file afresh on every call; a change takes a lock beside the file,
+// re-reads, applies and rewrites the whole file atomically.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <string>
 
 #include "platform/fs.h"
@@ -32,46 +34,74 @@ constexpr int32_t kRegCantRead = 1012;
 constexpr int32_t kRegCantWrite = 1013;
 
 // Thread rule: calls on one instance from one thread at a time (LastMessage); separate
-// instances and separate processes on the same file are safe. Key and value names are
+// instances and separate processes on the same registry are safe. Key and value names are
 // compared without regard to case and kept as first created; "" names the default value.
 // Names and string data cross this interface as 8-bit text (ISO 8859-1), as the
 // Windows "A" calls return them; string values come with their terminating zero.
 class RegStore {
  public:
-  RegStore(FileSystem& fs, std::string path);
+  virtual ~RegStore() = default;
 
-  // The process's store at DefaultPath() on the real file system. Never null.
+  // The process's store, never null: on Windows the system registry unless TOVIN_REGISTRY
+  // is set and not empty; elsewhere the file at DefaultPath() on the real file system.
   static RegStore* Default();
   // $TOVIN_REGISTRY when set and not empty, else "/etc/tovin/registry.reg".
   static std::string DefaultPath();
 
+  // Where the keys live, for messages: the file's path, or "the Windows registry".
   const std::string& path() const { return path_; }
   // Why the last call that failed did so, in words (the line of a damaged file ...).
   const std::string& LastMessage() const { return message_; }
-  // Whether the file holds a registry that can be read whole. A missing or empty file reads
-  // as an empty registry and a damaged one as what its good lines hold, so a caller that
-  // found nothing asks here why: false with the file's path and the cause (missing, a
-  // folder, unreadable with the system's reason, empty, UTF-16 without its byte-order mark,
-  // not a registry file, the first line that cannot be read).
-  bool Readable(std::string& why);
+  // Whether the store can be read whole. A missing or empty file reads as an empty registry
+  // and a damaged one as what its good lines hold, so a caller that found nothing asks here
+  // why: false with the file's path and the cause (missing, a folder, unreadable with the
+  // system's reason, empty, UTF-16 without its byte-order mark, not a registry file, the
+  // first line that cannot be read). The system registry is always readable.
+  virtual bool Readable(std::string& why) = 0;
 
   // 0 when root\subkey exists; 2 when not; 6 for a root that is not one.
-  int32_t OpenKey(uint32_t root, const std::string& subkey);
+  virtual int32_t OpenKey(uint32_t root, const std::string& subkey) = 0;
   // The value's type and its whole data; 2 when the key or value is missing.
-  int32_t QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
-                     uint32_t& type, std::string& data);
+  virtual int32_t QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
+                             uint32_t& type, std::string& data) = 0;
   // Creates root\subkey and any missing keys above it; 0 also when it existed.
-  int32_t CreateKey(uint32_t root, const std::string& subkey);
+  virtual int32_t CreateKey(uint32_t root, const std::string& subkey) = 0;
   // Sets a value of an existing key (2 when the key is missing).
-  int32_t SetValue(uint32_t root, const std::string& subkey, const std::string& name, uint32_t type,
-                   const std::string& data);
-  int32_t DeleteValue(uint32_t root, const std::string& subkey, const std::string& name);
+  virtual int32_t SetValue(uint32_t root, const std::string& subkey, const std::string& name,
+                           uint32_t type, const std::string& data) = 0;
+  virtual int32_t DeleteValue(uint32_t root, const std::string& subkey,
+                              const std::string& name) = 0;
   // Deletes a key without sub-keys (5 when it has some, as RegDeleteKey refuses them).
-  int32_t DeleteKey(uint32_t root, const std::string& subkey);
+  virtual int32_t DeleteKey(uint32_t root, const std::string& subkey) = 0;
   // The index-th sub-key of root\subkey in name order; 259 past the last.
-  int32_t EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index, std::string& name);
+  virtual int32_t EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
+                             std::string& name) = 0;
+  virtual int32_t Flush(uint32_t root) = 0;
+
+ protected:
+  explicit RegStore(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+  std::string message_;
+};
+
+// The regedit-format file. Owns nothing but its path; the FileSystem is the caller's.
+class FileRegStore : public RegStore {
+ public:
+  FileRegStore(FileSystem& fs, std::string path);
+
+  bool Readable(std::string& why) override;
+  int32_t OpenKey(uint32_t root, const std::string& subkey) override;
+  int32_t QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
+                     uint32_t& type, std::string& data) override;
+  int32_t CreateKey(uint32_t root, const std::string& subkey) override;
+  int32_t SetValue(uint32_t root, const std::string& subkey, const std::string& name, uint32_t type,
+                   const std::string& data) override;
+  int32_t DeleteValue(uint32_t root, const std::string& subkey, const std::string& name) override;
+  int32_t DeleteKey(uint32_t root, const std::string& subkey) override;
+  int32_t EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
+                     std::string& name) override;
   // Every change is on disk when its call returns, so this only checks the root.
-  int32_t Flush(uint32_t root);
+  int32_t Flush(uint32_t root) override;
 
   struct Tree;  // the parsed file (regstore.cc)
 
@@ -81,8 +111,28 @@ class RegStore {
   int32_t Modify(Change change);
 
   FileSystem& fs_;
-  std::string path_;
-  std::string message_;
 };
+
+#ifdef _WIN32
+// The system registry through the Windows "A" calls (regstore_win32.cc); the codes are the
+// calls' own. A 32-bit program sees HKEY_LOCAL_MACHINE\SOFTWARE through the 32-bit view.
+class SystemRegStore : public RegStore {
+ public:
+  SystemRegStore();
+
+  bool Readable(std::string& why) override;
+  int32_t OpenKey(uint32_t root, const std::string& subkey) override;
+  int32_t QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
+                     uint32_t& type, std::string& data) override;
+  int32_t CreateKey(uint32_t root, const std::string& subkey) override;
+  int32_t SetValue(uint32_t root, const std::string& subkey, const std::string& name, uint32_t type,
+                   const std::string& data) override;
+  int32_t DeleteValue(uint32_t root, const std::string& subkey, const std::string& name) override;
+  int32_t DeleteKey(uint32_t root, const std::string& subkey) override;
+  int32_t EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
+                     std::string& name) override;
+  int32_t Flush(uint32_t root) override;
+};
+#endif
 
 }  // namespace tovin

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/fs.h"
 #include "platform/regstore.h"
 
@@ -209,11 +213,19 @@ int32_t KW_Registry::AdsCompressionOverrideGetValue() {
 }
 
 std::string KW_Registry::GetErrorMessageString(int32_t code) {
+#ifdef _WIN32
+  // The system's own text, with its line end, as FormatMessageA gives it.
+  char buffer[kMessageBuffer];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, buffer, sizeof(buffer), nullptr);
+  return std::string(buffer, n);
+#else
   std::string text = WindowsErrorText(static_cast<uint32_t>(code));
   if (text.empty()) return text;
   text += "\r\n";
   if (text.size() + 1 > kMessageBuffer) return std::string();  // the lookup would fail
   return text;
+#endif
 }
 
 bool KW_TestMode(RegStore* store) {

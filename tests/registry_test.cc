@@ -11,6 +11,7 @@
 #include "platform/regstore.h"
 #include "shared/registry.h"
 #include "status_assert.h"
+#include "temp_dir.h"
 
 namespace tovin {
 namespace {
@@ -195,6 +196,8 @@ TEST_F(RegistryTest, LauncherCreatesTheInstallationKeyUpdateDoesNot) {
   EXPECT_EQ(0, store.OpenKey(HKEY_LOCAL_MACHINE_, kInstall));
 }
 
+// On Windows the texts are the system's own (registry_win32_test).
+#ifndef _WIN32
 TEST_F(RegistryTest, ErrorMessageStrings) {
   KW_Registry reg(KW_Registry::Variant::kUpdate, &store);
   EXPECT_EQ("The operation completed successfully.\r\n", reg.GetErrorMessageString(0));
@@ -204,6 +207,7 @@ TEST_F(RegistryTest, ErrorMessageStrings) {
   EXPECT_EQ("", reg.GetErrorMessageString(-1));
   EXPECT_EQ("", reg.GetErrorMessageString(99999));
 }
+#endif
 
 TEST_F(RegistryTest, DamagedFileReadsWhatItCanAndRefusesWrites) {
   const std::string damaged =
@@ -267,9 +271,13 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
       {"Windows Registry Editor Version 5.00\r\n", std::string("\xFF\xFEW\0i\0", 6)},
   };
   for (const auto& form : forms) {
-    char tmpl[] = "/tmp/tovin_registry_test.XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    const std::string dir = MakeTempDir("tovin_registry_test");
+    ASSERT_FALSE(dir.empty());
+#ifdef _WIN32
+    std::string path = dir + "\\registry.reg";
+#else
     std::string path = dir + "/registry.reg";
+#endif
     if (form.initial) {
       ASSERT_TRUE(Ok(FileSystem::Default()->WriteFileAtomic(path, form.initial)));
     }
@@ -288,7 +296,7 @@ TEST(RegistryFileTest, RoundTripInBothHeaderForms) {
     EXPECT_EQ("/srv/Tovin \"7\"\\data", reg.DataFolderGetValue());
     EXPECT_EQ(4, reg.AdsCompressionOverrideGetValue());
     EXPECT_EQ(42, reg.GetInt("General", "Count"));
-    (void)!system(("rm -rf " + dir).c_str());
+    RemoveTree(dir);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/memfs.h"
 #include "platform/regstore.h"
+#include "temp_dir.h"
 
 namespace tovin {
 namespace {
@@ -272,10 +273,18 @@ TEST_F(RegStoreTest, FailedWritesLeaveTheFileAsItWas) {
   EXPECT_EQ(std::string("x\0", 2), Get(store, HKLM, key, "DataPath").data);
 }
 
+#ifdef _WIN32
+const char kSep[] = "\\";
+void SetEnv(const char* name, const char* value) { _putenv_s(name, value); }
+#else
+const char kSep[] = "/";
+void SetEnv(const char* name, const char* value) { setenv(name, value, 1); }
+#endif
+
 TEST(RegStoreFileTest, ConcurrentWritersLoseNothing) {
-  char tmpl[] = "/tmp/tovin_reg_test.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string path = dir + "/registry.reg";
+  const std::string dir = MakeTempDir("tovin_reg_test");
+  ASSERT_FALSE(dir.empty());
+  std::string path = dir + kSep + "registry.reg";
   auto writer = [&](const char* prefix) {
     FileRegStore s(*FileSystem::Default(), path);
     for (int i = 0; i < 15; ++i) {
@@ -291,16 +300,28 @@ TEST(RegStoreFileTest, ConcurrentWritersLoseNothing) {
   for (const char* prefix : {"a", "b"})
     for (int i = 0; i < 15; ++i)
       EXPECT_EQ(0, Get(s, HKLM, "K", prefix + std::to_string(i)).code) << prefix << i;
-  (void)!system(("rm -rf " + dir).c_str());
+  RemoveTree(dir);
+}
+
+// The first change makes the folder of a file named in the system's own form.
+TEST(RegStoreFileTest, FirstWriteMakesTheFolder) {
+  const std::string dir = MakeTempDir("tovin_reg_test");
+  ASSERT_FALSE(dir.empty());
+  FileRegStore s(*FileSystem::Default(), dir + kSep + "new" + kSep + "registry.reg");
+  EXPECT_EQ(0, s.CreateKey(HKLM, "K")) << s.LastMessage();
+  EXPECT_EQ(0, s.OpenKey(HKLM, "K"));
+  RemoveTree(dir);
 }
 
 TEST(RegStoreFileTest, DefaultPathFromTheEnvironment) {
-  setenv("TOVIN_REGISTRY", "/tmp/x.reg", 1);
+  SetEnv("TOVIN_REGISTRY", "/tmp/x.reg");
   EXPECT_EQ("/tmp/x.reg", RegStore::DefaultPath());
-  setenv("TOVIN_REGISTRY", "", 1);
+  SetEnv("TOVIN_REGISTRY", "");  // set but empty (on Windows this unsets it)
   EXPECT_EQ("/etc/tovin/registry.reg", RegStore::DefaultPath());
+#ifndef _WIN32
   unsetenv("TOVIN_REGISTRY");
   EXPECT_EQ("/etc/tovin/registry.reg", RegStore::DefaultPath());
+#endif
 }
 
 }  // namespace

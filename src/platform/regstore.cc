@@ -531,7 +531,11 @@ int32_t CodeOf(const Status& status, int32_t otherwise) {
 bool BadName(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+  size_t slash = path.find_last_of("/\\");
+#else
   size_t slash = path.find_last_of('/');
+#endif
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }

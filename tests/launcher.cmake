@@ -11,16 +11,16 @@ if(WIN32)
   if(TARGET launcher_win32_test)
     add_dependencies(launcher_win32_test stub_main_program)
   endif()
-  # The launcher program as users start it, with the multiple-instance setting from the
-  # environment until the registry is there, under Wine on its own X display with real key
-  # events.
-  add_executable(launcher_driver ${CMAKE_SOURCE_DIR}/src/launcher/main.cc instances_stand_in.cc)
-  target_link_libraries(launcher_driver PRIVATE tovin_launcher)
-  set_target_properties(launcher_driver PROPERTIES WIN32_EXECUTABLE ON)
+  # The multiple-instance setting from the system registry.
+  tovin_test(NAME instances_win32_test
+             SOURCES instances_win32_test.cc ${CMAKE_SOURCE_DIR}/src/launcher/instances.cc
+             LIBS tovin_launcher tovin_registry)
+  # The launcher program as users start it (Tovin7Start.exe, reading the system registry),
+  # under Wine on its own X display with real key events.
   add_test(NAME launcher_x_events
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display.sh
                    ${CMAKE_CURRENT_SOURCE_DIR}/launcher_x_events.sh
-                   $<TARGET_FILE:launcher_driver> $<TARGET_FILE:stub_main_program>)
+                   $<TARGET_FILE:Tovin7Start> $<TARGET_FILE:stub_main_program>)
   set_tests_properties(launcher_x_events PROPERTIES RESOURCE_LOCK x11_display)
 else()
   add_executable(stub_main_program stub_main_program.cc)

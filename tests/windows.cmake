@@ -3,7 +3,7 @@
 if(WIN32)
   tovin_test(NAME pe_imports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pe_imports_test.cc
              LIBS tovin_dynlib)
-  add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start)
+  add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start tovin-table)
 
   add_test(NAME tovin_rpt_loads_the_dll
            COMMAND tovin-rpt --library Tovin7RP.dll eval --json "KTRP_RoundReal8(1.005, 2)"

@@ -7,15 +7,10 @@ tovin_test(NAME write_behind_test SOURCES write_behind_test.cc LIBS tovin_engine
 tovin_test(NAME dbserver_test SOURCES dbserver_test.cc LIBS tovin_update_tables)
 tovin_test(NAME rebuild_test SOURCES rebuild_test.cc LIBS tovin_update_tables)
 if(TARGET tovin-table)
-  # Drives the tool through a POSIX shell (fork, redirections): not built on Windows, where
-  # tovin_table_win32.sh runs the tool's basic commands under Wine.
+  # Drives the tool through a POSIX shell: not built on Windows (see windows.cmake).
   tovin_test(NAME tovin_table_test SOURCES tovin_table_test.cc LIBS tovin_engine)
   if(TARGET tovin_table_test)
     add_dependencies(tovin_table_test tovin-table)
-  endif()
-  if(WIN32)
-    add_test(NAME tovin_table_win32
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tovin_table_win32.sh $<TARGET_FILE:tovin-table>)
   endif()
 endif()
 # The engine sources are compiled into the target so the fuzzer sees their coverage.

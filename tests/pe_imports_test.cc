@@ -24,6 +24,9 @@ TEST(PeImportsTest, OnlyWindowsOwnDlls) {
       "shell32.dll",  "ole32.dll",  "comctl32.dll", "comdlg32.dll", "ws2_32.dll"};
   static const char* const kFiles[] = {"Tovin7RP.dll",    "tovin-rpt.exe",
                                        "Tovin7Start.exe", "tovin-table.exe",
+#ifdef TOVIN_HAS_MKINSTALL
+                                       "tovin-mkinstall.exe",
+#endif
                                        "pe_imports_test.exe"};
   for (const char* name : kFiles) {
     SCOPED_TRACE(name);

@@ -1,6 +1,6 @@
 # The tools and the installation, run as users run them.
 if(TARGET tovin-mkinstall)
-  tovin_test(NAME tovin_mkinstall_test SOURCES tovin_mkinstall_test.cc)
+  tovin_test(NAME tovin_mkinstall_test SOURCES tovin_mkinstall_test.cc LIBS tovin_registry)
   target_compile_definitions(tovin_mkinstall_test PRIVATE
     TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")
   add_dependencies(tovin_mkinstall_test tovin-mkinstall)

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/regstore.h"
+#include "shared/registry.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -112,6 +115,18 @@ TEST_F(MkinstallTest, FailureNamesPathAndCauseAndLeavesNothingBehind) {
             std::string::npos)
       << err_;
   EXPECT_FALSE(Exists(dir_ + "/no"));
+}
+
+// The registry file names the data path as the store reads it back, whatever the folder's
+// name holds (backslashes and quotes are escaped in the file).
+TEST_F(MkinstallTest, RegistryFileNamesTheDataPath) {
+  const std::string inst = dir_ + "/a\\b\"c";
+  // Through the outer double quotes of Run's sh -c: \\ and \" reach sh as \ and ".
+  ASSERT_EQ(Run("'" + dir_ + "/a\\\\b\\\"c' --folders 1 --records 3"), 0) << err_;
+  ASSERT_TRUE(Exists(inst + "/Dat/Scheme01/Carer.adt"));
+  tovin::FileRegStore store(*tovin::FileSystem::Default(), inst + "/registry.reg");
+  tovin::KW_Registry reg(tovin::KW_Registry::Variant::kUpdate, &store);
+  EXPECT_EQ(inst, reg.DataFolderGetValue()) << reg.DataFolderMissingReason();
 }
 
 }  // namespace

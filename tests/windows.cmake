@@ -4,6 +4,11 @@ if(WIN32)
   tovin_test(NAME pe_imports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pe_imports_test.cc
              LIBS tovin_dynlib)
   add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start tovin-table)
+  # tovin-mkinstall builds once the update program's table libraries do on Windows.
+  if(TARGET tovin-mkinstall)
+    add_dependencies(pe_imports_test tovin-mkinstall)
+    target_compile_definitions(pe_imports_test PRIVATE TOVIN_HAS_MKINSTALL)
+  endif()
 
   add_test(NAME tovin_rpt_loads_the_dll
            COMMAND tovin-rpt --library Tovin7RP.dll eval --json "KTRP_RoundReal8(1.005, 2)"
@@ -14,4 +19,16 @@ if(WIN32)
            COMMAND tovin-rpt --library NoSuchLibrary.dll list)
   set_tests_properties(tovin_rpt_names_a_missing_dll PROPERTIES PASS_REGULAR_EXPRESSION
     "tovin-rpt: cannot load the report library NoSuchLibrary.dll: ")
+
+  # tovin-table and tovin-mkinstall through scripts (their tests proper drive the tools with
+  # a POSIX shell); reg.exe takes the data path mkinstall prints.
+  if(TARGET tovin-table)
+    add_test(NAME tovin_table_win32
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tovin_table_win32.sh $<TARGET_FILE:tovin-table>)
+  endif()
+  if(TARGET tovin-mkinstall)
+    add_test(NAME tovin_mkinstall_win32
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tovin_mkinstall_win32.sh
+                     $<TARGET_FILE:tovin-mkinstall>)
+  endif()
 endif()

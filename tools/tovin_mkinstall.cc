@@ -398,8 +398,17 @@ bool MakeDataFolder(FileSystem& fs, const std::string& dat, int f, const Options
   return true;
 }
 
+#ifdef _WIN32
+const char kSeparators[] = "/\\";
+#else
+const char kSeparators[] = "/";
+#endif
+
 std::string Absolute(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/') return dir;
+#ifdef _WIN32
+  if (dir[0] == '\\' || (dir.size() > 1 && dir[1] == ':')) return dir;
+#endif
   char* cwd = ::getcwd(nullptr, 0);
   std::string out = KW_FullPath(cwd ? cwd : ".", dir);
   std::free(cwd);
@@ -421,7 +430,23 @@ const char kEpilogue[] =
     "--seed 0 to 999999999999999999 (default 1).\n"
     "On failure the path and the cause are named and what was made is removed again.\n"
     "Exit codes: 0 done, 1 the installation could not be made, 2 usage error.\n"
-    "Then: TOVIN_REGISTRY=DIR/registry.reg TovinUpd --console AUTO\n";
+    "Then: TOVIN_REGISTRY=DIR/registry.reg TovinUpd --console AUTO\n"
+#ifdef _WIN32
+    "or register the data path for every program: reg import DIR\\registry.reg /reg:32\n"
+#endif
+    ;
+
+// Up to 18 digits: wider than a long on Windows, so not through ParseCount.
+bool ParseSeed(const std::string& text, uint64_t& seed) {
+  if (text.empty() || text.size() > 18) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  seed = v;
+  return true;
+}
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "tovin-mkinstall: %s\nTry 'tovin-mkinstall --help' for more information.\n",
@@ -448,6 +473,24 @@ class Undo {
   std::vector<std::string> made_;
 };
 
+// The file doubles as the input of "reg import" on Windows, which reads the older header
+// in the system's 8-bit code page, as the program's arguments come.
+#ifdef _WIN32
+const char kRegHeader[] = "REGEDIT4";
+#else
+const char kRegHeader[] = "Windows Registry Editor Version 5.00";
+#endif
+
+// A string as the registry file quotes it: backslash and quote escaped.
+std::string RegString(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string& msg) {
   const std::string dat = KW_FullPath(o.dir, "Dat"), sys = KW_FullPath(dat, "System");
   const std::string tmp = KW_FullPath(o.dir, "Tmp"), reg = KW_FullPath(o.dir, "registry.reg");
@@ -457,9 +500,9 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
   const bool had_registry_file = fs.Exists(reg);  // replaced at the end, kept on failure
   if (!fs.DirExists(o.dir)) {
     // Only DIR itself is made: a missing parent is named rather than "cannot find the file".
-    const size_t slash = o.dir.find_last_not_of('/') == std::string::npos
+    const size_t slash = o.dir.find_last_not_of(kSeparators) == std::string::npos
                              ? std::string::npos
-                             : o.dir.rfind('/', o.dir.find_last_not_of('/'));
+                             : o.dir.find_last_of(kSeparators, o.dir.find_last_not_of(kSeparators));
     const std::string parent =
         slash == std::string::npos ? "." : o.dir.substr(0, slash ? slash : 1);
     if (!fs.DirExists(parent))
@@ -484,11 +527,11 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
   }
   if (progress) std::fputc('\n', stderr);
   const std::string text =
-      "Windows Registry Editor Version 5.00\r\n\r\n"
+      std::string(kRegHeader) + "\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
       "\"DataPath\"=\"" +
-      o.dir +
+      RegString(o.dir) +
       "\"\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
       "\"TestMode\"=\"N\"\r\n";
@@ -524,20 +567,24 @@ int Main(int argc, char** argv) {
     o.records = int(n);
   }
   if (args.Has("seed")) {
-    if (!ParseCount(args.Value("seed"), 0, 999999999999999999L, n))
+    if (!ParseSeed(args.Value("seed"), o.seed))
       return UsageError("--seed takes a whole number from 0 to 999999999999999999, not '" +
                         args.Value("seed") + "'");
-    o.seed = uint64_t(n);
   }
   if (args.operands[0].empty()) return UsageError("DIR is empty");
   o.dir = Absolute(args.operands[0]);
-  while (o.dir.size() > 1 && o.dir.back() == '/') o.dir.pop_back();
+  while (o.dir.size() > 1 && std::strchr(kSeparators, o.dir.back())) o.dir.pop_back();
 
+#ifdef _WIN32
+  signal(SIGINT, OnSignal);  // Ctrl+C; closing the console ends the process
+  signal(SIGTERM, OnSignal);
+#else
   struct sigaction sa = {};
   sa.sa_handler = OnSignal;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+#endif
 
   Undo undo;
   std::string msg;
@@ -547,8 +594,17 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "tovin-mkinstall: %s\n", msg.c_str());
     return 1;
   }
+  const std::string reg = KW_FullPath(o.dir, "registry.reg");
+#ifdef _WIN32
+  // The programs read the system registry: the data path goes there with reg.exe (the
+  // 32-bit view, which 32-bit programs see), or TOVIN_REGISTRY names the file instead.
+  std::printf("%s: %d data folders, %d timesheets each\nregister the data path with: "
+              "reg import \"%s\" /reg:32\n(or set TOVIN_REGISTRY=%s)\n",
+              o.dir.c_str(), o.folders, o.records, reg.c_str(), reg.c_str());
+#else
   std::printf("%s: %d data folders, %d timesheets each; TOVIN_REGISTRY=%s\n", o.dir.c_str(),
-              o.folders, o.records, KW_FullPath(o.dir, "registry.reg").c_str());
+              o.folders, o.records, reg.c_str());
+#endif
   return 0;
 }
 

@@ -23,7 +23,8 @@ constexpr uint32_t HKEY_DYN_DATA_ = 0x80000006u;
 // The general accessor (the system's "_Class_Registry").
 class Class_Registry {
  public:
-  // store: where keys and values live; nullptr means the process's store (TOVIN_REGISTRY).
+  // store: where keys and values live; nullptr means RegStore::Default() (on Windows the
+  // system registry unless TOVIN_REGISTRY is set).
   explicit Class_Registry(RegStore* store = nullptr);
   virtual ~Class_Registry() = default;
 

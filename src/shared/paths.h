@@ -11,7 +11,11 @@
 namespace tovin {
 
 enum class PathStyle { kWindows, kPosix };
+#ifdef _WIN32
+constexpr PathStyle kNativeStyle = PathStyle::kWindows;
+#else
 constexpr PathStyle kNativeStyle = PathStyle::kPosix;
+#endif
 
 // Joins folder and file with exactly one separator; see the header of paths.cc for the rules.
 std::string KW_FullPath(const std::string& folder, const std::string& file,

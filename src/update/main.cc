@@ -4,7 +4,6 @@
 // "TovinUpd.log" in the data path. Both TovinUpd and its window program TovinUpdWindow are
 // built from this file; face_launch.h says how the one reaches the other.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -123,7 +122,7 @@ int main(int argc, char** argv) {
 
   // Ctrl-C is the console's close box; where nobody answers in the terminal (none, or the
   // window is the face) it is a stop request, never an end in the middle of a table.
-  InstallStopSignals(face || !isatty(STDIN_FILENO));
+  InstallStopSignals(face || !IsTerminal(stdin));
 
   std::unique_ptr<ConsoleView> console;
   if (!face) console = std::make_unique<ConsoleView>(stdin, stdout, -1, stderr);

@@ -38,7 +38,7 @@ if(CMAKE_CROSSCOMPILING)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-include)
   file(CREATE_LINK ${TOVIN_HOST_NLOHMANN}/nlohmann ${CMAKE_BINARY_DIR}/host-include/nlohmann
        SYMBOLIC)
-  target_include_directories(tovin_update_run SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/host-include)
+  target_include_directories(tovin_update_run SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/host-include)
 endif()
 target_include_directories(tovin_update_run PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_update_run PUBLIC tovin_update_convert_core tovin_update_tables

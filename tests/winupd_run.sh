@@ -52,3 +52,18 @@ while read -r t; do
 done <"$work/linux.tables"
 [ "$failed" = 0 ] || exit 1
 echo "winupd_run: $(wc -l <"$work/linux.tables") tables the same"
+
+# The answers come from a pipe as well: "q" at the start question cancels (exit 1).
+export TOVIN_REGISTRY
+TOVIN_REGISTRY=$(winpath "$work/win/registry.reg")
+rc=0
+printf 'q\n' | "$here/scripts/wine-run.sh" "$exe" --console >"$work/q.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] || { cat "$work/q.out"; echo "winupd_run: q at the start ended with $rc"; exit 1; }
+# A result file in a folder that is not there is refused before the run, Windows path or not.
+missing=$(winpath "$work/none")'\r.json'
+rc=0
+"$here/scripts/wine-run.sh" "$exe" --console --result-json "$missing" AUTO </dev/null \
+  >"$work/r.out" 2>&1 || rc=$?
+[ "$rc" = 2 ] && grep -qF "the folder of '$missing' does not exist" "$work/r.out" ||
+  { cat "$work/r.out"; echo "winupd_run: --result-json $missing ended with $rc"; exit 1; }
+echo "winupd_run: answers from a pipe and a missing result folder as on Linux"

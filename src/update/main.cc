@@ -87,7 +87,11 @@ int main(int argc, char** argv) {
   const std::string result_json = args.Value("result-json");
   if (args.Has("result-json")) {
     struct stat st {};
+#ifdef _WIN32
+    const size_t slash = result_json.find_last_of("/\\");
+#else
     const size_t slash = result_json.rfind('/');
+#endif
     const std::string folder = slash == std::string::npos ? "" : result_json.substr(0, slash + 1);
     if (result_json.empty() ||
         (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))))

@@ -1,8 +1,10 @@
 // The installation checks that do not need a whole run: server type, access file, disk
 // space, and the access file held by a second process.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include "install_fixture.h"
 #include "shared/numbers.h"
 #include "status_assert.h"
+#include "temp_dir.h"
 #include "update/checks/checks.h"
 #include "update/checks/server_type.h"
 #include "update/schema/previous.h"
@@ -184,6 +187,7 @@ TEST(Checks, DiskSpace) {
   }
 }
 
+#ifndef _WIN32  // the other process is a fork of this one
 // A second program holding "Access.Dat": a child process of this test takes it and waits.
 TEST(Checks, AccessFileHeldByAnotherProcess) {
   char dir_template[] = "/tmp/tovin-access-XXXXXX";
@@ -234,13 +238,13 @@ TEST(Checks, AccessFileHeldByAnotherProcess) {
     rmdir((root + f).c_str());
   }
 }
+#endif
 
 // The probes of "--check" and "--info" beside runs that take and release the access file
 // over and over, on the real file system: no run is ever refused for a probe.
 TEST(Checks, AccessProbesNeverMakeAStartingRunFail) {
-  char dir_template[] = "/tmp/tovin-probe-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(dir_template));
-  const std::string root = dir_template;
+  const std::string root = MakeTempDir("tovin-probe-");
+  ASSERT_FALSE(root.empty());
   FileSystem& fs = *FileSystem::Default();
   for (const char* sub : {"", "/Dat", "/Dat/System", "/Tmp"}) (void)fs.MakeDir(root + sub);
   Window w(&fs);
@@ -280,7 +284,7 @@ TEST(Checks, AccessProbesNeverMakeAStartingRunFail) {
       names.push_back(e.name);
     return names;
   }());
-  (void)!system(("rm -rf " + root).c_str());
+  RemoveTree(root);
 }
 
 // A run that meets another opener's brief hold waits for it; a hold that lasts refuses it

@@ -1,6 +1,8 @@
 #include "shared/paths.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
@@ -85,6 +87,20 @@ TEST(PathsTest, RootPathName) {
   EXPECT_EQ(3u, current.size());
   EXPECT_EQ(":\\", current.substr(1));
 }
+
+#ifdef _WIN32
+// The native style on Windows: paths the program writes with "/" stay so, and one that names
+// its drive or share (from the registry) is joined and rooted as Windows does.
+TEST(PathsTest, WindowsPathsInTheNativeStyle) {
+  EXPECT_EQ("Z:\\tovin\\Dat", KW_FullPath("Z:\\tovin", "Dat"));
+  EXPECT_EQ("\\\\srv\\share\\Dat", KW_FullPath("\\\\srv\\share", "Dat"));
+  EXPECT_EQ("/inst/Dat", KW_FullPath("/inst", "Dat"));
+  EXPECT_EQ("Z:\\", KW_RootPathName("Z:\\tovin\\Dat\\System", true));
+  EXPECT_EQ("\\\\srv\\share\\", KW_RootPathName("\\\\srv\\share\\Dat", true));
+  EXPECT_EQ("/", KW_RootPathName("/inst/Dat", true));
+  EXPECT_EQ("", KW_RootPathName("Dat", true));
+}
+#endif
 
 TEST(PathsTest, ExtensionCutAndMemoName) {
   static const struct {
@@ -277,6 +293,7 @@ TEST_F(PathsFsTest, DeleteNeverTouchesAFileOfAFolderWithADot) {
   EXPECT_TRUE(KW_DeleteFileAndMemo("   ", message, fs_));
 }
 
+#ifndef _WIN32
 // The same deletion on the real file system: hidden is a leading ".", read-only the write bit.
 TEST(PathsPosixTest, DeleteFilesOnDisk) {
   char dir_template[] = "/tmp/paths_test.XXXXXX";
@@ -302,6 +319,7 @@ TEST(PathsPosixTest, DeleteFilesOnDisk) {
   EXPECT_TRUE(fs.Erase(dir + "/.h.adi").ok());
   EXPECT_EQ(0, rmdir(dir.c_str()));
 }
+#endif
 
 }  // namespace
 }  // namespace tovin

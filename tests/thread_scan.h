@@ -3,10 +3,12 @@
 // thread that waits for the user.
 #pragma once
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +24,7 @@ struct ThreadScan {
 
 inline ThreadScan ScanThreads() {
   ThreadScan scan;
+#ifndef _WIN32  // Windows has no stop signals for a thread to take: nothing to find
   const std::string self = std::to_string(::syscall(SYS_gettid));
   DIR* d = ::opendir("/proc/self/task");
   while (dirent* e = d ? ::readdir(d) : nullptr) {
@@ -40,6 +43,7 @@ inline ThreadScan ScanThreads() {
     }
   }
   if (d) ::closedir(d);
+#endif
   return scan;
 }
 

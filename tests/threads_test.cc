@@ -3,9 +3,14 @@
 #include "platform/threads.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +18,15 @@
 
 namespace tovin {
 namespace {
+
+#ifdef _WIN32
+int MakePipe(int fds[2]) { return ::_pipe(fds, 64, _O_BINARY); }
+int WriteByte(int fd) { return ::_write(fd, "x", 1); }
+void CloseFd(int fd) { ::_close(fd); }
+#else
+int MakePipe(int fds[2]) { return ::pipe(fds); }
+int WriteByte(int fd) { return static_cast<int>(::write(fd, "x", 1)); }
+void CloseFd(int fd) { ::close(fd); }
 
 bool Blocked(int signal) {
   sigset_t now;
@@ -37,25 +51,31 @@ TEST(Threads, AWorkerBlocksTheStopSignalsAndOnlyThose) {
   EXPECT_FALSE(Blocked(SIGTERM));
   EXPECT_FALSE(Blocked(SIGINT));
 }
+#endif
 
 TEST(Threads, WaitForInputEndsAtInputAtTheEndOrWhenStopped) {
   static const struct {
     const char* name;
     bool input, closed, stopped, expected;
+    int stopped_after = 0;  // stopped() turns true at this call when nothing came
   } cases[] = {
       {"input waiting", true, false, false, true},
       {"end of input", false, true, false, true},
       {"stopped before any wait", false, false, true, false},
       {"stopped even with input waiting", true, false, true, false},
+#ifdef _WIN32
+      // Windows asks stopped() between short waits (POSIX: after a signal that ended one).
+      {"stopped while waiting on an empty pipe", false, false, false, false, 3},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int fds[2];
-    ASSERT_EQ(0, ::pipe(fds));
+    ASSERT_EQ(0, MakePipe(fds));
     if (c.input) {
-      ASSERT_EQ(1, ::write(fds[1], "x", 1));
+      ASSERT_EQ(1, WriteByte(fds[1]));
     }
-    if (c.closed) ::close(fds[1]);
+    if (c.closed) CloseFd(fds[1]);
     // A wait that never ends would hang the test: after 10 s a byte ends it, and the case
     // fails.
     std::mutex mu;
@@ -65,13 +85,13 @@ TEST(Threads, WaitForInputEndsAtInputAtTheEndOrWhenStopped) {
       std::unique_lock<std::mutex> lock(mu);
       if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; }) && !c.closed) {
         rescued = true;
-        (void)!::write(fds[1], "x", 1);
+        (void)WriteByte(fds[1]);
       }
     });
-    bool asked = false;
+    int asked = 0;
     const bool got = WaitForInput(fds[0], [&] {
-      asked = true;
-      return c.stopped;
+      ++asked;
+      return c.stopped || (c.stopped_after && asked >= c.stopped_after);
     });
     {
       std::lock_guard<std::mutex> lock(mu);
@@ -80,10 +100,10 @@ TEST(Threads, WaitForInputEndsAtInputAtTheEndOrWhenStopped) {
     cv.notify_all();
     rescue.join();
     EXPECT_EQ(c.expected, got);
-    EXPECT_TRUE(asked);
+    EXPECT_GT(asked, 0);
     EXPECT_FALSE(rescued);
-    ::close(fds[0]);
-    if (!c.closed) ::close(fds[1]);
+    CloseFd(fds[0]);
+    if (!c.closed) CloseFd(fds[1]);
   }
 }
 

@@ -16,3 +16,11 @@ if(TARGET TovinUpd AND TARGET tovin-mkinstall)
     TOVIN_UPD="$<TARGET_FILE:TovinUpd>" TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")
   add_dependencies(tovinupd_cli_test TovinUpd tovin-mkinstall)
 endif()
+if(WIN32 AND TARGET TovinUpd)
+  # The whole update under Wine, compared table for table with the same run on Linux: the
+  # installations are made by the Linux tools of TOVIN_HOST_BUILD (skipped without them).
+  set(TOVIN_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "A Linux build with tovin-mkinstall")
+  add_test(NAME winupd_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/winupd_run.sh
+                                   $<TARGET_FILE:TovinUpd> ${TOVIN_HOST_BUILD})
+  set_tests_properties(winupd_run PROPERTIES SKIP_RETURN_CODE 77)
+endif()

@@ -8,6 +8,10 @@
 
 #include <signal.h>
 
+#ifndef SIGHUP
+#define SIGHUP 1  // Windows: a closed console is told by the number of a closed terminal
+#endif
+
 #include "engine/table.h"
 #include "install_fixture.h"
 #include "platform/winsys_fake.h"
@@ -847,9 +851,8 @@ TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {
   Harness run;
   run.inst.AddFolder("One", "One");
   run.inst.fs.AddDir("/inst/TovinUpd.log");  // a name the log cannot take
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* warn = open_memstream(&buf, &len);
+  FILE* warn = std::tmpfile();
+  ASSERT_NE(nullptr, warn);
   RunLog log(&run.inst.fs, &run.inst.clock, warn);
   UpdateEnv env = run.inst.Env(run.steps);
   env.log = &log;
@@ -858,9 +861,10 @@ TEST(UpdateRun, ALogThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {
     CM_App app(run.view, env);
     EXPECT_EQ(0, app.Start());
   }
+  std::string warned;
+  std::rewind(warn);
+  for (int c; (c = std::fgetc(warn)) != EOF;) warned += static_cast<char>(c);
   std::fclose(warn);
-  const std::string warned(buf, len);
-  std::free(buf);
   EXPECT_EQ(0u, warned.find("TovinUpd: the log /inst/TovinUpd.log cannot be written (")) << warned;
   EXPECT_EQ(1, std::count(warned.begin(), warned.end(), '\n'));
   EXPECT_FALSE(log.Writing());

@@ -13,10 +13,20 @@ std::thread StartWorker(std::function<void()> work) { return std::thread(std::mo
 
 bool WaitForInput(int fd, const std::function<bool()>& stopped) {
   const HANDLE input = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  // A pipe's handle is always signalled, whether a byte waits or not: it is asked how much
+  // there is to read instead (a broken pipe is its end, for the read to see).
+  const bool pipe = input != INVALID_HANDLE_VALUE && ::GetFileType(input) == FILE_TYPE_PIPE;
   for (;;) {
     if (stopped()) return false;
-    // A console or pipe handle is signalled once there is something to read; a handle
-    // that cannot be waited on (or a failure) is left to the read.
+    if (pipe) {
+      DWORD available = 0;
+      if (!::PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+        return true;
+      ::Sleep(50);
+      continue;
+    }
+    // A console handle is signalled once there is something to read; a handle that cannot
+    // be waited on (or a failure) is left to the read.
     const DWORD r = input == INVALID_HANDLE_VALUE ? WAIT_FAILED : ::WaitForSingleObject(input, 100);
     if (r != WAIT_TIMEOUT) return true;
   }

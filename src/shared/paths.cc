@@ -33,9 +33,24 @@ namespace {
 
 char Separator(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
 
+// On Windows a path that names its drive or share ("Z:\...", "\\srv\...") is a Windows path
+// whatever style was asked for: the native style there is POSIX's only for the paths the
+// program writes with "/" itself.
+PathStyle StyleOf(const std::string& path, PathStyle style) {
+#ifdef _WIN32
+  if (style == PathStyle::kPosix &&
+      ((path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0))
+    return PathStyle::kWindows;
+#else
+  (void)path;
+#endif
+  return style;
+}
+
 }  // namespace
 
 std::string KW_FullPath(const std::string& folder, const std::string& file, PathStyle style) {
+  style = StyleOf(folder, style);
   const char sep = Separator(style);
   std::string path = TrimRight(folder);
   if (path.empty() || path.back() != sep) path += sep;
@@ -56,6 +71,7 @@ std::string CurrentDriveRoot(PathStyle style) {
 std::string KW_RootPathName(const std::string& path_in, bool use_current_drive, PathStyle style) {
   const std::string path = Trim(path_in);
   if (path.empty()) return std::string();
+  style = StyleOf(path, style);
   if (style == PathStyle::kPosix) return path[0] == '/' ? "/" : std::string();
 
   const std::string current = use_current_drive ? CurrentDriveRoot(style) : std::string();

@@ -1,7 +1,8 @@
 // Path and file helpers every table path, index mask and temporary name is built with.
 // Two path styles: Windows (backslash, drives, shares), the style the rules were written in,
 // and POSIX ("/", root "/"), the native style on Linux and the default wherever a path
-// reaches the file system.
+// reaches the file system. On Windows a path naming its drive or share ("Z:\...") is taken in
+// the Windows style whatever the style asked for.
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 // "TovinUpd.log" in the data path. Both TovinUpd and its window program TovinUpdWindow are
 // built from this file; face_launch.h says how the one reaches the other.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -88,7 +87,11 @@ int main(int argc, char** argv) {
   const std::string result_json = args.Value("result-json");
   if (args.Has("result-json")) {
     struct stat st {};
+#ifdef _WIN32
+    const size_t slash = result_json.find_last_of("/\\");
+#else
     const size_t slash = result_json.rfind('/');
+#endif
     const std::string folder = slash == std::string::npos ? "" : result_json.substr(0, slash + 1);
     if (result_json.empty() ||
         (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))))
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
 
   // Ctrl-C is the console's close box; where nobody answers in the terminal (none, or the
   // window is the face) it is a stop request, never an end in the middle of a table.
-  InstallStopSignals(face || !isatty(STDIN_FILENO));
+  InstallStopSignals(face || !IsTerminal(stdin));
 
   std::unique_ptr<ConsoleView> console;
   if (!face) console = std::make_unique<ConsoleView>(stdin, stdout, -1, stderr);

@@ -16,10 +16,8 @@ add_library(tovin_update_run STATIC
   ${_run}/convert/release_steps.cc
   ${_run}/installation.cc
   ${_run}/run_log.cc
-  ${_run}/stop_signals.cc
   ${_run}/operator.cc
   ${_run}/operator_report.cc
-  ${_run}/terminal_width.cc
   ${_run}/checks/checks.cc
   ${_run}/checks/server_type.cc
   ${_run}/versions/versions.cc
@@ -31,6 +29,17 @@ add_library(tovin_update_run STATIC
   ${_run}/ui/scripted_view.cc
   ${_run}/ui/console_view.cc
   ${_run}/ui/logging_view.cc)
+tovin_platform_sources(_tovin_run_platform ${_run}/stop_signals ${_run}/terminal_width)
+target_sources(tovin_update_run PRIVATE ${_tovin_run_platform})
+if(CMAKE_CROSSCOMPILING)
+  # nlohmann-json is headers only: the host's copy, in a folder of its own (as tools/rpt.cmake).
+  find_path(TOVIN_HOST_NLOHMANN nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+            NO_DEFAULT_PATH REQUIRED)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-include)
+  file(CREATE_LINK ${TOVIN_HOST_NLOHMANN}/nlohmann ${CMAKE_BINARY_DIR}/host-include/nlohmann
+       SYMBOLIC)
+  target_include_directories(tovin_update_run SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/host-include)
+endif()
 target_include_directories(tovin_update_run PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_update_run PUBLIC tovin_update_convert_core tovin_update_tables
                       tovin_update_schema tovin_registry tovin_shared tovin_platform)

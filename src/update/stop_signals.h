@@ -1,7 +1,9 @@
 // Stop requests from outside the window: SIGTERM and SIGHUP (a closed terminal), and SIGINT
 // when the program has no terminal to ask on. Each is a confirmed cancel: the folder in
 // progress finishes and the later ones are listed as cancelled. The handler only sets a flag;
-// the controller's event pump and the console's reads look at it. Process-wide.
+// the controller's event pump and the console's reads look at it. Process-wide. On Windows
+// the console's events stand for them: a closed console for SIGHUP, logoff and shutdown for
+// SIGTERM, Ctrl-C and Ctrl-Break for SIGINT.
 #pragma once
 
 namespace tovin {

@@ -10,5 +10,7 @@ namespace tovin {
 // The columns of the terminal out writes to; 0 when out is not a terminal. A terminal that
 // does not say its width counts as 80 columns.
 size_t TerminalColumns(FILE* out);
+// Whether stream is a terminal (on Windows: a console, not just any character device).
+bool IsTerminal(FILE* stream);
 
 }  // namespace tovin

@@ -1,8 +1,12 @@
 #include "update/ui/console_view.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +17,7 @@
 #include "platform/threads.h"
 #include "shared/json_text.h"
 #include "update/stop_signals.h"
+#include "update/terminal_width.h"
 
 namespace tovin {
 
@@ -20,11 +25,32 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
+#ifndef _WIN32
 void OnSigint(int) { g_interrupted = true; }
+#endif
 
 // Ctrl-C on a terminal is the close box: note it and let the pump (or a waiting read) act
 // on it. No SA_RESTART, so a read that waits for the user returns at once. Without a
 // terminal the handler is not installed: SIGINT is then a stop request (stop_signals.h).
+#ifdef _WIN32
+// On Windows the console's handlers are asked newest first: this one takes Ctrl-C before
+// the stop requests' handler sees it.
+BOOL WINAPI OnCtrlC(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  g_interrupted = true;
+  return TRUE;
+}
+
+struct SigintGuard {
+  bool installed = false;
+  explicit SigintGuard(bool install) : installed(install) {
+    if (install) SetConsoleCtrlHandler(OnCtrlC, TRUE);
+  }
+  ~SigintGuard() {
+    if (installed) SetConsoleCtrlHandler(OnCtrlC, FALSE);
+  }
+};
+#else
 struct SigintGuard {
   struct sigaction previous {};
   bool installed = false;
@@ -40,6 +66,7 @@ struct SigintGuard {
     if (installed) sigaction(SIGINT, &previous, nullptr);
   }
 };
+#endif
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -113,7 +140,7 @@ ConsoleView::ConsoleView(FILE* in, FILE* out, int tty, FILE* err)
     : in_(in),
       out_(out),
       err_(err ? err : out),
-      tty_(tty < 0 ? isatty(fileno(out)) != 0 : tty != 0) {}
+      tty_(tty < 0 ? IsTerminal(out) != 0 : tty != 0) {}
 
 std::string ConsoleView::FitMiddle(const std::string& text, size_t width) {
   if (text.size() <= width) return text;
@@ -321,7 +348,11 @@ bool ConsoleView::ReadLine(std::string& line) {
   for (;;) {
     if (!WaitForInput(fd, stopped)) return false;
     char c;
+#ifdef _WIN32
+    const int r = ::_read(fd, &c, 1);
+#else
     const ssize_t r = ::read(fd, &c, 1);
+#endif
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) return !line.empty();
     if (c == '\n') return true;
@@ -330,7 +361,7 @@ bool ConsoleView::ReadLine(std::string& line) {
 }
 
 int ConsoleView::RunModal(UpdateEvents& events) {
-  SigintGuard guard(isatty(fileno(in_)) != 0);
+  SigintGuard guard(IsTerminal(in_) != 0);
   g_interrupted = false;
   events_ = &events;
   ended_ = false;
@@ -438,9 +469,8 @@ bool ConsoleView::YesNoBox(const std::string& title, const std::string& text) {
 
 size_t ConsoleView::Columns() const {
   size_t width = 80;
-  winsize ws{};
-  if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_col < width)
-    width = ws.ws_col;
+  const size_t columns = TerminalColumns(out_);
+  if (columns > 0 && columns < width) width = columns;
   return width;
 }
 
@@ -502,7 +532,7 @@ void ConsoleView::ShowResultList(const ResultListModel& list) {
   std::string log = log_path_ ? log_path_() : std::string();
   Write("\n" + FormatResultList(list, tty_ ? Width() : std::string::npos) +
         (log.empty() ? "" : "\n" + Wrap("The log of this run: " + log, Width(), "", "  ")));
-  if (isatty(fileno(in_))) {
+  if (IsTerminal(in_)) {
     Write("\nPress Enter for OK: ");
     std::string ignored;
     ReadLine(ignored);

@@ -5,9 +5,14 @@
 
 namespace tovin {
 
+bool IsTerminal(FILE* stream) {
+  const int fd = stream ? fileno(stream) : -1;
+  return fd >= 0 && isatty(fd);
+}
+
 size_t TerminalColumns(FILE* out) {
+  if (!IsTerminal(out)) return 0;
   const int fd = fileno(out);
-  if (fd < 0 || !isatty(fd)) return 0;
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
   return 80;

@@ -4,7 +4,7 @@ tovin_test(NAME convert_rules_test SOURCES ${_t}/convert_rules_test.cc ${_t}/con
            LIBS tovin_update_convert_core tovin_shared)
 tovin_test(NAME convert_pass_test SOURCES ${_t}/convert_pass_test.cc ${_t}/convert_fake.cc
            LIBS tovin_update_convert_core tovin_shared)
-if(TARGET TovinUpd AND TARGET tovin-mkinstall AND TARGET tovin_update_convert)
+if(NOT WIN32 AND TARGET TovinUpd AND TARGET tovin-mkinstall AND TARGET tovin_update_convert)
   tovin_test(NAME end_to_end_test SOURCES ${_t}/end_to_end_test.cc
              LIBS tovin_update_schema tovin_engine tovin_shared tovin_platform)
   target_compile_definitions(end_to_end_test PRIVATE

@@ -17,9 +17,9 @@ inst="Z:${dir//\//\\}\\inst 7"
 out=$(run "$tool" "$inst\\" --folders 1 --records 3 | tr -d '\r') || fail "the run failed"
 [ -f "$dir/inst 7/Dat/Scheme01/Carer.adt" ] || fail "no data folder in $dir/inst 7"
 command=$(printf '%s\n' "$out" | sed -n 's/^register the data path with: //p')
-[ "$command" = "reg import \"$inst/registry.reg\" /reg:32" ] || fail "it printed: $out"
+[ "$command" = "reg import \"$inst\\registry.reg\" /reg:32" ] || fail "it printed: $out"
 
-run reg import "$inst/registry.reg" /reg:32 2>/dev/null || fail "reg import refused the file"
+run reg import "$inst\\registry.reg" /reg:32 2>/dev/null || fail "reg import refused the file"
 query=$(run reg query "$key" /v DataPath /reg:32 | tr -d '\r')
 printf '%s\n' "$query" | grep -qF "REG_SZ    $inst" || fail "the registry holds: $query"
 

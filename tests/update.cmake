@@ -10,7 +10,8 @@ tovin_test(NAME console_face_test SOURCES console_face_test.cc LIBS tovin_instal
 if(TARGET tovin_update_tables)
   tovin_test(NAME update_engine_test SOURCES update_engine_test.cc LIBS tovin_install_fixture)
 endif()
-if(TARGET TovinUpd AND TARGET tovin-mkinstall)
+# POSIX only: they drive the programs through a shell.
+if(NOT WIN32 AND TARGET TovinUpd AND TARGET tovin-mkinstall)
   tovin_test(NAME tovinupd_cli_test SOURCES tovinupd_cli_test.cc LIBS tovin_platform)
   target_compile_definitions(tovinupd_cli_test PRIVATE
     TOVIN_UPD="$<TARGET_FILE:TovinUpd>" TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")

@@ -22,8 +22,8 @@ class AllowMultipleInstancesTest : public ::testing::Test {
                                              KEY_ALL_ACCESS, nullptr, &key_, nullptr));
     char buffer[2048];
     DWORD size = sizeof(buffer);
-    had_ = RegQueryValueExA(key_, kName, nullptr, &type_, reinterpret_cast<BYTE*>(buffer),
-                            &size) == ERROR_SUCCESS;
+    had_ = RegQueryValueExA(key_, kName, nullptr, &type_, reinterpret_cast<BYTE*>(buffer), &size) ==
+           ERROR_SUCCESS;
     if (had_) saved_.assign(buffer, size);
   }
   void TearDown() override {
@@ -36,9 +36,9 @@ class AllowMultipleInstancesTest : public ::testing::Test {
     RegCloseKey(key_);
   }
   void Set(DWORD type, const std::string& data) {
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key_, kName, 0, type,
-                                            reinterpret_cast<const BYTE*>(data.data()),
-                                            static_cast<DWORD>(data.size())));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetValueExA(key_, kName, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(data.size())));
   }
 
   HKEY key_ = nullptr;
@@ -53,12 +53,9 @@ TEST_F(AllowMultipleInstancesTest, FirstCharacterYInARegSzValue) {
     std::string data;
     bool allowed;
   } cases[] = {
-      {REG_SZ, std::string("yes\0", 4), true},
-      {REG_SZ, std::string("Y\0", 2), true},
-      {REG_SZ, std::string("N\0", 2), false},
-      {REG_SZ, std::string(" Y\0", 3), false},
-      {REG_EXPAND_SZ, std::string("Y\0", 2), false},
-      {REG_DWORD, std::string("Y\0\0\0", 4), false},
+      {REG_SZ, std::string("yes\0", 4), true},       {REG_SZ, std::string("Y\0", 2), true},
+      {REG_SZ, std::string("N\0", 2), false},        {REG_SZ, std::string(" Y\0", 3), false},
+      {REG_EXPAND_SZ, std::string("Y\0", 2), false}, {REG_DWORD, std::string("Y\0\0\0", 4), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data.c_str());

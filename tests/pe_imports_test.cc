@@ -22,8 +22,8 @@ TEST(PeImportsTest, OnlyWindowsOwnDlls) {
   static const std::set<std::string> kWindows = {
       "kernel32.dll", "msvcrt.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll",
       "shell32.dll",  "ole32.dll",  "comctl32.dll", "comdlg32.dll", "ws2_32.dll"};
-  static const char* const kFiles[] = {"Tovin7RP.dll",    "tovin-rpt.exe",
-                                       "Tovin7Start.exe", "tovin-table.exe",
+  static const char* const kFiles[] = {"Tovin7RP.dll",        "tovin-rpt.exe",
+                                       "Tovin7Start.exe",     "tovin-table.exe",
 #ifdef TOVIN_HAS_MKINSTALL
                                        "tovin-mkinstall.exe",
 #endif

@@ -44,9 +44,9 @@ class SystemRegistryTest : public ::testing::Test {
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &h, nullptr));
     if (type != REG_NONE) {
-      EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(h, name.c_str(), 0, type,
-                                              reinterpret_cast<const BYTE*>(data.data()),
-                                              static_cast<DWORD>(data.size())));
+      EXPECT_EQ(ERROR_SUCCESS,
+                RegSetValueExA(h, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                               static_cast<DWORD>(data.size())));
     }
     RegCloseKey(h);
   }

@@ -526,15 +526,15 @@ bool MakeInstallation(FileSystem& fs, const Options& o, Undo& undo, std::string&
     if (progress) std::fprintf(stderr, "\rdata folder %d of %d", f, o.folders);
   }
   if (progress) std::fputc('\n', stderr);
-  const std::string text =
-      std::string(kRegHeader) + "\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
-      "\"DataPath\"=\"" +
-      RegString(o.dir) +
-      "\"\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
-      "\"TestMode\"=\"N\"\r\n";
+  const std::string text = std::string(kRegHeader) +
+                           "\r\n\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin]\r\n\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\Folders]\r\n"
+                           "\"DataPath\"=\"" +
+                           RegString(o.dir) +
+                           "\"\r\n\r\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvora Software\\Tovin\\General]\r\n"
+                           "\"TestMode\"=\"N\"\r\n";
   if (!had_registry_file) undo.Made(reg);
   if (Status s = fs.WriteFileAtomic(reg, text); !s.ok()) return (msg = Cause(reg, s.text()), false);
   return true;
@@ -598,9 +598,10 @@ int Main(int argc, char** argv) {
 #ifdef _WIN32
   // The programs read the system registry: the data path goes there with reg.exe (the
   // 32-bit view, which 32-bit programs see), or TOVIN_REGISTRY names the file instead.
-  std::printf("%s: %d data folders, %d timesheets each\nregister the data path with: "
-              "reg import \"%s\" /reg:32\n(or set TOVIN_REGISTRY=%s)\n",
-              o.dir.c_str(), o.folders, o.records, reg.c_str(), reg.c_str());
+  std::printf(
+      "%s: %d data folders, %d timesheets each\nregister the data path with: "
+      "reg import \"%s\" /reg:32\n(or set TOVIN_REGISTRY=%s)\n",
+      o.dir.c_str(), o.folders, o.records, reg.c_str(), reg.c_str());
 #else
   std::printf("%s: %d data folders, %d timesheets each; TOVIN_REGISTRY=%s\n", o.dir.c_str(),
               o.folders, o.records, reg.c_str());

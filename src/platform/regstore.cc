@@ -542,8 +542,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-FileRegStore::FileRegStore(FileSystem& fs, std::string path)
-    : RegStore(std::move(path)), fs_(fs) {}
+FileRegStore::FileRegStore(FileSystem& fs, std::string path) : RegStore(std::move(path)), fs_(fs) {}
 
 std::string RegStore::DefaultPath() {
   const char* env = std::getenv("TOVIN_REGISTRY");
@@ -647,7 +646,7 @@ int32_t FileRegStore::OpenKey(uint32_t root, const std::string& subkey) {
 }
 
 int32_t FileRegStore::QueryValue(uint32_t root, const std::string& subkey, const std::string& name,
-                             uint32_t& type, std::string& data) {
+                                 uint32_t& type, std::string& data) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   Tree tree;
@@ -677,7 +676,7 @@ int32_t FileRegStore::CreateKey(uint32_t root, const std::string& subkey) {
 }
 
 int32_t FileRegStore::SetValue(uint32_t root, const std::string& subkey, const std::string& name,
-                           uint32_t type, const std::string& data) {
+                               uint32_t type, const std::string& data) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   if (BadName(name)) return kRegBadParameter;
@@ -701,7 +700,8 @@ int32_t FileRegStore::SetValue(uint32_t root, const std::string& subkey, const s
   });
 }
 
-int32_t FileRegStore::DeleteValue(uint32_t root, const std::string& subkey, const std::string& name) {
+int32_t FileRegStore::DeleteValue(uint32_t root, const std::string& subkey,
+                                  const std::string& name) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   std::vector<Text> parts = SplitPath(Widen(subkey));
@@ -734,7 +734,7 @@ int32_t FileRegStore::DeleteKey(uint32_t root, const std::string& subkey) {
 }
 
 int32_t FileRegStore::EnumSubKey(uint32_t root, const std::string& subkey, uint32_t index,
-                             std::string& name) {
+                                 std::string& name) {
   int r = RootIndex(root);
   if (r < 0) return kRegInvalidHandle;
   Tree tree;
@@ -747,6 +747,8 @@ int32_t FileRegStore::EnumSubKey(uint32_t root, const std::string& subkey, uint3
   return kRegOk;
 }
 
-int32_t FileRegStore::Flush(uint32_t root) { return RootIndex(root) < 0 ? kRegInvalidHandle : kRegOk; }
+int32_t FileRegStore::Flush(uint32_t root) {
+  return RootIndex(root) < 0 ? kRegInvalidHandle : kRegOk;
+}
 
 }  // namespace tovin

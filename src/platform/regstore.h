@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "platform/fs.h"
 

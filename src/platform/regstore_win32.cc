@@ -68,10 +68,9 @@ int32_t SystemRegStore::QueryValue(uint32_t root, const std::string& subkey,
 int32_t SystemRegStore::CreateKey(uint32_t root, const std::string& subkey) {
   if (!IsRoot(root)) return kRegInvalidHandle;
   Key key;
-  return static_cast<int32_t>(RegCreateKeyExA(RootOf(root), subkey.c_str(), 0, nullptr,
-                                              REG_OPTION_NON_VOLATILE, KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
-                                              nullptr,
-                                              &key.h, nullptr));
+  return static_cast<int32_t>(
+      RegCreateKeyExA(RootOf(root), subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key.h, nullptr));
 }
 
 int32_t SystemRegStore::SetValue(uint32_t root, const std::string& subkey, const std::string& name,

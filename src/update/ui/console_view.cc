@@ -137,10 +137,7 @@ std::string Pad(const std::string& s, size_t width, bool centre = false) {
 }  // namespace
 
 ConsoleView::ConsoleView(FILE* in, FILE* out, int tty, FILE* err)
-    : in_(in),
-      out_(out),
-      err_(err ? err : out),
-      tty_(tty < 0 ? IsTerminal(out) != 0 : tty != 0) {}
+    : in_(in), out_(out), err_(err ? err : out), tty_(tty < 0 ? IsTerminal(out) != 0 : tty != 0) {}
 
 std::string ConsoleView::FitMiddle(const std::string& text, size_t width) {
   if (text.size() <= width) return text;

@@ -8,10 +8,6 @@
 
 #include <signal.h>
 
-#ifndef SIGHUP
-#define SIGHUP 1  // Windows: a closed console is told by the number of a closed terminal
-#endif
-
 #include "engine/table.h"
 #include "install_fixture.h"
 #include "platform/winsys_fake.h"
@@ -614,7 +610,7 @@ TEST(UpdateRun, CloseRequestsByPhase) {
 // A stop signal (SIGTERM, SIGHUP, SIGINT without a terminal) is a confirmed cancel: no
 // question, the folder in progress finishes, later folders are cancelled, exit code 1.
 TEST(UpdateRun, StopSignalCancelsAfterTheCurrentFolder) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, kStopHangUp}) {
     SCOPED_TRACE(signal);
     Harness run;
     for (const char* f : {"One", "Two", "Three"}) run.inst.AddFolder(f, f);

@@ -18,4 +18,11 @@ void SetStopSignalForTest(int signal);
 // "SIGTERM", "SIGHUP", "SIGINT".
 const char* StopSignalName(int signal);
 
+// The number SIGHUP has on POSIX; Windows' C runtime has none, and a closed console is
+// logged as one there.
+constexpr int kStopHangUp = 1;
+// For the platform's handler: keeps the first stop request, ignores later ones. Safe in a
+// signal handler.
+void RecordStopSignal(int signal);
+
 }  // namespace tovin

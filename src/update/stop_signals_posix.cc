@@ -2,18 +2,13 @@
 
 #include <signal.h>
 
-#include <atomic>
-
 namespace tovin {
 
 namespace {
 
-std::atomic<int> g_stop{0};
+static_assert(SIGHUP == kStopHangUp, "the hang-up's number is the one the log names");
 
-void OnStop(int signal) {
-  int none = 0;
-  g_stop.compare_exchange_strong(none, signal);
-}
+void OnStop(int signal) { RecordStopSignal(signal); }
 
 }  // namespace
 
@@ -28,23 +23,6 @@ void InstallStopSignals(bool sigint_too) {
   // A reader that went away (a pipe into "head", a closed pager) must not kill the run in
   // the middle of a table: writes then fail and the run goes on.
   signal(SIGPIPE, SIG_IGN);
-}
-
-int StopSignal() { return g_stop.load(); }
-
-void SetStopSignalForTest(int signal) { g_stop = signal; }
-
-const char* StopSignalName(int signal) {
-  switch (signal) {
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGINT:
-      return "SIGINT";
-    default:
-      return "signal";
-  }
 }
 
 }  // namespace tovin

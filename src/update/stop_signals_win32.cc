@@ -12,11 +12,6 @@ namespace tovin {
 
 namespace {
 
-// Numbers of the POSIX signals the console events stand for (SIGHUP is not in the C
-// runtime's list).
-constexpr int kSigHup = 1;
-
-std::atomic<int> g_stop{0};
 std::atomic<bool> g_ctrl_c_too{false};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -30,14 +25,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       signal = SIGINT;
       break;
     case CTRL_CLOSE_EVENT:
-      signal = kSigHup;
+      signal = kStopHangUp;
       break;
     default:
       signal = SIGTERM;
       break;
   }
-  int none = 0;
-  g_stop.compare_exchange_strong(none, signal);
+  RecordStopSignal(signal);
   // The system ends the process when a close, logoff or shutdown handler returns: the run
   // gets the few seconds it grants to finish the folder in progress.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
@@ -50,23 +44,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 void InstallStopSignals(bool sigint_too) {
   g_ctrl_c_too = sigint_too;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-int StopSignal() { return g_stop.load(); }
-
-void SetStopSignalForTest(int signal) { g_stop = signal; }
-
-const char* StopSignalName(int signal) {
-  switch (signal) {
-    case SIGTERM:
-      return "SIGTERM";
-    case kSigHup:
-      return "SIGHUP";
-    case SIGINT:
-      return "SIGINT";
-    default:
-      return "signal";
-  }
 }
 
 }  // namespace tovin

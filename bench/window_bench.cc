@@ -96,7 +96,8 @@ double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const s
 // asks the controller's question, as during the data folders; No lets the step go on.
 class WindowPass : public UpdateEvents {
  public:
-  WindowPass(WxFace& face, std::function<double()> step) : face_(face), step_(std::move(step)) {}
+  WindowPass(WindowFace& face, std::function<double()> step)
+      : face_(face), step_(std::move(step)) {}
   double Run() {
     face_.View().SetCaption(kCaption);
     face_.View().StartTimer(1);
@@ -130,7 +131,7 @@ class WindowPass : public UpdateEvents {
   std::atomic<double> handler_at{0};
 
  private:
-  WxFace& face_;
+  WindowFace& face_;
   std::function<double()> step_;
   double seconds_ = 0;
 };
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
     else Die("usage: window_bench [--records N] [--dir D]");
   }
   std::string msg;
-  std::unique_ptr<WxFace> face = WxFace::Open(msg);
+  std::unique_ptr<WindowFace> face = OpenWxFace(msg);
   if (!face) Die("no window: " + msg);
 
   dir = KW_FullPath(dir, "tovin_window_bench_" + std::to_string(getpid()));

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string message;
-  std::unique_ptr<tovin::WxFace> face = tovin::WxFace::Open(message);
+  std::unique_ptr<tovin::WindowFace> face = tovin::OpenWxFace(message);
   if (!face) {
     std::fprintf(stderr, "wx_update_driver: %s\n", message.c_str());
     return 3;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "update/ui/wx/wx_face.h"
+#include "update/ui/window_face.h"
 
 #ifndef TOVIN_UPD_HELPERS_FROM_BINDIR
 #define TOVIN_UPD_HELPERS_FROM_BINDIR "../libexec/tovin"
@@ -35,12 +35,12 @@ std::vector<std::string> WindowProgramPlaces(const std::string& self) {
 #ifdef _WIN32
 // The window program is not built for Windows yet: every run there is a console run, and an
 // operator who insists on the window hears so.
-std::unique_ptr<WxFace> OpenWindowFace(char* const*, bool gui, std::string& why) {
+std::unique_ptr<WindowFace> OpenWindowFace(char* const*, bool gui, std::string& why) {
   if (gui) why = "the window is not available on Windows yet";
   return nullptr;
 }
 #else
-std::unique_ptr<WxFace> OpenWindowFace(char* const* argv, bool gui, std::string& why) {
+std::unique_ptr<WindowFace> OpenWindowFace(char* const* argv, bool gui, std::string& why) {
   const char* display = std::getenv("DISPLAY");
   // The window program could only fall back to the console: no need to load the toolkit.
   if (!gui && (!display || !*display)) return nullptr;

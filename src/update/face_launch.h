@@ -9,7 +9,7 @@
 
 namespace tovin {
 
-class WxFace;
+class WindowFace;
 
 // The window for a run that may have one (no "--console"); gui: the operator insists on it.
 // Null when the run goes on in the console. why is set when gui and there is no window, or
@@ -21,6 +21,6 @@ class WxFace;
 //   program with argv unchanged and does not return; returns null without a display. It
 //   looks for the program beside itself (the build tree), then in the installation's folder
 //   for helper programs (PREFIX/libexec/tovin).
-std::unique_ptr<WxFace> OpenWindowFace(char* const* argv, bool gui, std::string& why);
+std::unique_ptr<WindowFace> OpenWindowFace(char* const* argv, bool gui, std::string& why);
 
 }  // namespace tovin

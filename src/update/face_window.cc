@@ -4,8 +4,8 @@
 
 namespace tovin {
 
-std::unique_ptr<WxFace> OpenWindowFace(char* const* /*argv*/, bool gui, std::string& why) {
-  std::unique_ptr<WxFace> face = WxFace::Open(why);
+std::unique_ptr<WindowFace> OpenWindowFace(char* const* /*argv*/, bool gui, std::string& why) {
+  std::unique_ptr<WindowFace> face = OpenWxFace(why);
   if (!face && !gui) why.clear();  // no display: the console, as the operator expects
   return face;
 }

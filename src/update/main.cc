@@ -21,7 +21,7 @@
 #include "update/terminal_width.h"
 #include "update/ui/console_view.h"
 #include "update/ui/logging_view.h"
-#include "update/ui/wx/wx_face.h"
+#include "update/ui/window_face.h"
 #include "update/window/app.h"
 
 namespace {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
   // First, before the run has a log, signals or a lock: TovinUpd may become its window
   // program here, which does all of that once itself.
-  std::unique_ptr<WxFace> face;
+  std::unique_ptr<WindowFace> face;
   if (!args.Has("console")) {
     std::string why;
     face = OpenWindowFace(given.data(), args.Has("gui"), why);

@@ -31,12 +31,12 @@ class FaceApp : public wxApp {
   }
 };
 
-class WxFaceImpl : public WxFace {
+class WxFace : public WindowFace {
  public:
-  explicit WxFaceImpl(std::unique_ptr<WindowSystem> windows) : windows_(std::move(windows)) {
+  explicit WxFace(std::unique_ptr<WindowSystem> windows) : windows_(std::move(windows)) {
     view_ = new WxView;
   }
-  ~WxFaceImpl() override {
+  ~WxFace() override {
     delete view_;
     wxEntryCleanup();
     g_open = false;
@@ -55,7 +55,7 @@ class WxFaceImpl : public WxFace {
 
 }  // namespace
 
-std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
+std::unique_ptr<WindowFace> OpenWxFace(std::string& message) {
   if (g_open) {
     message = "the window is already open in this process";
     return nullptr;
@@ -84,7 +84,7 @@ std::unique_ptr<WxFace> WxFace::Open(std::string& message) {
   for (const char* icon : {wxART_INFORMATION, wxART_QUESTION, wxART_ERROR})
     wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX);
   g_open = true;
-  return std::unique_ptr<WxFace>(new WxFaceImpl(std::move(windows)));
+  return std::make_unique<WxFace>(std::move(windows));
 }
 
 }  // namespace tovin

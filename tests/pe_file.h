@@ -28,6 +28,7 @@ class PeFile {
     const uint32_t optional = coff + 20;
     const uint16_t magic = U16(optional);
     if (magic != 0x10B && magic != 0x20B) return *why = "unknown optional header", false;
+    subsystem_ = U16(optional + 68);
     directories_ = optional + (magic == 0x10B ? 96 : 112);
     const uint32_t table = optional + U16(coff + 16);
     for (uint32_t i = 0; i < sections; ++i) {
@@ -47,6 +48,9 @@ class PeFile {
     for (uint32_t i = 0; i < count; ++i) names->insert(Text(Offset(U32(table + 4 * i))));
     return ok_;
   }
+
+  // 2: a windowed program, 3: a console program.
+  uint16_t Subsystem() const { return subsystem_; }
 
   // The DLLs the import table names.
   bool Imports(std::set<std::string>* dlls) const {
@@ -90,6 +94,7 @@ class PeFile {
   std::vector<char> bytes_;
   std::vector<Section> sections_;
   uint32_t directories_ = 0;
+  uint16_t subsystem_ = 0;
   mutable bool ok_ = true;
 };
 

@@ -3,7 +3,7 @@
 if(WIN32)
   tovin_test(NAME pe_imports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pe_imports_test.cc
              LIBS tovin_dynlib)
-  add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start tovin-table)
+  add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start tovin-table TovinUpd)
   # tovin-mkinstall builds once the update program's table libraries do on Windows.
   if(TARGET tovin-mkinstall)
     add_dependencies(pe_imports_test tovin-mkinstall)
@@ -31,4 +31,13 @@ if(WIN32)
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/tovin_mkinstall_win32.sh
                      $<TARGET_FILE:tovin-mkinstall>)
   endif()
+endif()
+
+# The console companion runs TovinUpd.exe (windowed) and hands on its output and exit code.
+if(TARGET TovinUpdCompanion)
+  add_test(NAME tovinupd_com_hands_on_output COMMAND TovinUpdCompanion --version)
+  set_tests_properties(tovinupd_com_hands_on_output PROPERTIES PASS_REGULAR_EXPRESSION
+    "^TovinUpd 7.04 \\(build [0-9]+ [A-Za-z]+ [0-9]+\\)")
+  add_test(NAME tovinupd_com_hands_on_the_exit_code COMMAND TovinUpdCompanion --bogus)
+  set_tests_properties(tovinupd_com_hands_on_the_exit_code PROPERTIES WILL_FAIL TRUE)
 endif()

@@ -64,6 +64,8 @@ int Refuse(const std::string& text) {
 
 int main(int argc, char** argv) {
   using namespace tovin;
+  // Windows: before anything is written (help, a refusal, the console commands' output).
+  AttachStartingConsole();
   // The command line as given, for the window program (the parser reorders argv).
   const std::vector<char*> given(argv, argv + argc + 1);
   CliArgs args;
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     if (!face && !why.empty())
       std::fprintf(stderr, "TovinUpd: no window: %s; the update runs in this terminal.\n",
                    why.c_str());
+    if (face) DetachStartingConsole();
   }
 
   std::string command_line;

@@ -57,3 +57,11 @@ file(RELATIVE_PATH _tovin_upd_helpers "/prefix/${CMAKE_INSTALL_BINDIR}"
      "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/tovin")
 target_compile_definitions(TovinUpd PRIVATE
   TOVIN_UPD_HELPERS_FROM_BINDIR="${_tovin_upd_helpers}")
+if(WIN32)
+  # A windowed program (no console of its own from the desktop), and its console companion
+  # TovinUpd.com, which cmd and scripts find first and wait for.
+  set_target_properties(TovinUpd PROPERTIES WIN32_EXECUTABLE ON)
+  add_executable(TovinUpdCompanion ${_run}/console_companion_win32.cc)
+  set_target_properties(TovinUpdCompanion PROPERTIES OUTPUT_NAME TovinUpd SUFFIX .com)
+  add_dependencies(TovinUpd TovinUpdCompanion)
+endif()

@@ -10,6 +10,8 @@ bool IsTerminal(FILE* stream) {
   return fd >= 0 && isatty(fd);
 }
 
+void EraseLastLines(FILE* out, int lines) { std::fprintf(out, "\033[%dA\r\033[J", lines); }
+
 size_t TerminalColumns(FILE* out) {
   if (!IsTerminal(out)) return 0;
   const int fd = fileno(out);
@@ -17,5 +19,8 @@ size_t TerminalColumns(FILE* out) {
   if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
   return 80;
 }
+
+void AttachStartingConsole() {}
+void DetachStartingConsole() {}
 
 }  // namespace tovin

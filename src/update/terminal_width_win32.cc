@@ -1,11 +1,20 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "update/terminal_width.h"
 
 namespace tovin {
 
 namespace {
+
+bool g_attached = false;
+
+bool Usable(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
 
 HANDLE HandleOf(FILE* stream) {
   const int fd = stream ? _fileno(stream) : -1;
@@ -24,6 +33,19 @@ bool IsTerminal(FILE* stream) {
          GetConsoleMode(h, &mode) != 0;
 }
 
+void EraseLastLines(FILE* out, int lines) {
+  std::fflush(out);
+  const HANDLE h = HandleOf(out);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(h, &info)) return;
+  const COORD start = {0, static_cast<SHORT>(std::max(0, info.dwCursorPosition.Y - lines))};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * (info.dwSize.Y - start.Y);
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(h, ' ', cells, start, &done);
+  FillConsoleOutputAttribute(h, info.wAttributes, cells, start, &done);
+  SetConsoleCursorPosition(h, start);
+}
+
 size_t TerminalColumns(FILE* out) {
   if (!IsTerminal(out)) return 0;
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -32,6 +54,25 @@ size_t TerminalColumns(FILE* out) {
     if (columns > 0) return static_cast<size_t>(columns);
   }
   return 80;
+}
+
+void AttachStartingConsole() {
+  const bool in = Usable(STD_INPUT_HANDLE), out = Usable(STD_OUTPUT_HANDLE),
+             err = Usable(STD_ERROR_HANDLE);
+  // Attached even when every stream has a handle: the companion passes the console's own,
+  // and only a program attached to the console gets its Ctrl-C and may read from it.
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // the desktop: no console to borrow
+  g_attached = true;
+  if (!in) std::freopen("CONIN$", "r", stdin);
+  if (!out) std::freopen("CONOUT$", "w", stdout);
+  if (!err) std::freopen("CONOUT$", "w", stderr);
+}
+
+void DetachStartingConsole() {
+  if (!g_attached) return;
+  std::fflush(nullptr);
+  FreeConsole();
+  g_attached = false;
 }
 
 }  // namespace tovin

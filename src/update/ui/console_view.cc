@@ -287,7 +287,7 @@ std::string ConsoleView::BarText(int id, int width) const {
 
 void ConsoleView::ClearProgress() {
   if (!tty_ || drawn_lines_ == 0) return;
-  std::fprintf(out_, "\033[%dA\r\033[J", drawn_lines_);
+  EraseLastLines(out_, drawn_lines_);
   drawn_lines_ = 0;
 }
 

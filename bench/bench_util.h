@@ -3,10 +3,16 @@
 // from run to run, so each figure is taken several times, interleaved).
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <psapi.h>
+#else
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +33,33 @@ inline double Now() {
 }
 
 inline double PeakMb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS m{};
+  m.cb = sizeof m;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m)) return 0;
+  return m.PeakWorkingSetSize / (1024.0 * 1024.0);
+#else
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss / 1024.0;
+#endif
+}
+
+// Processor time of this process so far, user and system, in seconds.
+inline double ProcessSeconds() {
+#ifdef _WIN32
+  FILETIME created, ended, system, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &system, &user)) return 0;
+  auto seconds = [](const FILETIME& t) {
+    return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  return seconds(user) + seconds(system);
+#else
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+         u.ru_stime.tv_usec / 1e6;
+#endif
 }
 
 [[noreturn]] inline void Die(const char* bench, const std::string& what) {
@@ -61,6 +91,15 @@ inline Status PlainCopy(const std::string& from, const std::string& to) {
 // taken back. The host may still take some of it again meanwhile, which is why the fastest
 // rounds are printed beside the medians.
 inline void Settle(uint64_t writes_bytes) {
+#ifdef _WIN32
+  // Windows has no fork: the bytes are touched in this process (its peak memory is not
+  // printed by the benchmarks built there).
+  const size_t n = size_t(writes_bytes + writes_bytes / 4);
+  if (void* p = n ? VirtualAlloc(nullptr, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr) {
+    for (size_t at = 0; at < n; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    VirtualFree(p, 0, MEM_RELEASE);
+  }
+#else
   sync();
   // In a child, so that the figures of peak memory stay our own.
   const pid_t child = fork();
@@ -71,6 +110,7 @@ inline void Settle(uint64_t writes_bytes) {
     _exit(0);
   }
   if (child > 0) waitpid(child, nullptr, 0);
+#endif
 }
 
 inline double Median(std::vector<double> v) {
@@ -111,6 +151,9 @@ inline int Rounds(int fallback = 5) {
 // /proc/stat), in seconds of all its processors together; 0 where nobody reports it. A
 // busy host slows every round unevenly, so the figures say how busy it was.
 inline double StolenSeconds() {
+#ifdef _WIN32
+  return 0;
+#else
   FILE* f = fopen("/proc/stat", "r");
   if (!f) return 0;
   unsigned long long v[8] = {};
@@ -119,6 +162,7 @@ inline double StolenSeconds() {
   fclose(f);
   const long hz = sysconf(_SC_CLK_TCK);
   return got == 8 && hz > 0 ? double(v[7]) / double(hz) : 0;
+#endif
 }
 
 }  // namespace bench

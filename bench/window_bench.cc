@@ -4,19 +4,22 @@
 // Rounds: TOVIN_BENCH_ROUNDS (default 5) of each face. Prints the medians, the ratio window /
 // console (goal at most 1.05), the progress bar's repaints per second during the window's
 // pass (goal at least 10), and, in one more window pass, the time from a synthetic click on
-// Cancel (xdotool) to the question box on the display (goal at most 100 ms). Without a
-// display it runs itself again under scripts/with-display.sh.
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
+// Cancel to the question box on the display (goal at most 100 ms). The platform's part
+// (the face, the click, Enter on the box) is in window_bench_input.h; on Linux it runs
+// itself again under scripts/with-display.sh without a display, on Windows (under Wine)
+// `make bench-windows` gives it one.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/window_bench_input.h"
 
 #include "bench/bench_util.h"
 #include "bench/old_timesheets.h"
@@ -27,18 +30,18 @@
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
 #include "update/ui/console_view.h"
-#include "update/ui/wx/wx_face.h"
 #include "update/window/app.h"
 #include "update/window/update_dialog.h"
 #include "update/window/update_steps.h"
-
-// Last: Xlib's macros (None, Bool, Status) would clash with names above.
-#include <X11/Xlib.h>
 
 namespace tovin {
 namespace {
 
 using bench::Now;
+
+void Nap(double millis) {
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(millis));
+}
 
 [[noreturn]] void Die(const std::string& what) { bench::Die("window_bench", what); }
 
@@ -48,13 +51,6 @@ FolderStep ActualTimesheetStep(const UpdateSteps& steps) {
   for (const NamedFolderStep& s : steps.folder_steps)
     if (s.name == "UpdateActualTimesheetFile") return s.run;
   Die("the release has no actual timesheet step");
-}
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
-         u.ru_stime.tv_usec / 1e6;
 }
 
 // The step over a fresh copy of the table in work, with view drawing its progress. Returns
@@ -77,13 +73,13 @@ double RunStep(UpdateView& view, FileSystem& fs, const std::string& dir, const s
   dialog.ShowFolderStatusControls(true);
   dialog.ShowFileStatusControls(true);
   bench::Settle(bytes + bytes / 3);
-  const double c0 = CpuSeconds();
+  const double c0 = bench::ProcessSeconds();
   const double t0 = Now();
   if (stepping) *stepping = true;
   const bool ok = ActualTimesheetStep(env.steps)(dialog, work, msg);
   if (stepping) *stepping = false;
   const double s = Now() - t0;
-  cpu = CpuSeconds() - c0;
+  cpu = bench::ProcessSeconds() - c0;
   engine->AdsDisconnectConnection();
   if (!ok) Die(msg);
   for (const char* name : {"ActualTs.adt", "ActualTs.adm"})
@@ -144,39 +140,6 @@ int CaptionWindows(WindowSystem& ws) {
   return n;
 }
 
-// A click at (x, y) through the XTEST extension, sent when this returns.
-class Clicker {
- public:
-  Clicker() {
-    lib_ = dlopen("libXtst.so.6", RTLD_NOW);
-    display_ = XOpenDisplay(nullptr);
-    if (lib_) {
-      motion_ = reinterpret_cast<Motion>(dlsym(lib_, "XTestFakeMotionEvent"));
-      button_ = reinterpret_cast<Button>(dlsym(lib_, "XTestFakeButtonEvent"));
-    }
-  }
-  ~Clicker() {
-    if (display_) XCloseDisplay(display_);
-    if (lib_) dlclose(lib_);
-  }
-  bool Click(int x, int y) {
-    if (!display_ || !motion_ || !button_) return false;
-    motion_(display_, -1, x, y, 0);
-    button_(display_, 1, True, 0);
-    button_(display_, 1, False, 0);
-    XSync(display_, False);
-    return true;
-  }
-
- private:
-  using Motion = int (*)(Display*, int, int, int, unsigned long);
-  using Button = int (*)(Display*, unsigned, int, unsigned long);
-  void* lib_ = nullptr;
-  Display* display_ = nullptr;
-  Motion motion_ = nullptr;
-  Button button_ = nullptr;
-};
-
 // From another thread while the pass runs: clicks on Cancel, times until the question box
 // is on the display, answers No with Enter, again until the step ends.
 // Each click gives (click to box, handler to box).
@@ -184,24 +147,20 @@ std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass,
                                                    const std::atomic<bool>& stepping) {
   std::vector<std::pair<double, double>> times;
   std::string msg;
-  std::unique_ptr<WindowSystem> ws = OpenX11WindowSystem(nullptr, msg);
-  Clicker clicker;
+  std::unique_ptr<WindowSystem> ws = OpenWindowSystem(msg);
   if (!ws) return times;
-  for (const double start = Now(); !stepping && Now() - start < 120;) usleep(1000);
-  usleep(200000);
+  for (const double start = Now(); !stepping && Now() - start < 120;) Nap(1);
+  Nap(200);
   while (stepping && times.size() < 8) {
     const double t0 = Now();
-    if (!clicker.Click(pass.cancel_x, pass.cancel_y)) break;
-    while (CaptionWindows(*ws) < 2 && Now() - t0 < 5) usleep(500);
+    if (!bench::ClickAt(pass.cancel_x, pass.cancel_y)) break;
+    while (CaptionWindows(*ws) < 2 && Now() - t0 < 5) Nap(0.5);
     if (CaptionWindows(*ws) < 2) break;
     const double seen = Now();
     times.emplace_back(seen - t0, seen - pass.handler_at);
-    // The box has the focus only once we give it: there is no window manager.
-    std::system(
-        "xdotool search --name '^Kelvora Tovin \\(CCMS\\) Data Update$' | tail -1 | "
-        "xargs -I{} xdotool windowfocus --sync {} key Return");
-    while (CaptionWindows(*ws) >= 2 && Now() - t0 < 10) usleep(2000);
-    usleep(150000 + 37000 * times.size() % 110000);  // not in step with the step's phases
+    bench::PressEnterOnNewest(kCaption);
+    while (CaptionWindows(*ws) >= 2 && Now() - t0 < 10) Nap(2);
+    Nap(150 + 37 * times.size() % 110);  // not in step with the step's phases
   }
   return times;
 }
@@ -211,16 +170,7 @@ std::vector<std::pair<double, double>> ClickCancel(WindowPass& pass,
 
 int main(int argc, char** argv) {
   using namespace tovin;
-  const char* display = std::getenv("DISPLAY");
-  if ((!display || !*display) && !std::getenv("TOVIN_WINDOW_BENCH_REEXEC")) {
-    setenv("TOVIN_WINDOW_BENCH_REEXEC", "1", 1);
-    std::vector<char*> args{const_cast<char*>("bash"),
-                            const_cast<char*>(TOVIN_SOURCE_DIR "/scripts/with-display.sh")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("bash", args.data());
-    Die("no display, and scripts/with-display.sh cannot be run");
-  }
+  bench::MakeSureOfADisplay(argc, argv);
   uint32_t records = 1000000;
   std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   for (int i = 1; i < argc; ++i) {
@@ -230,10 +180,10 @@ int main(int argc, char** argv) {
     else Die("usage: window_bench [--records N] [--dir D]");
   }
   std::string msg;
-  std::unique_ptr<WindowFace> face = OpenWxFace(msg);
+  std::unique_ptr<WindowFace> face = bench::OpenBenchFace(msg);
   if (!face) Die("no window: " + msg);
 
-  dir = KW_FullPath(dir, "tovin_window_bench_" + std::to_string(getpid()));
+  dir = KW_FullPath(dir, "tovin_window_bench_" + std::to_string(long(Now() * 1000) % 100000000));
   const std::string work = KW_FullPath(dir, "work");
   FileSystem& fs = *FileSystem::Default();
   for (const std::string& folder : {dir, work})
@@ -320,7 +270,8 @@ int main(int argc, char** argv) {
         "    (clicks land only while the step runs, not while the benchmark copies "
         "the table)\n");
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::error_code gone;
+  std::filesystem::remove_all(dir, gone);
   face.reset();
   return 0;
 }

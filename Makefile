@@ -4,12 +4,13 @@
 # make bench  builds and runs the benchmarks
 # make windows       cross-builds the 32-bit Windows files into build-win/bin (mingw-w64)
 # make test-windows  the same, and runs their tests under Wine
+# make bench-windows the window benchmark of the Windows build under Wine, on a private display
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test asan demo bench fuzz clean windows-deps windows test-windows
+.PHONY: all deps build test asan demo bench fuzz clean windows-deps windows test-windows bench-windows
 
 all: build
 
@@ -52,6 +53,9 @@ windows: windows-deps $(WIN_BUILD)/CMakeCache.txt
 
 test-windows: windows
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench-windows: windows
+	scripts/with-display.sh env TOVIN_WINE_DISPLAY=1 scripts/wine-run.sh $(WIN_BUILD)/bin/window_bench.exe
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) build-fuzz

@@ -1,6 +1,6 @@
 // The actual timesheet step of a large table drawn by the update window against the same
 // step drawn by the console face (into a file), in interleaved rounds of one run:
-//   window_bench [--records N] [--dir D]   (default 1,000,000 records in $TMPDIR)
+//   window_bench [--records N] [--dir D]   (default 1,000,000 records in the temporary folder)
 // Rounds: TOVIN_BENCH_ROUNDS (default 5) of each face. Prints the medians, the ratio window /
 // console (goal at most 1.05), the progress bar's repaints per second during the window's
 // pass (goal at least 10), and, in one more window pass, the time from a synthetic click on
@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
   using namespace tovin;
   bench::MakeSureOfADisplay(argc, argv);
   uint32_t records = 1000000;
-  std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  std::error_code no_temp;
+  std::string dir = std::filesystem::temp_directory_path(no_temp).string();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--records" && i + 1 < argc) records = uint32_t(std::atol(argv[++i]));

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -411,6 +412,69 @@ TEST_F(WindowTest, WithoutADisplayGuiRefusesAndTheDefaultIsTheConsole) {
     EXPECT_NE(std::string::npos, out.find("exit 1")) << out;
   }
   EXPECT_EQ(0u, Windows(kMain).size());
+}
+
+// A comment too long for the fixed dialog is read whole in its row's tooltip, wrapped at
+// blanks; the tooltip follows the row under the real pointer and is gone over no row. The
+// driver fails the first folder with the comment and reports what the list shows. Each
+// point is chosen off the tooltip of the point before: a pointer on it leaves the list.
+TEST_F(WindowTest, ARowsTooltipShowsItsWholeCommentWrapped) {
+  MakeInstall(2, 50);
+  std::string comment = "Unable to rebuild the family table of the Caf\xE9 scheme:";
+  while (comment.size() < 300) comment += " the disk reported an error while the copy was written";
+  std::string shown = comment;  // as the screen has it: code page 1252 to UTF-8
+  shown.replace(shown.find('\xE9'), 1, "\xC3\xA9");
+  pid_t p = Start({"--fail-first-folder", comment, "--list-probe", dir_ + "/probe.json", "AUTO"},
+                  kDriver);
+  ASSERT_TRUE(WaitCount(kList, 1)) << Titles() << FileText("out.txt");
+  auto probe = [this] {
+    nlohmann::json j = nlohmann::json::parse(FileText("probe.json"), nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+  };
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (probe()["rows"].size() != 2 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  const nlohmann::json shape = probe();
+  ASSERT_EQ(2u, shape["rows"].size()) << shape.dump();
+  const int left = shape["list"][0].get<int>() + 20;
+  auto middle = [&](int row) {
+    return shape["rows"][row][1].get<int>() + shape["rows"][row][3].get<int>() / 2;
+  };
+  // Moves the pointer and waits (a while) for a tip that passes want; returns the last tip.
+  // A hand on the mouse sends a stream of motions; after one jump the window may see only
+  // the next motion, so each jump ends with a second, a pixel apart.
+  auto tip_at = [&](int x, int y, const std::function<bool(const std::string&)>& want) {
+    Shell("xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y) +
+          " sleep 0.05 mousemove " + std::to_string(x) + " " + std::to_string(y));
+    std::string tip;
+    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(20ms)) {
+      tip = probe().value("tip", "?");
+      if (want(tip)) break;
+    }
+    return tip;
+  };
+  auto none = [](const std::string& tip) { return tip.empty(); };
+
+  std::string tip = tip_at(left, middle(0), [](const std::string& t) { return !t.empty(); });
+  std::string joined = tip;
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  EXPECT_EQ(shown, joined) << "the whole comment, broken only at blanks";
+  std::istringstream lines(tip);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_LE(line.size(), 80u) << "not wrapped: " << line;
+  EXPECT_GE(count, 3) << tip;
+
+  // Below the rows, right of the first row's tooltip.
+  const int below = shape["rows"][1][1].get<int>() + shape["rows"][1][3].get<int>() + 8;
+  const int right = shape["list"][0].get<int>() + shape["list"][2].get<int>() - 40;
+  EXPECT_EQ("", tip_at(right, below, none)) << "over no row";
+  EXPECT_EQ("Data successfully updated.",
+            tip_at(left, middle(1), [](const std::string& t) { return !t.empty(); }));
+  EXPECT_EQ("", tip_at(left, shape["rows"][0][1].get<int>() - 6, none)) << "over the header";
+  Keys(kList, "key Return");
+  EXPECT_EQ(0, Wait(p));
 }
 
 // An unattended re-run: the question about the installed version is answered by --yes and

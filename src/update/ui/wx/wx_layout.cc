@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
+#include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -113,6 +115,32 @@ std::string FromWx(const wxString& text) {
         Utf8ToTableText(std::string_view(utf8.data(), utf8.length()), one, ignored) ? one : "?";
   }
   return bytes;
+}
+
+wxString WrapAtBlanks(const wxString& text, const wxFont& font, int width) {
+  wxScreenDC dc;
+  dc.SetFont(font);
+  wxString wrapped, line;
+  // Word by word: a blank either stays in the line or becomes its end. Empty words keep a
+  // run of blanks as it was.
+  const wxArrayString paragraphs = wxSplit(text, '\n', '\0');
+  for (size_t p = 0; p < paragraphs.size(); ++p) {
+    const wxArrayString words = wxSplit(paragraphs[p], ' ', '\0');
+    for (size_t w = 0; w < words.size(); ++w) {
+      if (w == 0) {
+        line = words[w];
+      } else if (dc.GetTextExtent(line + ' ' + words[w]).x <= width) {
+        line += ' ' + words[w];
+      } else {
+        wrapped += line + '\n';
+        line = words[w];
+      }
+    }
+    wrapped += line;
+    line.clear();
+    if (p + 1 < paragraphs.size()) wrapped += '\n';
+  }
+  return wrapped;
 }
 
 void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl* table,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/font.h>
 #include <wx/string.h>
 
 #include <map>
@@ -45,6 +46,11 @@ void BuildDialog(wxDialog& dialog, int width, int height, const ResourceControl 
 // lacks comes back as "?".
 wxString ToWx(const std::string& text);
 std::string FromWx(const wxString& text);
+
+// text with line breaks in place of blanks, so that each line is at most width pixels in
+// font where it can be; a word wider than that keeps a line of its own. Breaks the text
+// already has stay.
+wxString WrapAtBlanks(const wxString& text, const wxFont& font, int width);
 
 // Once after the toolkit starts: widget styles that let controls take the small sizes the
 // dialog units give them.

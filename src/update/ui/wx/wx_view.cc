@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -9,6 +10,7 @@
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -98,6 +100,56 @@ const ResourceControl kOverrideDialog[] = {
 
 // The result list's band collapses by this many pixels when there is no warning.
 constexpr int kWarningBandPixels = 38;
+// The column whose whole text the row's tooltip shows, and the width it wraps at.
+constexpr char kTipColumn[] = "Comment";
+constexpr int kTipWidthPixels = 400;
+
+// The dialog is fixed, and a long comment runs past its right edge: the row under the
+// pointer shows its whole comment, wrapped, as a tooltip; no row or an empty comment shows
+// none. The generic list draws its rows in a child window of its own (the one that takes
+// the focus, beside the header): that window gets the pointer, shows the tooltip, and its
+// coordinates are the ones HitTest takes.
+void ShowRowTips(wxListCtrl& view, const ResultListModel& list) {
+  size_t column = 0;
+  while (column < list.columns.size() && list.columns[column].caption != kTipColumn) ++column;
+  if (column == list.columns.size()) return;
+  wxWindow* pane = &view;
+  for (wxWindow* child : view.GetChildren()) {
+    if (child->AcceptsFocus()) {
+      pane = child;
+      break;
+    }
+  }
+  struct Tips {
+    std::vector<wxString> rows;
+    long shown = -1;  // the row whose tip is up
+  };
+  auto tips = std::make_shared<Tips>();
+  const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  for (const std::vector<std::string>& row : list.rows)
+    tips->rows.push_back(
+        column < row.size() ? WrapAtBlanks(ToWx(row[column]), font, kTipWidthPixels) : wxString());
+  auto show = [pane, tips](long row) {
+    if (row == tips->shown) return;
+    tips->shown = row;
+    if (row >= 0 && row < static_cast<long>(tips->rows.size()) && !tips->rows[row].empty())
+      pane->SetToolTip(tips->rows[row]);
+    else pane->UnsetToolTip();
+  };
+  // A pointer that comes in from outside may bring the entry and no motion.
+  auto hit = [&view, show](wxMouseEvent& e) {
+    e.Skip();
+    int flags = 0;
+    const long row = view.HitTest(e.GetPosition(), flags);
+    show(flags & wxLIST_HITTEST_ONITEM ? row : -1);
+  };
+  pane->Bind(wxEVT_MOTION, hit);
+  pane->Bind(wxEVT_ENTER_WINDOW, hit);
+  pane->Bind(wxEVT_LEAVE_WINDOW, [show](wxMouseEvent& e) {
+    e.Skip();
+    show(-1);
+  });
+}
 
 }  // namespace
 
@@ -368,6 +420,7 @@ void WxView::ShowResultList(const ResultListModel& list) {
     int header = view->GetColumnWidth(c);
     view->SetColumnWidth(c, std::max(content, header));
   }
+  ShowRowTips(*view, list);
   if (list.selected_row >= 0 && list.selected_row < view->GetItemCount()) {
     view->SetItemState(list.selected_row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);

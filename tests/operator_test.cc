@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ namespace tovin {
 namespace {
 
 // The in-memory file system with one folder that cannot be read, as a folder without
-// permissions is on POSIX: the folder itself is seen, nothing in it is.
+// permissions is on POSIX: the folder itself is seen, nothing in it is. The files in held
+// refuse every open, as Windows' share modes refuse a table another process holds
+// exclusively.
 class DenyingFs : public FileSystem {
  public:
   DenyingFs(MemFileSystem& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
@@ -56,8 +59,10 @@ class DenyingFs : public FileSystem {
   Status Open(const std::string& p, OpenMode mode, Share share,
               std::unique_ptr<File>& file) override {
     if (Inside(p)) return PosixError(EACCES);
+    if (held.count(p)) return WindowsError(32);
     return fs_.Open(p, mode, share, file);
   }
+  std::set<std::string> held;
 
  private:
   bool Inside(const std::string& p) const { return p.rfind(folder_ + "/", 0) == 0; }
@@ -327,6 +332,30 @@ TEST(OperatorInfo, FolderThatCannotBeReadIsNoDataFolderOmitted) {
   const std::string skipped = Command(RunInfo, inst.fs, inst.registry.get(), false).out;
   EXPECT_TRUE(Has(skipped, "(of 3 records: 1 deleted, 1 without Family.adt)")) << skipped;
   EXPECT_TRUE(Has(skipped, ", not a data folder (no Family.adt): a run skips it")) << skipped;
+}
+
+// A system table held by the running update (on Windows even a look is refused) is said to
+// be in use, naming it; one that is damaged is said so, its path once.
+TEST(OperatorInfo, SystemTablesThatCannotBeReadSayWhy) {
+  Installation inst;
+  DenyingFs held(inst.fs, "/none");
+  held.held = {inst.System() + "/Version.adt", inst.System() + "/Folder.adt"};
+  const std::string in_use = Command(RunInfo, held, inst.registry.get(), false).out;
+  EXPECT_TRUE(Has(in_use,
+                  "System version: (cannot be read: /inst/Dat/System/Version.adt: it is in "
+                  "use by the running update or another program)\n"))
+      << in_use;
+  EXPECT_TRUE(Has(in_use,
+                  "Folder table:   cannot be read (/inst/Dat/System/Folder.adt): it is in "
+                  "use by the running update or another program\n"))
+      << in_use;
+
+  inst.fs.AddFile(inst.System() + "/Folder.adt", "not a table");
+  const std::string damaged = Command(RunInfo, inst.fs, inst.registry.get(), false).out;
+  EXPECT_TRUE(Has(damaged,
+                  "Folder table:   cannot be read (/inst/Dat/System/Folder.adt): The "
+                  "file is not a table of this engine.\n"))
+      << damaged;
 }
 
 TEST(OperatorText, FoldedOnlyForATerminalAndNeverInsideAPath) {

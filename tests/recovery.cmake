@@ -5,11 +5,16 @@ if(TARGET tovin_update_tables AND TARGET tovin-mkinstall)
   tovin_test(NAME recovery_test SOURCES ${_t}/recovery_test.cc ${_t}/recovery_fixture.cc
              LIBS tovin_update_convert_core tovin_update_tables tovin_engine tovin_shared
                   tovin_platform)
-  target_compile_definitions(recovery_test PRIVATE
-    TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")
+  # On Windows the test finds tovin-mkinstall.exe beside itself, in bin/.
+  if(NOT WIN32)
+    target_compile_definitions(recovery_test PRIVATE
+      TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")
+  endif()
   add_dependencies(recovery_test tovin-mkinstall)
 endif()
-if(TARGET TovinUpd AND TARGET tovin-mkinstall AND TARGET tovin_update_tables)
+# POSIX only: the program is killed through strace's fault injection (under Wine:
+# tests/winupd_kill.sh).
+if(NOT WIN32 AND TARGET TovinUpd AND TARGET tovin-mkinstall AND TARGET tovin_update_tables)
   tovin_test(NAME recovery_kill_test SOURCES ${_t}/recovery_kill_test.cc ${_t}/recovery_fixture.cc
              LIBS tovin_update_convert_core tovin_update_tables tovin_engine tovin_shared
                   tovin_platform)

@@ -1,7 +1,6 @@
 #include "recovery_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "status_assert.h"
+#include "temp_dir.h"
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/tables/recovery.h"
@@ -35,20 +35,34 @@ void ReadTree(const std::string& dir, const std::string& below, Files& out) {
   }
 }
 
+// The command line that makes an installation at dir; the shell's quoting on each system.
+std::string MkinstallCommand(const std::string& dir, const std::string& args) {
+#ifdef _WIN32
+  // tovin-mkinstall.exe is built beside the test. cmd.exe drops the outer pair of quotes.
+  char self[MAX_PATH] = "";
+  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string bin = self;
+  bin = bin.substr(0, bin.find_last_of("\\/") + 1) + "tovin-mkinstall.exe";
+  return "\"\"" + bin + "\" \"" + dir + "\" " + args + " >NUL\"";
+#else
+  return std::string(TOVIN_MKINSTALL) + " '" + dir + "' " + args + " >/dev/null";
+#endif
+}
+
 }  // namespace
 
 const Files& MakeInstallation(const std::string& args, const std::string& root) {
   static std::map<std::string, Files> made;
   auto it = made.find(args + "|" + root);
   if (it != made.end()) return it->second;
-  const std::string dir = ::testing::TempDir() + "tovin_recovery_" + std::to_string(getpid()) +
-                          "_" + std::to_string(made.size());
-  std::system(("rm -rf '" + dir + "'").c_str());
-  const std::string cmd = std::string(TOVIN_MKINSTALL) + " " + dir + " " + args + " >/dev/null";
+  const std::string top = MakeTempDir("tovin_recovery_");
+  EXPECT_FALSE(top.empty());
+  const std::string dir = KW_FullPath(top, "inst");
+  const std::string cmd = MkinstallCommand(dir, args);
   EXPECT_EQ(0, std::system(cmd.c_str())) << cmd;
   Files raw, files;
   ReadTree(dir, "", raw);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  RemoveTree(top);
   for (const auto& kv : raw) files[root + kv.first] = kv.second;
   return made[args + "|" + root] = files;
 }
@@ -61,12 +75,28 @@ void Load(MemFileSystem& fs, const Files& files) {
   }
 }
 
+void WriteFiles(FileSystem& fs, const Files& files, const std::string& root) {
+  const std::string from = kRoot;
+  for (const auto& kv : files) {
+    ASSERT_EQ(0u, kv.first.rfind(from, 0)) << kv.first;
+    const std::string path = root + kv.first.substr(from.size());
+    if (!path.empty() && path.back() == '/') {
+      ASSERT_TRUE(Ok(fs.MakeDir(path.substr(0, path.size() - 1)))) << path;
+      continue;
+    }
+    std::unique_ptr<File> f;
+    ASSERT_TRUE(Ok(fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, f))) << path;
+    ASSERT_TRUE(Ok(f->Write(0, kv.second.data(), kv.second.size()))) << path;
+    ASSERT_TRUE(Ok(f->Close())) << path;
+  }
+}
+
 std::string SystemFolder() { return std::string(kRoot) + "/Dat/System"; }
 
-std::string DataFolder(int n) {
+std::string DataFolder(int n, const std::string& root) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "Scheme%02d", n);
-  return std::string(kRoot) + "/Dat/" + buf;
+  return root + "/Dat/" + buf;
 }
 
 bool RunUpdate(FileSystem& fs, int folders, std::vector<std::string>& notes, std::string& failure) {

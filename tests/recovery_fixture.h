@@ -18,10 +18,13 @@ using Files = std::map<std::string, std::string>;
 // Makes the installation on disk once per arguments and returns its files, rooted at root.
 const Files& MakeInstallation(const std::string& mkinstall_args, const std::string& root);
 void Load(MemFileSystem& fs, const Files& files);
+// The files of an installation made at kRoot written at root instead, through fs (the real
+// file system, say), each folder made and each file written as a program writes it.
+void WriteFiles(FileSystem& fs, const Files& files, const std::string& root);
 
 constexpr const char kRoot[] = "/inst";
 std::string SystemFolder();
-std::string DataFolder(int n);  // "Scheme01" ...
+std::string DataFolder(int n, const std::string& root = kRoot);  // "<root>/Dat/Scheme01" ...
 
 // The table passes of a whole update run over fs: recovery and the version table in the
 // system folder, then recovery and the twelve table steps in each data folder. Each

@@ -11,6 +11,7 @@
 #include "recovery_fixture.h"
 #include "shared/paths.h"
 #include "status_assert.h"
+#include "temp_dir.h"
 #include "update/convert/db_store.h"
 #include "update/convert/steps.h"
 #include "update/tables/dbserver.h"
@@ -83,10 +84,12 @@ TEST(RecoveryTest, CrashAtEveryMutatingOperationThenRerunEndsLikeAnUninterrupted
 // table's own name, with its memo texts, and leaves no temporary file. A creation killed
 // between the move of its empty table's memo file and that of the table file leaves the
 // folder as before the step: the memo at the table's name would stop the next creation.
-TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
+// On the in-memory file system and on the real one (on Windows: its moves and share modes).
+class KilledStatesTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KilledStatesTest, ComeBackWithEveryRecordAndMemo) {
+  const bool real = GetParam();
   const Files& files = MakeInstallation(kSmall, kRoot);
-  const std::string d = DataFolder(1);
-  auto P = [&](const std::string& name) { return KW_FullPath(d, name); };
   struct Case {
     const char* name;
     const char* intent;  // phase written, or null for none
@@ -118,13 +121,23 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    MemFileSystem fs;
-    Load(fs, files);
+    MemFileSystem mem;
+    FileSystem& fs = real ? *FileSystem::Default() : mem;
+    std::string root = kRoot;
+    if (real) {
+      root = MakeTempDir("tovin_killed_");
+      ASSERT_FALSE(root.empty());
+      WriteFiles(fs, files, root);
+    } else {
+      Load(mem, files);
+    }
+    const std::string d = DataFolder(1, root);
+    auto P = [&](const std::string& name) { return KW_FullPath(d, name); };
     const Dump before = DumpFolder(fs, d);
     std::string m;
     if (c.make_new) {
       TableEngine engine(fs);
-      ASSERT_TRUE(engine.AdsConnectToServer(kRoot, "L", 0, m)) << m;
+      ASSERT_TRUE(engine.AdsConnectToServer(root, "L", 0, m)) << m;
       ASSERT_TRUE(engine.AdsCreateTable({{"Fa_Code", "CHARACTER", 5, 0}, {"Fa_Note", "MEMO", 9, 0}},
                                         P("ZzTmpNew.adt"), m))
           << m;
@@ -144,8 +157,14 @@ TEST(RecoveryTest, KilledStatesOfAPassComeBackWithEveryRecordAndMemo) {
     ASSERT_TRUE(RecoverTableFolder(fs, d, notes, m)) << m;
     EXPECT_FALSE(notes.empty());
     EXPECT_EQ("", Differences(before, DumpFolder(fs, d)));
+    if (real) RemoveTree(root);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothFileSystems, KilledStatesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Real" : "InMemory");
+                         });
 
 // Tables spelt in capitals, as installations copied from Windows often are: the run and
 // recovery find them, and a pass killed half way through the move comes back.

@@ -88,7 +88,10 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
 
   TableSummary s;
   if (RealOnWindows()) {
-    EXPECT_EQ(ErrorKind::kInUse, PeekTable(*fs_, path, s).kind());
+    // Said as held, naming the table: never as a table that cannot be read or written.
+    e = PeekTable(*fs_, path, s);
+    EXPECT_EQ(kErrInUse, e.code());
+    EXPECT_EQ(ErrorText(kErrInUse) + " " + path, e.text());
     return;
   }
   ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));

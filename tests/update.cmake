@@ -24,4 +24,8 @@ if(WIN32 AND TARGET TovinUpd)
   add_test(NAME winupd_run COMMAND ${CMAKE_CURRENT_LIST_DIR}/winupd_run.sh
                                    $<TARGET_FILE:TovinUpd> ${TOVIN_HOST_BUILD})
   set_tests_properties(winupd_run PROPERTIES SKIP_RETURN_CODE 77)
+  # The same update killed under Wine at moments spread over it, then run to the end.
+  add_test(NAME winupd_kill COMMAND ${CMAKE_CURRENT_LIST_DIR}/winupd_kill.sh
+                                    $<TARGET_FILE:TovinUpd> ${TOVIN_HOST_BUILD})
+  set_tests_properties(winupd_kill PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

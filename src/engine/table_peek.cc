@@ -23,6 +23,8 @@ Status OpenForLook(FileSystem& fs, const std::string& path, std::unique_ptr<File
   Status s = fs.Open(path, OpenMode::kRead, Share::kAny, file);
   if (!s.ok()) {
     if (s.kind() == ErrorKind::kMissing) return EngineError(kErrNotFound, path);
+    // Only on Windows, whose share modes refuse even a look at a table held exclusively.
+    if (s.kind() == ErrorKind::kInUse) return EngineError(kErrInUse, path);
     return EngineError(kErrIo, path + ": " + s.text(), s.kind());
   }
   s = ReadTableHeader(*file, header);

@@ -38,10 +38,10 @@ struct TableSummary {
 // failure: the header's count is reported, settled is false, and records are read only as
 // far as the file holds them. Safe to call from any thread with a FileSystem that is
 // (each call uses handles of its own). On Windows the share modes are the system's: a table
-// held exclusively refuses the look too (kInUse).
+// held exclusively refuses the look too (5021 kErrInUse, naming the table).
 //
 // Success with out filled. A failure (out cleared): 5020 (kMissing) for a missing
-// table, 5022 not a table, 5023 made by a newer engine, 5024 a damaged header, 5030 when
+// table, 5021 held, 5022 not a table, 5023 made by a newer engine, 5024 a damaged header, 5030 when
 // the file cannot be opened or read (with the file system's kind). The memo file is only
 // measured, never opened: a missing memo file is memo_present false, not a failure.
 Status PeekTable(FileSystem& fs, const std::string& path, TableSummary& out);

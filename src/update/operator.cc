@@ -134,8 +134,10 @@ std::string InfoText(const InfoReport& r) {
   std::string text =
       "Data path:      " + r.data_path + "\nRegistry file:  " + r.registry_file +
       "\nServer type:    " + r.server.Text() + "\nSystem version: " +
-      (r.have_system_version ? (r.system_version.empty() ? "(empty)" : r.system_version)
-                             : "(cannot be read: " + r.version_table + ")") +
+      (r.have_system_version
+           ? (r.system_version.empty() ? "(empty)" : r.system_version)
+           : "(cannot be read: " + r.version_table +
+                 (r.version_table_problem.empty() ? "" : ": " + r.version_table_problem) + ")") +
       "\n";
   if (r.update_running)
     text +=
@@ -144,7 +146,8 @@ std::string InfoText(const InfoReport& r) {
   if (!r.system_pass_files.empty())
     text += "  " + pass_label + " in the system folder:" + Joined(r.system_pass_files) + "\n";
   if (!r.have_folder_table) {
-    text += "Folder table:   cannot be read (" + r.folder_table + ")\n";
+    text += "Folder table:   cannot be read (" + r.folder_table + ")" +
+            (r.folder_table_problem.empty() ? "" : ": " + r.folder_table_problem) + "\n";
   } else {
     const int data = r.Count(FolderKind::kDataFolder), other = r.Count(FolderKind::kNotDataFolder),
               unreadable = r.Count(FolderKind::kUnreadable), deleted = int(r.deleted.size());

@@ -39,9 +39,11 @@ Status ReadFolders(FileSystem& fs, const std::string& table, const UpdateInstall
 
 // The version text of the first record of a version table; false when there is none.
 bool ReadVersion(FileSystem& fs, const std::string& table, const std::string& field,
-                 std::string& text) {
+                 std::string& text, std::string* problem = nullptr) {
   std::vector<std::vector<std::string>> rows;
-  if (!engine::PeekTexts(fs, table, {field}, 1, rows).ok() || rows.empty()) return false;
+  const Status s = engine::PeekTexts(fs, table, {field}, 1, rows);
+  if (!s.ok() && problem) *problem = UnreadableTable(s, table);
+  if (!s.ok() || rows.empty()) return false;
   text = Trim(rows[0][0]);
   return true;
 }
@@ -181,10 +183,13 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
   const PassFiles system_pass = ReadPassFiles(fs, inst.FolderDatSystem());
   r.system_pass_files = system_pass.files;
   r.version_table = TablePathNow(fs, inst.FolderDatSystem(), "Version.adt", system_pass);
-  r.have_system_version = ReadVersion(fs, r.version_table, "Ve_VerNum", r.system_version);
+  r.have_system_version =
+      ReadVersion(fs, r.version_table, "Ve_VerNum", r.system_version, &r.version_table_problem);
   r.folder_table = KW_FullPath(inst.FolderDatSystem(), "Folder.adt");
   std::vector<FolderRecord> records;
-  r.have_folder_table = ReadFolders(fs, r.folder_table, inst, records).ok();
+  const Status folders = ReadFolders(fs, r.folder_table, inst, records);
+  r.have_folder_table = folders.ok();
+  if (!folders.ok()) r.folder_table_problem = UnreadableTable(folders, r.folder_table);
   for (const FolderRecord& f : records) {
     if (f.deleted) {
       r.deleted.push_back({f.name, f.path});
@@ -213,6 +218,18 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
     r.folders.push_back(std::move(folder));
   }
   return r;
+}
+
+std::string UnreadableTable(const Status& failure, const std::string& path) {
+  if (failure.kind() == ErrorKind::kInUse)
+    return "it is in use by the running update or another program";
+  // The engine's text ends with the path, which the line shows already.
+  std::string text = failure.text();
+  const std::string named = " " + path;
+  if (text.size() > named.size() &&
+      text.compare(text.size() - named.size(), named.size(), named) == 0)
+    text.erase(text.size() - named.size());
+  return text;
 }
 
 std::vector<std::string> CheckReport::Reasons() const {

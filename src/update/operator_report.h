@@ -54,16 +54,23 @@ struct InfoReport {
   bool update_running = false;
   bool have_system_version = false;
   std::string system_version, version_table;
+  std::string version_table_problem;  // why it cannot be read, when it cannot (UnreadableTable)
   std::vector<std::string> system_pass_files;
   bool have_folder_table = false;
   std::string folder_table;
-  std::vector<InfoFolder> folders;  // the records a run walks, in its order
-  std::vector<FolderRef> deleted;   // records marked deleted
+  std::string folder_table_problem;  // as version_table_problem
+  std::vector<InfoFolder> folders;   // the records a run walks, in its order
+  std::vector<FolderRef> deleted;    // records marked deleted
   int Count(FolderKind kind) const;
 };
 
 // "--info": the installation of registry (null: the process's store) on fs.
 InfoReport GatherInfo(FileSystem& fs, RegStore* registry);
+
+// Why the table at path cannot be looked at, for --info, without repeating the path. On
+// Windows a table held exclusively (by the running update, say) refuses even a look: that
+// is said as such, never as damage.
+std::string UnreadableTable(const Status& failure, const std::string& path);
 
 // One check of the system side, in the run's order.
 struct CheckStep {

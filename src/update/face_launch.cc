@@ -1,9 +1,7 @@
 // TovinUpd's way to the window: exec the window program found from /proc/self/exe.
 #include "update/face_launch.h"
 
-#ifndef _WIN32
 #include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +17,6 @@
 
 namespace tovin {
 
-#ifndef _WIN32
 namespace {
 
 const char kWindowProgram[] = "TovinUpdWindow";
@@ -30,16 +27,7 @@ std::vector<std::string> WindowProgramPlaces(const std::string& self) {
 }
 
 }  // namespace
-#endif
 
-#ifdef _WIN32
-// The window program is not built for Windows yet: every run there is a console run, and an
-// operator who insists on the window hears so.
-std::unique_ptr<WindowFace> OpenWindowFace(char* const*, bool gui, std::string& why) {
-  if (gui) why = "the window is not available on Windows yet";
-  return nullptr;
-}
-#else
 std::unique_ptr<WindowFace> OpenWindowFace(char* const* argv, bool gui, std::string& why) {
   const char* display = std::getenv("DISPLAY");
   // The window program could only fall back to the console: no need to load the toolkit.
@@ -65,7 +53,5 @@ std::unique_ptr<WindowFace> OpenWindowFace(char* const* argv, bool gui, std::str
   why = "the window program is missing (looked for " + places[0] + " and " + places[1] + ")";
   return nullptr;
 }
-
-#endif
 
 }  // namespace tovin

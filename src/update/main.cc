@@ -32,6 +32,17 @@ const tovin::CliUsage kUsage = {
     "TovinUpd --info [--json]\n"
     "TovinUpd --check [--json]\n"
     "TovinUpd --version",
+#ifdef _WIN32
+    "Updates the data of the installation that the registry names (HKEY_LOCAL_MACHINE\\\n"
+    "SOFTWARE\\Kelvora Software\\Tovin, or the file in TOVIN_REGISTRY) to release 7.04.\n"
+    "AUTO as the last word starts the update without waiting for \"Update Data\".\n"
+    "In cmd and scripts, TovinUpd (TovinUpd.com) runs TovinUpd.exe and waits for it.\n"
+    "\n"
+    "Every run appends to TovinUpd.log in the installation's data path (--info shows\n"
+    "the data path). Closing the console, logging off, and Ctrl-C when the answers\n"
+    "come from a pipe stop the run after the data folder in progress; in the console\n"
+    "Ctrl-C asks, as Cancel does.\n"
+#else
     "Updates the data of the installation that the registry names (the file in\n"
     "TOVIN_REGISTRY, else /etc/tovin/registry.reg) to release 7.04. AUTO as the last\n"
     "word starts the update without waiting for \"Update Data\".\n"
@@ -40,6 +51,7 @@ const tovin::CliUsage kUsage = {
     "the data path). SIGTERM and SIGHUP, and SIGINT (Ctrl-C) when nobody can be\n"
     "asked in the terminal (no terminal, or the window is the face), stop the run\n"
     "after the data folder in progress; with the window at rest they close it.\n"
+#endif
     "\n"
     "Exit codes: 0 the data-folder phase ran without a cancel (--check: a run would\n"
     "update every data folder); 1 otherwise; 2 a command line that cannot be used."};

@@ -50,7 +50,13 @@ target_link_libraries(tovin_update_run PUBLIC tovin_update_convert_core tovin_up
 # folder of an installation (by the path from the program folder, whatever the prefix).
 add_library(tovin_update_main OBJECT ${_run}/main.cc)
 target_link_libraries(tovin_update_main PUBLIC tovin_update_run)
-add_executable(TovinUpd ${_run}/face_launch.cc)
+if(WIN32)
+  add_executable(TovinUpd ${_run}/face_win32.cc)
+  # win32.cmake: the face, and its dialogs, which only an executable's own objects bring in.
+  target_link_libraries(TovinUpd PRIVATE tovin_update_win32 tovin_update_win32_rc)
+else()
+  add_executable(TovinUpd ${_run}/face_launch.cc)
+endif()
 target_link_libraries(TovinUpd PRIVATE tovin_update_main tovin_update_run)
 include(GNUInstallDirs)
 file(RELATIVE_PATH _tovin_upd_helpers "/prefix/${CMAKE_INSTALL_BINDIR}"

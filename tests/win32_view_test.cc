@@ -3,9 +3,10 @@
 // controller, the boxes' owners and default buttons, the override code dialog's loop, the
 // result list's band and tooltips, stop requests, and what a pump costs. The test drives
 // the windows from thread timers, which every modal loop of the thread dispatches.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include <csignal>
 #include <functional>
@@ -270,6 +271,11 @@ ResultListModel ListModel(bool warning) {
        "C:\\Kt\\Dat\\Two\\Family.adt: the file is in use by another program. Close every "
        "program of the installation on every workstation and run the update again.",
        "C:\\Kt\\Dat\\Two", "Elapsed: 02 sec"}};
+  if (!warning) {
+    // All updated: short comments, and the list has room to spare.
+    m.rows[1][1] = "Yes";
+    m.rows[1][2] = m.rows[0][2];
+  }
   m.selected_row = 0;
   m.warning_shown = warning;
   m.warning = "WARNING:  Not all the data was updated.";

@@ -2,8 +2,9 @@
 // with the dialog manager's own window procedure) and the common controls.
 #include "update/ui/win32/win32_face.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include "platform/winsys.h"
 #include "update/ui/view.h"

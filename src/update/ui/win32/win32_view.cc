@@ -83,6 +83,21 @@ void MoveBy(HWND control, int dy) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// What a heading needs in the list's header: its text in the header's font and the
+// header's margins (three edges a side). Not every list view counts them when it sizes a
+// column to its heading, and a heading cut short hides what the column is.
+int HeadingWidth(HWND list, const std::string& caption) {
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  if (!header) return 0;
+  HDC dc = GetDC(header);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(header, WM_GETFONT, 0, 0)));
+  SIZE text{};
+  GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  SelectObject(dc, old);
+  ReleaseDC(header, dc);
+  return text.cx + 2 * 3 * GetSystemMetrics(SM_CXEDGE) + 2;
+}
+
 // The message box of this thread that takes input now (message boxes carry the dialog
 // manager's own class; our dialogs carry ours).
 BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
@@ -515,7 +530,8 @@ INT_PTR CALLBACK Win32View::ListProc(HWND window, UINT message, WPARAM w, LPARAM
       SendMessageA(view, LVM_SETCOLUMNWIDTH, c, LVSCW_AUTOSIZE);
       const LRESULT content = SendMessageA(view, LVM_GETCOLUMNWIDTH, c, 0);
       SendMessageA(view, LVM_SETCOLUMNWIDTH, c, LVSCW_AUTOSIZE_USEHEADER);
-      const LRESULT header = SendMessageA(view, LVM_GETCOLUMNWIDTH, c, 0);
+      const LRESULT header = std::max<LRESULT>(SendMessageA(view, LVM_GETCOLUMNWIDTH, c, 0),
+                                               HeadingWidth(view, m.columns[c].caption));
       SendMessageA(view, LVM_SETCOLUMNWIDTH, c, std::max(content, header));
     }
     SendMessageA(view, LVM_DELETECOLUMN, columns, 0);

@@ -3,11 +3,15 @@
 # by real X events, as a user drives it: an AUTO run to the result list, "Update Data" by
 # Enter, Escape during the folders answered Yes and No, the override code dialog with a
 # wrong and a right code, a second copy raising the first, the list without its band.
-# Usage (under scripts/with-display.sh): tovinupd_win32_x_events.sh TovinUpd.exe HOST_BUILD
+# Usage (under scripts/with-display.sh):
+#   tovinupd_win32_x_events.sh TovinUpd.exe HOST_BUILD win32_update_driver.exe
 # The installations are made by the Linux tools of HOST_BUILD; exit 77 (skipped) without.
+# The driver is the same window with a slow first folder (real folders that slow would need
+# hundreds of MB), for the keys pressed during the folders.
 set -u
 exe=$1
 host=$2
+driver=$3
 here=$(cd "$(dirname "$0")/.." && pwd)
 mk=$host/tools/tovin-mkinstall
 table=$host/tools/tovin-table
@@ -31,7 +35,7 @@ list='^Kelvora Tovin Update Status$'
 code_dialog='^Special Override Code$'
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
-shot() { [ -n "${TOVIN_SHOTS:-}" ] && import -window root "$TOVIN_SHOTS/$1.png" 2>/dev/null; true; }
+shot() { [ -n "${TOVIN_SHOTS:-}" ] && sleep 0.7 && import -window root "$TOVIN_SHOTS/$1.png" 2>/dev/null; true; }
 
 windows() { xdotool search --name "$1" 2>/dev/null; }
 count() { windows "$1" | wc -l; }
@@ -69,6 +73,11 @@ install() {
 # Starts TovinUpd.exe ARGS in the background; its pid in $pid, its output in $work/out.txt.
 start() {
   wine "$exe" "$@" </dev/null >>"$work/out.txt" 2>&1 &
+  pid=$!
+}
+# The same with the driver, whose first folder takes 4 s.
+start_slow() {
+  wine "$driver" --slow-folder-ms 4000 "$@" </dev/null >>"$work/out.txt" 2>&1 &
   pid=$!
 }
 # The exit code of $pid, or 124 when it has not ended within 60 s.
@@ -112,11 +121,10 @@ wait_count "$list" 1 || fail "Enter did not start the run"
 keys "$list" key Return
 expect_exit 0 "Update Data by Enter"
 
-# Folders slow enough under Wine to press keys in the first one.
 echo "== Escape during the folders, Yes: the later folders are cancelled, exit code 1"
-install 3 150000
+install 3 300
 third=$(md5 "$work/inst/Dat/Scheme03/ActualTs.adt")
-start AUTO
+start_slow AUTO
 wait_count "$main" 1 || fail "no main window"
 sleep 2
 shot win32-update-window-running
@@ -134,9 +142,9 @@ expect_exit 1 "cancelled run"
 [ "$(md5 "$work/inst/Dat/Scheme03/ActualTs.adt")" = "$third" ] || fail "a later folder was converted"
 
 echo "== Escape during the folders, No (the default): the run completes, exit code 0"
-install 2 150000
+install 2 300
 second=$(md5 "$work/inst/Dat/Scheme02/ActualTs.adt")
-start AUTO
+start_slow AUTO
 wait_count "$main" 1 || fail "no main window"
 sleep 2
 keys "$main" key Escape
@@ -203,8 +211,8 @@ start AUTO
 wait_count "$list" 1 || fail "no result list"
 shot win32-result-list-empty
 without_band=$(height "$list")
-# 38 dialog units less: more than 40 pixels at any font the dialog can get.
-[ "$without_band" -lt $((with_band - 40)) ] ||
+# The band and the space around it: 38 pixels.
+[ "$without_band" = $((with_band - 38)) ] ||
   fail "the list is $without_band pixels high without its band, $with_band with it"
 keys "$list" key Return
 expect_exit 0 "run with nothing to list"

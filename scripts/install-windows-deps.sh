@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross build and its tests need, when it is missing: the 32-bit
 # mingw-w64 compilers (posix threads, for std::mutex and std::thread), Wine with its 32-bit
-# part, the GoogleTest sources, which the cross build compiles itself, and nlohmann-json
-# (headers only, shared with the host build).
+# part, the GoogleTest sources, which the cross build compiles itself, nlohmann-json
+# (headers only, shared with the host build), and NSIS (makensis) for the installer.
 # Only root can install; anyone else is told what to install.
 set -eu
 pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 cmake
-      googletest nlohmann-json3-dev wine wine32:i386)
+      googletest nlohmann-json3-dev wine wine32:i386 nsis)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -37,7 +37,9 @@ failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 shot() { [ -n "${TOVIN_SHOTS:-}" ] && sleep 0.7 && import -window root "$TOVIN_SHOTS/$1.png" 2>/dev/null; true; }
 
-windows() { xdotool search --name "$1" 2>/dev/null; }
+# Only mapped windows: Wine names a window before it maps it, and a focus given to a window
+# not yet mapped is refused.
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 count() { windows "$1" | wc -l; }
 # Waits until the pattern has count windows (default 20 s).
 wait_count() {
@@ -53,7 +55,9 @@ keys() {
   local w
   w=$(windows "$1" | tail -1)
   [ -n "$w" ] || { fail "no window $1 for: ${*:2}"; return; }
-  xdotool windowfocus --sync "$w" "${@:2}"
+  # Once more after a moment when the window was still being mapped.
+  xdotool windowfocus --sync "$w" "${@:2}" 2>/dev/null ||
+    { sleep 0.3 && xdotool windowfocus --sync "$w" "${@:2}"; } || fail "keys ${*:2} to $1"
 }
 owner() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*' | head -1; }
 hex() { printf '0x%x' "$1"; }

@@ -2,7 +2,6 @@
 # <build>/bin, and its test under Wine. Built on request only (target installer): no build
 # of the programs waits for the compression. Without makensis there is no such target.
 if(WIN32)
-  set(TOVIN_RELEASE 7.04)
   set(_tovin_setup ${CMAKE_BINARY_DIR}/TovinSetup-${TOVIN_RELEASE}.exe)
   # What is installed, each file with the target that builds it.
   set(_tovin_installed

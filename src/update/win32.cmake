@@ -11,25 +11,14 @@ endif()
 enable_language(RC)
 set(_win32 ${CMAKE_CURRENT_LIST_DIR}/ui/win32)
 
-# The release and the build date as the program shows them, read from where the program
-# keeps them, for the version resource.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/window/update_dialog.h _tovin_build_line
-     REGEX "kBuildDate\\[\\] = \"")
-string(REGEX REPLACE ".*\"(.*)\".*" "\\1" _tovin_build_date "${_tovin_build_line}")
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/window/update_dialog.h _tovin_release_line
-     REGEX "kThisRelease = ")
-string(REGEX REPLACE ".*= *([0-9]+)\\..*" "\\1" _tovin_release_major "${_tovin_release_line}")
-string(REGEX REPLACE ".*= *[0-9]+\\.([0-9]+).*" "\\1" _tovin_release_minor "${_tovin_release_line}")
-math(EXPR _tovin_release_minor_number "${_tovin_release_minor}")
-
 # In a header of the build rather than as -D flags: windres hands its flags to the
 # preprocessor through a shell of its own, which loses the quotes of a text.
 set(_tovin_rc_generated ${CMAKE_CURRENT_BINARY_DIR}/ui/win32)
 file(WRITE ${_tovin_rc_generated}/update_version.h.new
-     "#define TOVIN_RELEASE_MAJOR ${_tovin_release_major}\n"
-     "#define TOVIN_RELEASE_MINOR ${_tovin_release_minor_number}\n"
-     "#define TOVIN_RELEASE_TEXT \"${_tovin_release_major}.${_tovin_release_minor}\"\n"
-     "#define TOVIN_BUILD_DATE \"${_tovin_build_date}\"\n")
+     "#define TOVIN_RELEASE_MAJOR ${TOVIN_RELEASE_MAJOR}\n"
+     "#define TOVIN_RELEASE_MINOR ${TOVIN_RELEASE_MINOR}\n"
+     "#define TOVIN_RELEASE_TEXT \"${TOVIN_RELEASE}\"\n"
+     "#define TOVIN_BUILD_DATE \"${TOVIN_BUILD_DATE}\"\n")
 configure_file(${_tovin_rc_generated}/update_version.h.new ${_tovin_rc_generated}/update_version.h
                COPYONLY)
 add_library(tovin_update_win32_rc OBJECT ${_win32}/update_dialogs.rc)

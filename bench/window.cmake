@@ -4,9 +4,10 @@
 if(WIN32)
   if(TARGET tovin_update_win32)
     add_executable(window_bench ${CMAKE_CURRENT_LIST_DIR}/window_bench.cc
-                   ${CMAKE_CURRENT_LIST_DIR}/window_bench_win32.cc ${TOVIN_UPDATE_WIN32_RESOURCES})
+                   ${CMAKE_CURRENT_LIST_DIR}/window_bench_win32.cc)
     target_include_directories(window_bench PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(window_bench PRIVATE tovin_update_win32 tovin_update_convert
+    target_link_libraries(window_bench PRIVATE tovin_update_win32 tovin_update_win32_rc
+                          tovin_update_convert
                           tovin_update_run tovin_update_tables tovin_update_schema tovin_engine
                           psapi)
     set_target_properties(window_bench PROPERTIES WIN32_EXECUTABLE ON)

@@ -18,12 +18,15 @@ static_assert(IDC_VERSION_LABEL == kIdVersionLabel && IDC_PATH_TEXT == kIdPathTe
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // How often a pump looks at the message queue and how often it redraws; between two looks a
 // pump is a clock read. A click is answered within a look plus the handler, the bars move
 // about 25 times a second, and a step that pumps every record pays next to nothing.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
-constexpr auto kDrawInterval = std::chrono::milliseconds(40);
+// In milliseconds of the system's tick count, which the pump reads on every call: a read is
+// a load from memory the system keeps current, where steady_clock costs some hundred times
+// more under Wine (a tenth of a second over a million records). Its 10-16 ms steps are fine
+// for these intervals.
+constexpr DWORD kPollInterval = 10;
+constexpr DWORD kDrawInterval = 60;
 // A signal only sets a flag and wakes no message loop: how often the window looks.
 constexpr UINT kStopWatchMillis = 100;
 constexpr UINT_PTR kStartTimer = 1, kStopWatchTimer = 2;
@@ -128,7 +131,8 @@ struct Win32View::CodeDialog {
   bool done = false, accepted = false;
 };
 
-Win32View::Win32View(HINSTANCE resources) : resources_(resources) {
+Win32View::Win32View(HINSTANCE resources)
+    : resources_(resources), next_poll_(GetTickCount()), next_draw_(next_poll_) {
   // A dialog has one font: the bold texts and the warning get theirs here.
   bold_font_ = MakeFont(8, "MS Sans Serif");
   warning_font_ = MakeFont(10, "MS Sans Serif");
@@ -324,12 +328,13 @@ void Win32View::Dispatch(MSG& msg) {
 }
 
 void Win32View::Pump() {
-  const Clock::time_point now = Clock::now();
-  if (now < next_poll_) return;
+  const DWORD now = GetTickCount();
+  // Differences, so that the count's wrap after 49 days does not matter.
+  if (static_cast<int32_t>(now - next_poll_) < 0) return;
   next_poll_ = now + kPollInterval;
   ++queue_looks_;
   // The window is brought up to date less often than input is looked at.
-  if (now >= next_draw_) {
+  if (static_cast<int32_t>(now - next_draw_) >= 0) {
     next_draw_ = now + kDrawInterval;
     Flush();
   }

@@ -10,7 +10,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -130,7 +129,7 @@ class Win32View : public UpdateView {
   int busy_ = 0;
   bool ended_ = false;
   int result_ = 0;
-  std::chrono::steady_clock::time_point next_poll_{}, next_draw_{};
+  DWORD next_poll_, next_draw_;  // GetTickCount
   long progress_draws_ = 0;
   long queue_looks_ = 0;
 };

@@ -5,12 +5,13 @@
 # make windows       cross-builds the 32-bit Windows files into build-win/bin (mingw-w64)
 # make test-windows  the same, and runs their tests under Wine
 # make bench-windows the window benchmark of the Windows build under Wine, on a private display
+# make installer     the Windows installer build-win/TovinSetup-7.04.exe (NSIS)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test asan demo bench fuzz clean windows-deps windows test-windows bench-windows
+.PHONY: all deps build test asan demo bench fuzz clean windows-deps windows test-windows bench-windows installer
 
 all: build
 
@@ -56,6 +57,9 @@ test-windows: windows
 
 bench-windows: windows
 	scripts/with-display.sh env TOVIN_WINE_DISPLAY=1 scripts/wine-run.sh $(WIN_BUILD)/bin/window_bench.exe
+
+installer: windows
+	cmake --build $(WIN_BUILD) --target installer
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) build-fuzz

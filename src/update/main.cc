@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
     if (!face && !why.empty())
       std::fprintf(stderr, "TovinUpd: no window: %s; the update runs in this terminal.\n",
                    why.c_str());
-    if (face) DetachStartingConsole();
   }
 
   std::string command_line;

@@ -21,9 +21,8 @@ void EraseLastLines(FILE* out, int lines);
 // Windows: the program is a windowed one (started from the desktop it opens no console), so
 // its console commands borrow the console of the program that started it (cmd, a script,
 // the console companion): AttachConsole, and the standard streams that have no handle
-// opened on it. Streams redirected to a file or a pipe stay as they are. POSIX: nothing.
+// opened on it. Streams redirected to a file or a pipe stay as they are. The window keeps
+// the console too: Ctrl-C in it is a stop request, as SIGINT is on Linux. POSIX: nothing.
 void AttachStartingConsole();
-// Leaves that console again (the window takes no Ctrl-C from it); nothing when none.
-void DetachStartingConsole();
 
 }  // namespace tovin

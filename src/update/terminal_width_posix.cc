@@ -21,6 +21,5 @@ size_t TerminalColumns(FILE* out) {
 }
 
 void AttachStartingConsole() {}
-void DetachStartingConsole() {}
 
 }  // namespace tovin

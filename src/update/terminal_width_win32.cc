@@ -9,8 +9,6 @@ namespace tovin {
 
 namespace {
 
-bool g_attached = false;
-
 bool Usable(DWORD which) {
   const HANDLE h = GetStdHandle(which);
   return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
@@ -62,17 +60,9 @@ void AttachStartingConsole() {
   // Attached even when every stream has a handle: the companion passes the console's own,
   // and only a program attached to the console gets its Ctrl-C and may read from it.
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;  // the desktop: no console to borrow
-  g_attached = true;
   if (!in) std::freopen("CONIN$", "r", stdin);
   if (!out) std::freopen("CONOUT$", "w", stdout);
   if (!err) std::freopen("CONOUT$", "w", stderr);
-}
-
-void DetachStartingConsole() {
-  if (!g_attached) return;
-  std::fflush(nullptr);
-  FreeConsole();
-  g_attached = false;
 }
 
 }  // namespace tovin

@@ -84,11 +84,22 @@ inline std::vector<long> MotifHints(Display* d, Window w) {
 // Functions and decorations both count; move and close; border, title and menu.
 const std::vector<long> kCaptionAndCloseOnly = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
 
+// One window layer (one display connection) for the whole test program, as the launcher
+// has one: libXrender and libXcursor keep state per connection, and a connection opened
+// after another was closed in the same process now and then met a reply left over
+// ("[xcb] Extra reply data still left in queue" in XCreateFontCursor).
+inline WindowLayer* SharedWindowLayer(std::string& message) {
+  static std::string why;
+  static const std::unique_ptr<WindowLayer> layer = OpenX11WindowLayer(nullptr, why);
+  message = why;
+  return layer.get();
+}
+
 class LauncherTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string message;
-    layer_ = OpenX11WindowLayer(nullptr, message);
+    layer_ = SharedWindowLayer(message);
     windows_ = OpenX11WindowSystem(nullptr, message);
     if (!layer_ || !windows_) GTEST_SKIP() << message;
     char dir[] = "/tmp/launcher_test.XXXXXX";
@@ -102,7 +113,7 @@ class LauncherTest : public testing::Test {
       unsetenv(v);
     setenv("STUB_LIFETIME_MS", "3000", 1);
     SetProcessCommandLine(R"(C:\Tovin\Tovin7Start.exe a "b c" d)");
-    services_.layer = layer_.get();
+    services_.layer = layer_;
     services_.windows = windows_.get();
     services_.processes = ProcessLauncher::Default();
     services_.boxes = &boxes_;
@@ -131,7 +142,7 @@ class LauncherTest : public testing::Test {
     return {};
   }
 
-  std::unique_ptr<WindowLayer> layer_;
+  WindowLayer* layer_ = nullptr;
   std::unique_ptr<WindowSystem> windows_;
   RecordingBoxes boxes_;
   LauncherServices services_;

@@ -146,44 +146,6 @@ Win32View::~Win32View() {
     if (o) DeleteObject(o);
 }
 
-template <typename T>
-void Win32View::Change(int id, T Control::*property, const T& value) {
-  Control& c = controls_[id];
-  if (c.*property == value) return;
-  c.*property = value;
-  c.dirty = true;
-}
-
-void Win32View::SetCaption(const std::string& caption) {
-  caption_ = caption;
-  window_dirty_ = true;
-}
-
-void Win32View::SetText(int id, const std::string& text) {
-  Change(id, &Control::text, std::optional<std::string>(text));
-}
-
-void Win32View::SetBarRange(int id, int minimum, int maximum) {
-  Change(id, &Control::minimum, minimum);
-  Change(id, &Control::maximum, maximum);
-}
-
-void Win32View::SetBarPosition(int id, int position) { Change(id, &Control::position, position); }
-
-void Win32View::ShowControl(int id, bool show) { Change(id, &Control::shown, show); }
-
-void Win32View::EnableControl(int id, bool enable) { Change(id, &Control::enabled, enable); }
-
-void Win32View::SetFocus(int id) {
-  focus_ = id;
-  window_dirty_ = true;
-}
-
-void Win32View::SetDefaultButton(int id) {
-  default_button_ = id;
-  window_dirty_ = true;
-}
-
 void Win32View::SetWaitPointer(bool wait) {
   wait_ = wait;
   // The pointer changes at once, not at the next pump.

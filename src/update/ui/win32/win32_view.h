@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "update/ui/view.h"
+#include "update/ui/window_model.h"
 
 namespace tovin {
 
@@ -24,7 +24,7 @@ namespace tovin {
 // controller's pump cannot see it: at idle the window closes as by its close box; an open
 // box is answered as by Escape (No, OK, Cancel) and no box opens after it; during a run the
 // controller's pump takes it (a confirmed cancel).
-class Win32View : public UpdateView {
+class Win32View : public WindowModelView {
  public:
   // resources: the module holding the dialogs; the window class is registered already.
   explicit Win32View(HINSTANCE resources);
@@ -33,14 +33,6 @@ class Win32View : public UpdateView {
   Win32View& operator=(const Win32View&) = delete;
 
   // --- UpdateView ---
-  void SetCaption(const std::string& caption) override;
-  void SetText(int id, const std::string& text) override;
-  void SetBarRange(int id, int minimum, int maximum) override;
-  void SetBarPosition(int id, int position) override;
-  void ShowControl(int id, bool show) override;
-  void EnableControl(int id, bool enable) override;
-  void SetFocus(int id) override;
-  void SetDefaultButton(int id) override;
   void SetWaitPointer(bool wait) override;
   void StartTimer(int millis) override { timer_millis_ = millis; }
   int RunModal(UpdateEvents& events) override;
@@ -61,12 +53,6 @@ class Win32View : public UpdateView {
   bool ControlScreenRect(int id, int& x, int& y, int& width, int& height);
 
  private:
-  struct Control {
-    std::optional<std::string> text;  // none: the resource's first text stays
-    bool shown = true, enabled = true;
-    int minimum = 0, maximum = 100, position = 0;
-    bool dirty = true;  // differs from the control
-  };
   // A controller callback in progress: the run happens inside one. When the outermost one
   // returns, the controls catch up with what it set (no pump follows at idle).
   struct Busy {
@@ -91,9 +77,6 @@ class Win32View : public UpdateView {
   static LRESULT CALLBACK BarProc(HWND window, UINT message, WPARAM w, LPARAM l);
   INT_PTR OnMainMessage(UINT message, WPARAM w, LPARAM l);
 
-  // Notes a control's new value; the control follows at the next flush.
-  template <typename T>
-  void Change(int id, T Control::*property, const T& value);
   bool CreateMainWindow();
   // Carries the model to the controls (only what changed).
   void Flush();
@@ -113,12 +96,7 @@ class Win32View : public UpdateView {
   HFONT bold_font_ = nullptr, warning_font_ = nullptr;
   HBRUSH warning_brush_ = nullptr;
 
-  std::map<int, Control> controls_;
-  std::string caption_;
-  int default_button_ = kIdUpdateButton;
-  int focus_ = kIdUpdateButton;
   bool wait_ = false;
-  bool window_dirty_ = true;  // caption, default button, focus, pointer
   int timer_millis_ = 0;
 
   HWND main_ = nullptr;

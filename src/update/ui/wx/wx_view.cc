@@ -177,44 +177,6 @@ WxView::~WxView() {
   delete main_;
 }
 
-template <typename T>
-void WxView::Change(int id, T Control::*property, const T& value) {
-  Control& c = controls_[id];
-  if (c.*property == value) return;
-  c.*property = value;
-  c.dirty = true;
-}
-
-void WxView::SetCaption(const std::string& caption) {
-  caption_ = caption;
-  window_dirty_ = true;
-}
-
-void WxView::SetText(int id, const std::string& text) {
-  Change(id, &Control::text, std::optional<std::string>(text));
-}
-
-void WxView::SetBarRange(int id, int minimum, int maximum) {
-  Change(id, &Control::minimum, minimum);
-  Change(id, &Control::maximum, maximum);
-}
-
-void WxView::SetBarPosition(int id, int position) { Change(id, &Control::position, position); }
-
-void WxView::ShowControl(int id, bool show) { Change(id, &Control::shown, show); }
-
-void WxView::EnableControl(int id, bool enable) { Change(id, &Control::enabled, enable); }
-
-void WxView::SetFocus(int id) {
-  focus_ = id;
-  window_dirty_ = true;
-}
-
-void WxView::SetDefaultButton(int id) {
-  default_button_ = id;
-  window_dirty_ = true;
-}
-
 void WxView::SetWaitPointer(bool wait) {
   wait_ = wait;
   window_dirty_ = true;

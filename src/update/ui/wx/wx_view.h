@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "update/ui/view.h"
+#include "update/ui/window_model.h"
 
 class wxWindow;
 
@@ -24,20 +24,12 @@ namespace tovin {
 // (stop_signals.h) is honoured here where the controller's pump cannot see it: at idle the
 // window closes as by its close box; an open box is answered as by Escape and no box opens
 // after it; during a run the controller's pump takes it (a confirmed cancel).
-class WxView : public UpdateView {
+class WxView : public WindowModelView {
  public:
   WxView();
   ~WxView() override;
 
   // --- UpdateView ---
-  void SetCaption(const std::string& caption) override;
-  void SetText(int id, const std::string& text) override;
-  void SetBarRange(int id, int minimum, int maximum) override;
-  void SetBarPosition(int id, int position) override;
-  void ShowControl(int id, bool show) override;
-  void EnableControl(int id, bool enable) override;
-  void SetFocus(int id) override;
-  void SetDefaultButton(int id) override;
   void SetWaitPointer(bool wait) override;
   void StartTimer(int millis) override { timer_millis_ = millis; }
   int RunModal(UpdateEvents& events) override;
@@ -56,12 +48,6 @@ class WxView : public UpdateView {
   bool ControlScreenRect(int id, int& x, int& y, int& width, int& height);
 
  private:
-  struct Control {
-    std::optional<std::string> text;  // none: the resource's first text stays
-    bool shown = true, enabled = true;
-    int minimum = 0, maximum = 100, position = 0;
-    bool dirty = true;  // differs from the widget
-  };
   class CallbackTimer;
   // A controller callback in progress: the run happens inside one. When the outermost one
   // returns, the widgets catch up with what it set: no pump follows at idle, and a run that
@@ -79,9 +65,6 @@ class WxView : public UpdateView {
     int stop_answer;
   };
 
-  // Notes a control's new value; the widget follows at the next flush.
-  template <typename T>
-  void Change(int id, T Control::*property, const T& value);
   void CreateMainWindow();
   // Carries the model to the widgets (only what changed).
   void Flush();
@@ -91,12 +74,7 @@ class WxView : public UpdateView {
   int RunBox(wxDialog& box, int stop_answer);
   void WatchStop();
 
-  std::map<int, Control> controls_;
-  std::string caption_;
-  int default_button_ = kIdUpdateButton;
-  int focus_ = kIdUpdateButton;
   bool wait_ = false;
-  bool window_dirty_ = true;  // caption, default button, focus, pointer
   int timer_millis_ = 0;
 
   wxDialog* main_ = nullptr;

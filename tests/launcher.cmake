@@ -6,10 +6,12 @@ if(WIN32)
   add_executable(stub_main_program stub_main_program_win32.cc)
   target_link_libraries(stub_main_program PRIVATE user32 gdi32)
   set_target_properties(stub_main_program PROPERTIES WIN32_EXECUTABLE ON)
-  tovin_test(NAME launcher_win32_test SOURCES launcher_win32_test.cc LIBS tovin_launcher
-             LABELS x11)
-  if(TARGET launcher_win32_test)
-    add_dependencies(launcher_win32_test stub_main_program)
+  # The cases both platforms share, and what only Windows has.
+  tovin_test(NAME launcher_test
+             SOURCES launcher_test.cc launcher_fixture_win32.cc launcher_win32_test.cc
+             LIBS tovin_launcher LABELS x11)
+  if(TARGET launcher_test)
+    add_dependencies(launcher_test stub_main_program)
   endif()
   # The multiple-instance setting from the system registry.
   tovin_test(NAME instances_win32_test
@@ -25,12 +27,16 @@ if(WIN32)
 else()
   add_executable(stub_main_program stub_main_program.cc)
   target_link_libraries(stub_main_program PRIVATE tovin_winsys)
-  tovin_test(NAME launcher_test SOURCES launcher_test.cc LIBS tovin_launcher LABELS x11)
+  # The cases both platforms share, and what only X11 has.
+  tovin_test(NAME launcher_test
+             SOURCES launcher_test.cc launcher_fixture_x11.cc launcher_x11_test.cc
+             LIBS tovin_launcher LABELS x11)
   target_compile_definitions(launcher_test PRIVATE
     STUB_MAIN_PROGRAM="$<TARGET_FILE:stub_main_program>")
   add_dependencies(launcher_test stub_main_program)
   if(TARGET Tovin7Start)
-    tovin_test(NAME launcher_program_test SOURCES launcher_program_test.cc LIBS tovin_launcher
+    tovin_test(NAME launcher_program_test
+               SOURCES launcher_program_test.cc launcher_fixture_x11.cc LIBS tovin_launcher
                LABELS x11)
     target_compile_definitions(launcher_program_test PRIVATE
       STUB_MAIN_PROGRAM="$<TARGET_FILE:stub_main_program>"

@@ -1,21 +1,18 @@
-// The launcher tests' fixture: a temporary program folder whose "Tovin7.EXE" is the stub
-// main program, the X display's services, recorded message boxes, and readers of what the
-// stub recorded.
+// The launcher tests' fixture on either platform: a temporary program folder whose
+// "Tovin7.EXE" is the stub main program, the display's services, recorded message boxes,
+// and readers of what the stub recorded. What differs between X11 and Windows is behind
+// launcher_platform (launcher_fixture_x11.cc, launcher_fixture_win32.cc), so the cases of
+// launcher_test.cc run on both.
 #pragma once
 
 #include <gtest/gtest.h>
-// After gtest: Xlib defines None and Bool as macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "launcher/cmdline.h"
 #include "launcher/splash.h"
@@ -36,10 +33,41 @@ class RecordingBoxes : public MessageBoxes {
   std::vector<Box> boxes;
 };
 
+namespace launcher_platform {
+
+// The one window layer of the test program (as the launcher has one) and a window list;
+// false with the reason when there is no display.
+bool OpenServices(WindowLayer*& layer, std::unique_ptr<WindowSystem>& windows,
+                  std::string& message);
+std::string MakeTempFolder();  // empty when it cannot be made
+void RemoveFolder(const std::string& dir);
+char Separator();
+// The stub main program under the name program.
+bool InstallStub(const std::string& program);
+// For the stub, which the launcher starts with this process's environment; null unsets.
+void SetEnv(const char* name, const char* value);
+void RemoveFile(const std::string& path);
+// Makes path a file the launcher finds but cannot start.
+void MakeNotStartable(const std::string& path, const std::string& content, bool executable);
+void SleepMs(int ms);
+// Ends what the stubs of a case left running (on Windows they end by themselves).
+void EndStubs(const std::vector<std::vector<std::string>>& record);
+// The delay a stub needs before its window so that a splash ends before it: starting the
+// launcher under Wine takes about 2 s.
+int SlowWindowMs();
+// POSIX file modes and interpreters exist (the WinExec codes 5 and 2 for scripts).
+bool Posix();
+// The splash's size as the stub saw it: the picture's inside, else the whole window.
+void ExpectSplashSize(const std::vector<std::string>& splash, WindowId window, int width,
+                      int height, bool picture);
+
+}  // namespace launcher_platform
+
 inline std::vector<std::vector<std::string>> ReadRecord(const std::string& file) {
   std::vector<std::vector<std::string>> lines;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> fields;
     std::stringstream ss(line);
     for (std::string f; std::getline(ss, f, '\t');) fields.push_back(f);
@@ -54,64 +82,29 @@ inline bool Eventually(Pred pred, int seconds = 15) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    launcher_platform::SleepMs(20);
   }
   return pred();
 }
 
 constexpr char kCaption[] = "Loading Kelvora Tovin (CCMS) for Educators";
 
-// A window's _MOTIF_WM_HINTS (flags, functions, decorations, input mode, status), empty
-// when it has none.
-inline std::vector<long> MotifHints(Display* d, Window w) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-  if (XGetWindowProperty(d, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
-                         &data) != Success ||
-      !data)
-    return {};
-  std::vector<long> hints;
-  if (format == 32) {
-    const long* values = reinterpret_cast<const long*>(data);
-    hints.assign(values, values + count);
-  }
-  XFree(data);
-  return hints;
-}
-// Functions and decorations both count; move and close; border, title and menu.
-const std::vector<long> kCaptionAndCloseOnly = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
-
-// One window layer (one display connection) for the whole test program, as the launcher
-// has one: libXrender and libXcursor keep state per connection, and a connection opened
-// after another was closed in the same process now and then met a reply left over
-// ("[xcb] Extra reply data still left in queue" in XCreateFontCursor).
-inline WindowLayer* SharedWindowLayer(std::string& message) {
-  static std::string why;
-  static const std::unique_ptr<WindowLayer> layer = OpenX11WindowLayer(nullptr, why);
-  message = why;
-  return layer.get();
-}
-
 class LauncherTest : public testing::Test {
  protected:
   void SetUp() override {
+    namespace lp = launcher_platform;
     std::string message;
-    layer_ = SharedWindowLayer(message);
-    windows_ = OpenX11WindowSystem(nullptr, message);
-    if (!layer_ || !windows_) GTEST_SKIP() << message;
-    char dir[] = "/tmp/launcher_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    dir_ = dir;
-    record_ = dir_ + "/record";
-    ASSERT_EQ(symlink(STUB_MAIN_PROGRAM, (dir_ + "/Tovin7.EXE").c_str()), 0);
-    setenv("STUB_RECORD", record_.c_str(), 1);
+    if (!lp::OpenServices(layer_, windows_, message)) GTEST_SKIP() << message;
+    dir_ = lp::MakeTempFolder();
+    ASSERT_FALSE(dir_.empty());
+    program_ = dir_ + lp::Separator() + "Tovin7.EXE";
+    record_ = dir_ + lp::Separator() + "record";
+    ASSERT_TRUE(lp::InstallStub(program_)) << program_;
+    lp::SetEnv("STUB_RECORD", record_.c_str());
     for (const char* v :
          {"STUB_TITLE", "STUB_CLASS", "STUB_DELAY_MS", "STUB_NO_WINDOW", "STUB_ESCAPE_MS"})
-      unsetenv(v);
-    setenv("STUB_LIFETIME_MS", "3000", 1);
+      lp::SetEnv(v, nullptr);
+    lp::SetEnv("STUB_LIFETIME_MS", "1500");
     SetProcessCommandLine(R"(C:\Tovin\Tovin7Start.exe a "b c" d)");
     services_.layer = layer_;
     services_.windows = windows_.get();
@@ -121,15 +114,18 @@ class LauncherTest : public testing::Test {
     services_.current_dir = dir_;
   }
   void TearDown() override {
-    for (pid_t pid : Pids()) kill(pid, SIGTERM);
-    if (!dir_.empty()) system(("rm -rf '" + dir_ + "'").c_str());
+    if (dir_.empty()) return;
+    launcher_platform::EndStubs(ReadRecord(record_));
+    // Their windows must be gone before the next test looks for one.
+    EXPECT_TRUE(NoProgramWindow());
+    launcher_platform::RemoveFolder(dir_);
   }
 
-  std::vector<pid_t> Pids() {
-    std::vector<pid_t> pids;
-    for (const auto& line : ReadRecord(record_))
-      if (line.size() == 2 && line[0] == "pid") pids.push_back(pid_t(std::stoi(line[1])));
-    return pids;
+  bool NoProgramWindow() {
+    return Eventually([&] {
+      LauncherValues none;
+      return !KW_GetAppPtr(none, *windows_, "", "CM_MDI");
+    });
   }
   int Count(const std::string& what) {
     int n = 0;
@@ -147,7 +143,7 @@ class LauncherTest : public testing::Test {
   RecordingBoxes boxes_;
   LauncherServices services_;
   LauncherValues values_;
-  std::string dir_, record_;
+  std::string dir_, program_, record_;
 };
 
 }  // namespace tovin

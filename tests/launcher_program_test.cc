@@ -1,10 +1,16 @@
 // Tovin7Start as a program, one process per launcher as users start it: the single-instance
 // rules between processes and the registry setting.
 #include "launcher_fixture.h"
+#include "launcher_x11.h"
 
 #include <X11/keysym.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <iterator>
 
 namespace tovin {
@@ -82,7 +88,7 @@ TEST_F(LauncherProgramTest, AllowMultipleInstancesStartsASecondCopy) {
     EXPECT_TRUE(Ended(Launch())) << c.allow;
     EXPECT_EQ(Count("start"), c.starts) << "AllowMultipleInstances=" << c.allow;
     EXPECT_EQ(Line("start"), (std::vector<std::string>{"start", "one", "two"}));
-    for (pid_t pid : Pids()) kill(pid, SIGTERM);
+    launcher_platform::EndStubs(ReadRecord(record_));
     ASSERT_TRUE(Eventually([&] {
       LauncherValues none;
       return !KW_GetAppPtr(none, *windows_, "Kelvora", "CM_MDISHELL");
@@ -154,7 +160,7 @@ TEST_F(LauncherProgramTest, ExitCodeFollowsTheBoxThatEndedIt) {
     if (c.message)
       EXPECT_NE(text.find(std::string("Tovin7Start: ") + c.message), std::string::npos) << text;
     else EXPECT_EQ(text, "");
-    for (pid_t p : Pids()) kill(p, SIGTERM);
+    launcher_platform::EndStubs(ReadRecord(record_));
   }
   XCloseDisplay(d);
 }

@@ -120,7 +120,7 @@ int32_t Class_Registry::GetInt(const std::string& subkey, const std::string& val
 }
 
 int32_t Class_Registry::CreateKey(const std::string& subkey) {
-  (void)key_class_;  // created keys carry no class text
+  // Created keys carry no class text.
   return LastError(store_->CreateKey(hkey_, Build_Full_SubKey(subkey)));
 }
 

@@ -56,7 +56,6 @@ class Class_Registry {
 
  private:
   std::string working_subkey_;
-  std::string key_class_;  // always empty
   int32_t last_error_ = 0;
   uint32_t hkey_ = HKEY_LOCAL_MACHINE_;
 };

@@ -11,7 +11,6 @@ add_library(tovin_update_run STATIC
   ${_run}/window/status_dialog.cc
   ${_run}/window/update_steps.cc
   ${_run}/window/connection.cc
-  ${_run}/window/controls.cc
   ${_run}/window/engine_table_access.cc
   ${_run}/convert/release_steps.cc
   ${_run}/installation.cc

@@ -6,3 +6,29 @@ target_include_directories(tovin_genuine_testing PUBLIC ${CMAKE_CURRENT_LIST_DIR
 tovin_test(NAME genuine_table_writer_test
            SOURCES ${CMAKE_CURRENT_LIST_DIR}/genuine_table_writer_test.cc
            LIBS tovin_genuine_testing)
+target_compile_definitions(genuine_table_writer_test PRIVATE
+  TOVIN_FIXTURES_ADT="${CMAKE_CURRENT_LIST_DIR}/fixtures-adt")
+
+# What needs an engine that reads and writes the genuine layout: its reading of the genuine
+# fixtures and the outside check of an update by node_adt. Until src/engine does (it wrote a
+# layout of its own), they stay out of the suite; they join by themselves once the engine's
+# sources hold the genuine signature. -DTOVIN_GENUINE_ENGINE=ON or OFF decides instead.
+# Label "genuine": ctest -L genuine runs them alone.
+if(DEFINED TOVIN_GENUINE_ENGINE)
+  set(_tovin_genuine ${TOVIN_GENUINE_ENGINE})
+else()
+  set(_tovin_genuine OFF)
+  file(GLOB _tovin_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/*.cc)
+  foreach(_source ${_tovin_engine_sources})
+    file(STRINGS ${_source} _signature REGEX "\"Advantage Table\"")
+    if(_signature)
+      set(_tovin_genuine ON)
+    endif()
+  endforeach()
+endif()
+if(_tovin_genuine AND TARGET tovin_engine)
+  tovin_test(NAME genuine_fixtures_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/genuine_fixtures_test.cc
+             LIBS tovin_engine LABELS genuine)
+  target_compile_definitions(genuine_fixtures_test PRIVATE
+    TOVIN_FIXTURES_ADT="${CMAKE_CURRENT_LIST_DIR}/fixtures-adt")
+endif()

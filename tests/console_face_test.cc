@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "install_fixture.h"
+#include "platform/stop_signals.h"
 #include "platform/threads.h"
 #include "update/run_log.h"
-#include "update/stop_signals.h"
 #include "update/window/app.h"
 
 namespace tovin {

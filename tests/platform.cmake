@@ -10,4 +10,6 @@ tovin_test(NAME late_close_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/late_close_tes
 if(WIN32)
   tovin_test(NAME registry_win32_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_win32_test.cc
              LIBS tovin_registry)
+  tovin_test(NAME stop_signals_win32_test
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/stop_signals_win32_test.cc LIBS tovin_platform)
 endif()

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "update/stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace tovin {
 namespace {

@@ -17,9 +17,6 @@ if(NOT WIN32 AND TARGET TovinUpd AND TARGET tovin-mkinstall)
     TOVIN_UPD="$<TARGET_FILE:TovinUpd>" TOVIN_MKINSTALL="$<TARGET_FILE:tovin-mkinstall>")
   add_dependencies(tovinupd_cli_test TovinUpd tovin-mkinstall)
 endif()
-if(WIN32)
-  tovin_test(NAME stop_signals_win32_test SOURCES stop_signals_win32_test.cc LIBS tovin_update_run)
-endif()
 if(WIN32 AND TARGET TovinUpd)
   # The whole update under Wine, compared table for table with the same run on Linux: the
   # installations are made by the Linux tools of TOVIN_HOST_BUILD (skipped without them).

@@ -10,10 +10,10 @@
 
 #include "engine/table.h"
 #include "install_fixture.h"
+#include "platform/stop_signals.h"
 #include "platform/winsys_fake.h"
 #include "status_assert.h"
 #include "update/run_log.h"
-#include "update/stop_signals.h"
 #include "update/tables/dbserver.h"
 #include "update/ui/logging_view.h"
 #include "update/ui/scripted_view.h"

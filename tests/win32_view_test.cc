@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_signals.h"
 #include "platform/winsys.h"
-#include "update/stop_signals.h"
 #include "update/ui/view.h"
 #include "update/ui/win32/dialog_ids.h"
 #include "update/ui/win32/win32_face.h"

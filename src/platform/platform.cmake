@@ -1,9 +1,10 @@
-# The platform core: file system, registry store, ini files, clock. No X11 here, so every
-# program and test can link it. The closing thread of removed files serves only the POSIX
-# file system (a file removed on Windows is let go of by the system).
+# The platform core: file system, registry store, ini files, clock, threads, stop requests.
+# No X11 here, so every program and test can link it. The closing thread of removed files
+# serves only the POSIX file system (a file removed on Windows is let go of by the system).
 tovin_platform_sources(_tovin_platform_sources
   ${CMAKE_CURRENT_LIST_DIR}/fs
-  ${CMAKE_CURRENT_LIST_DIR}/threads)
+  ${CMAKE_CURRENT_LIST_DIR}/threads
+  ${CMAKE_CURRENT_LIST_DIR}/stop_signals)
 if(NOT WIN32)
   list(APPEND _tovin_platform_sources ${CMAKE_CURRENT_LIST_DIR}/late_close.cc)
 endif()
@@ -14,7 +15,8 @@ add_library(tovin_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/memfs.cc
   ${CMAKE_CURRENT_LIST_DIR}/regstore.cc
   ${CMAKE_CURRENT_LIST_DIR}/ini.cc
-  ${CMAKE_CURRENT_LIST_DIR}/clock.cc)
+  ${CMAKE_CURRENT_LIST_DIR}/clock.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stop_signals.cc)
 target_include_directories(tovin_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_platform PUBLIC Threads::Threads)
 if(WIN32)

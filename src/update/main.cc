@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/stop_signals.h"
 #include "shared/cli_options.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/face_launch.h"
 #include "update/operator.h"
 #include "update/run_log.h"
-#include "update/stop_signals.h"
 #include "update/terminal_width.h"
 #include "update/ui/console_view.h"
 #include "update/ui/logging_view.h"

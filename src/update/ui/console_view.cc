@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/stop_signals.h"
 #include "platform/threads.h"
 #include "shared/json_text.h"
-#include "update/stop_signals.h"
 #include "update/terminal_width.h"
 
 namespace tovin {

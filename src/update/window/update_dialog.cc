@@ -11,11 +11,11 @@
 
 #include <chrono>
 
+#include "platform/stop_signals.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
 #include "update/checks/checks.h"
 #include "update/run_log.h"
-#include "update/stop_signals.h"
 #include "update/tables/intent.h"
 #include "update/window/app.h"
 

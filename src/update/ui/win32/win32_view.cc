@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "update/stop_signals.h"
+#include "platform/stop_signals.h"
 #include "update/ui/win32/dialog_ids.h"
 
 namespace tovin {

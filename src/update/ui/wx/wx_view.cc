@@ -18,7 +18,7 @@
 // The generic box builds on the declarations of wx/msgdlg.h.
 #include <wx/generic/msgdlgg.h>
 
-#include "update/stop_signals.h"
+#include "platform/stop_signals.h"
 #include "update/ui/wx/wx_layout.h"
 
 namespace tovin {

@@ -1,4 +1,5 @@
-#include "update/stop_signals.h"
+// Stop requests on POSIX: the signals themselves.
+#include "platform/stop_signals.h"
 
 #include <signal.h>
 

@@ -1,7 +1,7 @@
 // Stop requests on Windows come from the console: Ctrl-C and Ctrl-Break, a closed console
 // window, a logoff or shutdown. They are told apart by the POSIX names the log already uses,
 // so that the run reads the same on both systems.
-#include "update/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The stop request as the run sees it, whichever platform file turns the system's events
 // into it.
-#include "update/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <atomic>
 #include <csignal>

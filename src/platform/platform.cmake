@@ -1,10 +1,12 @@
-# The platform core: file system, registry store, ini files, clock, threads, stop requests.
-# No X11 here, so every program and test can link it. The closing thread of removed files
-# serves only the POSIX file system (a file removed on Windows is let go of by the system).
+# The platform core: file system, registry store, ini files, clock, threads, stop requests,
+# the console. No X11 here, so every program and test can link it. The closing thread of
+# removed files serves only the POSIX file system (a file removed on Windows is let go of by
+# the system).
 tovin_platform_sources(_tovin_platform_sources
   ${CMAKE_CURRENT_LIST_DIR}/fs
   ${CMAKE_CURRENT_LIST_DIR}/threads
-  ${CMAKE_CURRENT_LIST_DIR}/stop_signals)
+  ${CMAKE_CURRENT_LIST_DIR}/stop_signals
+  ${CMAKE_CURRENT_LIST_DIR}/console)
 if(NOT WIN32)
   list(APPEND _tovin_platform_sources ${CMAKE_CURRENT_LIST_DIR}/late_close.cc)
 endif()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/stop_signals.h"
 #include "shared/cli_options.h"
@@ -18,7 +19,6 @@
 #include "update/face_launch.h"
 #include "update/operator.h"
 #include "update/run_log.h"
-#include "update/terminal_width.h"
 #include "update/ui/console_view.h"
 #include "update/ui/logging_view.h"
 #include "update/ui/window_face.h"

@@ -14,10 +14,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 #include "platform/threads.h"
 #include "shared/json_text.h"
-#include "update/terminal_width.h"
 
 namespace tovin {
 

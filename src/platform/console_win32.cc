@@ -1,9 +1,10 @@
+// The console on Windows: a console handle only, and the console's own calls.
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 
-#include "update/terminal_width.h"
+#include "platform/console.h"
 
 namespace tovin {
 

@@ -1,4 +1,5 @@
-#include "update/terminal_width.h"
+// The terminal on POSIX: isatty, the window size the terminal reports, escape sequences.
+#include "platform/console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -10,6 +10,15 @@ tovin_test(NAME late_close_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/late_close_tes
 if(WIN32)
   tovin_test(NAME registry_win32_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_win32_test.cc
              LIBS tovin_registry)
-  tovin_test(NAME stop_signals_win32_test
-             SOURCES ${CMAKE_CURRENT_LIST_DIR}/stop_signals_win32_test.cc LIBS tovin_platform)
 endif()
+# The console and the stop requests: the same cases on both systems, the terminal and Ctrl-C
+# through a platform part of their own. Wine gives a console a screen only with its X11
+# driver: there the console test runs on a display.
+tovin_platform_sources(_tovin_console_fixture ${CMAKE_CURRENT_LIST_DIR}/console_fixture)
+if(WIN32)
+  set(_tovin_console_labels x11)
+endif()
+tovin_test(NAME console_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_test.cc
+           ${_tovin_console_fixture} LIBS tovin_platform LABELS ${_tovin_console_labels})
+tovin_test(NAME stop_signals_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/stop_signals_test.cc
+           ${_tovin_console_fixture} LIBS tovin_platform)

@@ -1,8 +1,10 @@
-// The console on Windows: a console handle only, and the console's own calls.
+// The console on Windows: a console handle only, the console's own calls, and a console
+// control handler for Ctrl-C.
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/console.h"
 
@@ -19,6 +21,18 @@ HANDLE HandleOf(FILE* stream) {
   const int fd = stream ? _fileno(stream) : -1;
   if (fd < 0) return INVALID_HANDLE_VALUE;
   return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// The flag of the catcher that lives now; read on the system's console thread.
+std::atomic<std::atomic<bool>*> g_pressed{nullptr};
+
+// The system asks the handlers newest first: this one takes Ctrl-C before the stop
+// requests' handler sees it.
+BOOL WINAPI OnCtrlC(DWORD event) {
+  std::atomic<bool>* pressed = g_pressed.load();
+  if (event != CTRL_C_EVENT || !pressed) return FALSE;
+  *pressed = true;
+  return TRUE;
 }
 
 }  // namespace
@@ -64,6 +78,29 @@ void AttachStartingConsole() {
   if (!in) std::freopen("CONIN$", "r", stdin);
   if (!out) std::freopen("CONOUT$", "w", stdout);
   if (!err) std::freopen("CONOUT$", "w", stderr);
+}
+
+struct CtrlCCatcher::Before {
+  std::atomic<bool>* pressed = nullptr;
+};
+
+CtrlCCatcher::CtrlCCatcher(std::atomic<bool>* pressed) {
+  if (!pressed) return;
+  before_ = std::make_unique<Before>();
+  before_->pressed = g_pressed.exchange(pressed);
+  SetConsoleCtrlHandler(OnCtrlC, TRUE);
+}
+
+CtrlCCatcher::~CtrlCCatcher() {
+  if (!before_) return;
+  SetConsoleCtrlHandler(OnCtrlC, FALSE);
+  g_pressed = before_->pressed;
+}
+
+InputRead ReadInputByte(int fd, char& c) {
+  const int r = ::_read(fd, &c, 1);
+  if (r < 0 && (errno == EINTR || errno == EAGAIN)) return InputRead::kAgain;
+  return r == 1 ? InputRead::kByte : InputRead::kEnd;
 }
 
 }  // namespace tovin

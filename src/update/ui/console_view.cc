@@ -1,17 +1,8 @@
 #include "update/ui/console_view.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <vector>
 
 #include "platform/console.h"
@@ -23,50 +14,10 @@ namespace tovin {
 
 namespace {
 
+// Ctrl-C on a terminal is the close box: noted here (CtrlCCatcher) for the pump or a waiting
+// read to act on. Without a terminal nobody catches it: SIGINT is then a stop request
+// (stop_signals.h).
 std::atomic<bool> g_interrupted{false};
-
-#ifndef _WIN32
-void OnSigint(int) { g_interrupted = true; }
-#endif
-
-// Ctrl-C on a terminal is the close box: note it and let the pump (or a waiting read) act
-// on it. No SA_RESTART, so a read that waits for the user returns at once. Without a
-// terminal the handler is not installed: SIGINT is then a stop request (stop_signals.h).
-#ifdef _WIN32
-// On Windows the console's handlers are asked newest first: this one takes Ctrl-C before
-// the stop requests' handler sees it.
-BOOL WINAPI OnCtrlC(DWORD event) {
-  if (event != CTRL_C_EVENT) return FALSE;
-  g_interrupted = true;
-  return TRUE;
-}
-
-struct SigintGuard {
-  bool installed = false;
-  explicit SigintGuard(bool install) : installed(install) {
-    if (install) SetConsoleCtrlHandler(OnCtrlC, TRUE);
-  }
-  ~SigintGuard() {
-    if (installed) SetConsoleCtrlHandler(OnCtrlC, FALSE);
-  }
-};
-#else
-struct SigintGuard {
-  struct sigaction previous {};
-  bool installed = false;
-  explicit SigintGuard(bool install) : installed(install) {
-    if (!install) return;
-    struct sigaction sa {};
-    sa.sa_handler = OnSigint;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;
-    sigaction(SIGINT, &sa, &previous);
-  }
-  ~SigintGuard() {
-    if (installed) sigaction(SIGINT, &previous, nullptr);
-  }
-};
-#endif
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -345,20 +296,16 @@ bool ConsoleView::ReadLine(std::string& line) {
   for (;;) {
     if (!WaitForInput(fd, stopped)) return false;
     char c;
-#ifdef _WIN32
-    const int r = ::_read(fd, &c, 1);
-#else
-    const ssize_t r = ::read(fd, &c, 1);
-#endif
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (r <= 0) return !line.empty();
+    const InputRead r = ReadInputByte(fd, c);
+    if (r == InputRead::kAgain) continue;
+    if (r == InputRead::kEnd) return !line.empty();
     if (c == '\n') return true;
     if (c != '\r') line += c;
   }
 }
 
 int ConsoleView::RunModal(UpdateEvents& events) {
-  SigintGuard guard(IsTerminal(in_) != 0);
+  CtrlCCatcher ctrl_c(IsTerminal(in_) ? &g_interrupted : nullptr);
   g_interrupted = false;
   events_ = &events;
   ended_ = false;

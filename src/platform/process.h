@@ -1,6 +1,6 @@
 // Starting another program, with failures reported as WinExec-style codes so that the
 // launcher's code table and texts stay those of the system. posix_spawn on Linux, WinExec
-// on Windows.
+// on Windows (process_posix.cc, process_win32.cc). Also this process's own id.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +32,9 @@ class ProcessLauncher {
   // The process-wide real launcher (posix_spawn). Never null.
   static ProcessLauncher* Default();
 };
+
+// This process's id, as the system shows it to others (getpid, GetCurrentProcessId); never
+// fails. Safe from any thread.
+int64_t CurrentProcessId();
 
 }  // namespace tovin

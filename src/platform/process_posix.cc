@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include "platform/process.h"
 
@@ -64,5 +65,7 @@ ProcessLauncher* ProcessLauncher::Default() {
   static PosixProcessLauncher launcher;
   return &launcher;
 }
+
+int64_t CurrentProcessId() { return static_cast<int64_t>(::getpid()); }
 
 }  // namespace tovin

@@ -28,4 +28,6 @@ ProcessLauncher* ProcessLauncher::Default() {
   return &launcher;
 }
 
+int64_t CurrentProcessId() { return static_cast<int64_t>(GetCurrentProcessId()); }
+
 }  // namespace tovin

@@ -39,7 +39,8 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 target_include_directories(tovin_update_run PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_update_run PUBLIC tovin_update_convert_core tovin_update_tables
-                      tovin_update_schema tovin_registry tovin_shared tovin_platform)
+                      tovin_update_schema tovin_registry tovin_shared tovin_process
+                      tovin_platform)
 
 # The program in two builds of one main: TovinUpd links no window toolkit and, when a window
 # is wanted, becomes TovinUpdWindow (wx.cmake), found beside it or in the helper programs'

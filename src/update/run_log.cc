@@ -1,33 +1,16 @@
 #include "update/run_log.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "platform/process.h"
 #include "shared/json_text.h"
 #include "shared/paths.h"
 
 namespace tovin {
 
-namespace {
-
-long CurrentProcessId() {
-#ifdef _WIN32
-  return static_cast<long>(GetCurrentProcessId());
-#else
-  return static_cast<long>(getpid());
-#endif
-}
-
-}  // namespace
-
 RunLog::RunLog(FileSystem* fs, Clock* clock, FILE* warn, long process_id)
     : fs_(fs ? fs : FileSystem::Default()),
       clock_(clock ? clock : Clock::Default()),
       warn_(warn),
-      process_id_(process_id ? process_id : CurrentProcessId()) {}
+      process_id_(process_id ? process_id : static_cast<long>(CurrentProcessId())) {}
 
 RunLog::~RunLog() {
   if (file_) {

@@ -5,6 +5,7 @@
 // re-reads, applies and rewrites the whole file atomically.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,6 +33,14 @@ constexpr int32_t kRegNoMoreItems = 259;
 constexpr int32_t kRegCorrupt = 1009;  // the file has lines we cannot read: never rewritten
 constexpr int32_t kRegCantRead = 1012;
 constexpr int32_t kRegCantWrite = 1013;
+
+// The text of a result code for users, as FormatMessageA gives it into the 512 bytes the
+// accessors were written against: with its line end ("\r\n"), and empty when the code has
+// no text or the text does not fit. Windows (regstore_win32.cc): the system's message table,
+// whichever store answered. Elsewhere (regstore_posix.cc): our text for the Windows code
+// (WindowsErrorText). Never fails; safe from any thread.
+std::string RegResultText(int32_t code);
+constexpr size_t kRegMessageBuffer = 512;
 
 // Thread rule: calls on one instance from one thread at a time (LastMessage); separate
 // instances and separate processes on the same registry are safe. Key and value names are

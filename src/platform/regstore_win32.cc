@@ -116,4 +116,12 @@ int32_t SystemRegStore::Flush(uint32_t root) {
   return static_cast<int32_t>(RegFlushKey(RootOf(root)));
 }
 
+std::string RegResultText(int32_t code) {
+  char buffer[kRegMessageBuffer];
+  const DWORD n =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(code), 0, buffer, sizeof(buffer), nullptr);
+  return std::string(buffer, n);
+}
+
 }  // namespace tovin

@@ -1,15 +1,10 @@
 // Registry accessors. The buffer sizes are those of the calls the settings were written
-// against: 2048 bytes for texts and names, 4 for integers, 512 for error texts, so that
-// over-long values give the same result codes as before.
+// against: 2048 bytes for texts and names, 4 for integers, 512 for error texts (kept by
+// RegResultText), so that over-long values give the same result codes as before.
 #include "shared/registry.h"
 
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-#include "platform/fs.h"
 #include "platform/regstore.h"
 
 namespace tovin {
@@ -18,7 +13,6 @@ namespace {
 
 constexpr size_t kTextBuffer = 2048;
 constexpr size_t kIntBuffer = 4;
-constexpr size_t kMessageBuffer = 512;
 constexpr size_t kWriteLimit = 2046;
 
 const char kInstallationKey[] = "SOFTWARE\\Kelvora Software\\Tovin";
@@ -212,21 +206,7 @@ int32_t KW_Registry::AdsCompressionOverrideGetValue() {
   return 0;
 }
 
-std::string KW_Registry::GetErrorMessageString(int32_t code) {
-#ifdef _WIN32
-  // The system's own text, with its line end, as FormatMessageA gives it.
-  char buffer[kMessageBuffer];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(code), 0, buffer, sizeof(buffer), nullptr);
-  return std::string(buffer, n);
-#else
-  std::string text = WindowsErrorText(static_cast<uint32_t>(code));
-  if (text.empty()) return text;
-  text += "\r\n";
-  if (text.size() + 1 > kMessageBuffer) return std::string();  // the lookup would fail
-  return text;
-#endif
-}
+std::string KW_Registry::GetErrorMessageString(int32_t code) { return RegResultText(code); }
 
 bool KW_TestMode(RegStore* store) {
   KW_Registry registry(KW_Registry::Variant::kUpdate, store);

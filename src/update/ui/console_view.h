@@ -18,7 +18,7 @@ namespace tovin {
 
 class ConsoleView : public UpdateView {
  public:
-  // in / out / err are not owned. tty: -1 asks isatty(out). err: where the message of a
+  // in / out / err are not owned. tty: -1 asks IsTerminal(out). err: where the message of a
   // refused run goes (null: out).
   ConsoleView(FILE* in, FILE* out, int tty = -1, FILE* err = nullptr);
   // Where the run's log is, printed under the result list.

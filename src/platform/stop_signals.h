@@ -14,12 +14,13 @@ namespace tovin {
 
 // Installs the handlers, once per process, before the run starts. sigint_too: SIGINT (on
 // Windows Ctrl-C and Ctrl-Break) is a stop request as well, because nobody can be asked on a
-// terminal; without it Ctrl-C is left to the console face, and ends the process where no
-// face takes it. POSIX: without SA_RESTART, so a waiting read returns; SIGPIPE is
-// ignored, so that a reader that went away fails writes instead of ending the run. Windows:
-// on a close, logoff or shutdown the handler holds the process for the seconds the system
-// grants, so the folder in progress can finish. Nothing to report on failure: a handler the
-// system refuses leaves its default (the process ends), as without this call.
+// terminal; without it Ctrl-C is left to the console face (CtrlCCatcher, console.h), and
+// ends the process where no face takes it. POSIX: without SA_RESTART, so a waiting read
+// returns; SIGPIPE is ignored, so that a reader that went away fails writes instead of ending
+// the run. Windows: on a close, logoff or shutdown the handler holds the process for the
+// seconds the system grants, so the folder in progress can finish. Nothing to report on
+// failure: a handler the system refuses leaves its default (the process ends), as without
+// this call.
 void InstallStopSignals(bool sigint_too);
 // The signal number of the first stop request, 0 when none came.
 int StopSignal();

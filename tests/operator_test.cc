@@ -223,8 +223,8 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
        },
        false, false,
        "Scheme 1: Unexpected structure of the table "
-       "/inst/Dat/Scheme01/Family.adt, left as it was: the field Del_Status is "
-       "missing"},
+       "/inst/Dat/Scheme01/Family.adt, left as it was: the field Fa_Cnde is unknown and differs "
+       "in one character from Fa_Code (CHARACTER 5), which is missing"},
       {"timesheets cut short",
        [](Installation& i) {
          const std::string p = i.Dat() + "/Scheme02/ActualTs.adt";

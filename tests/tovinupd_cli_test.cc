@@ -379,13 +379,14 @@ TEST(TovinUpdCli, InfoAndCheckFitTheTerminalTheyWriteTo) {
     SCOPED_TRACE(args);
     const Result piped = Upd(reg, args);
     EXPECT_TRUE(Has(piped.out, "  " + folder + "\n")) << piped.out;
-    for (int columns : {60, 100, 200}) {
+    // The widest: wider than any line (the fields a timesheet conversion adds are named).
+    for (int columns : {60, 100, 200, 1000}) {
       SCOPED_TRACE(columns);
       const Result shown = OnTerminal(reg, args, columns);
       EXPECT_EQ(piped.code, shown.code) << shown.out;
       EXPECT_EQ("", WideLine(shown.out, size_t(columns))) << shown.out;
       EXPECT_TRUE(Has(shown.out, folder + "\n")) << shown.out;  // paths whole
-      if (columns == 200) {
+      if (columns == 1000) {
         EXPECT_EQ(Lines(piped.out), Lines(shown.out)) << shown.out;
       }
     }

@@ -6,6 +6,7 @@
 #include "shared/json_text.h"
 #include "shared/numbers.h"
 #include "update/operator_report.h"
+#include "update/schema/copy_by_name.h"
 #include "update/window/update_dialog.h"
 
 namespace tovin {
@@ -77,6 +78,25 @@ std::string Counts(const std::vector<TableCount>& tables, bool unread_too) {
   return out;
 }
 
+// "  Family.adt: starting empty: Fa_Email, ...; dropped: ...\n" for each table whose copy by
+// name adds or drops a field.
+std::string CopyNotes(const std::vector<TableCount>& tables) {
+  std::string out;
+  for (const TableCount& t : tables) {
+    CopyByName copy;
+    copy.starting_empty = t.starting_empty;
+    copy.dropped = t.dropped;
+    const std::string note = CopyByNameNote(copy);
+    if (!note.empty()) out += "  " + t.table + ": " + note + "\n";
+  }
+  return out;
+}
+
+void PutCopy(Json& j, const TableCount& t) {
+  j["starting_empty"] = U8List(t.starting_empty);
+  j["dropped"] = U8List(t.dropped);
+}
+
 std::vector<std::string> InfoPaths(const InfoReport& r) {
   std::vector<std::string> paths = {r.data_path, r.registry_file, r.version_table, r.folder_table};
   for (const InfoFolder& f : r.folders) paths.push_back(f.path);
@@ -117,6 +137,13 @@ Json InfoJson(const InfoReport& r) {
     for (const TableCount& t : f.tables)
       counts[t.table] = t.counted ? Json(t.records) : Json(nullptr);
     jf["records"] = counts;
+    Json conversion = Json::object();
+    for (const TableCount& t : f.tables) {
+      Json jt = Json::object();
+      PutCopy(jt, t);
+      conversion[t.table] = jt;
+    }
+    jf["conversion"] = conversion;
     jf["moved_aside"] = f.moved_aside.empty() ? Json(nullptr) : Json(f.moved_aside);
     jf["unreadable"] = f.kind == FolderKind::kUnreadable ? Json(U8(f.unreadable)) : Json(nullptr);
     j["folders"].push_back(jf);
@@ -174,6 +201,7 @@ std::string InfoText(const InfoReport& r) {
     else text += ", cannot be read: a run fails it\n  " + f.unreadable + "\n";
     const std::string counts = Counts(f.tables, false);
     if (!counts.empty()) text += "  records:" + counts + "\n";
+    text += CopyNotes(f.tables);
     if (!f.moved_aside.empty())
       text += "  " + f.moved_aside + " (counted in ZzTmpOld.adt): " +
               (r.update_running ? "moved aside by the running update to convert it"
@@ -210,9 +238,11 @@ Json CheckJson(const CheckReport& r) {
                         {"available", f.need.available},
                         {"largest_table", f.need.largest}};
     Json tables = Json::array();
-    for (const TableCount& t : f.tables)
-      tables.push_back(
-          {{"table", t.table}, {"records", t.counted ? Json(t.records) : Json(nullptr)}});
+    for (const TableCount& t : f.tables) {
+      Json jt = {{"table", t.table}, {"records", t.counted ? Json(t.records) : Json(nullptr)}};
+      PutCopy(jt, t);
+      tables.push_back(jt);
+    }
     jf["tables"] = tables;
     jf["ok"] = f.ok;
     jf["unreadable"] = f.unreadable;
@@ -258,6 +288,7 @@ std::string CheckText(const CheckReport& r) {
                 ? "required " + Bytes(f.need.required) + ", available " + Bytes(f.need.available)
                 : std::string("not measured")));
       line("  tables to convert:" + Counts(f.tables, true));
+      text += CopyNotes(f.tables);
     }
     if (!f.pass_files.empty())
       line("  note    left by an interrupted run (a run recovers them first):" +

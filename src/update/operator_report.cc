@@ -11,7 +11,7 @@
 #include "shared/registry.h"
 #include "update/checks/server_type.h"
 #include "update/operator.h"
-#include "update/schema/previous.h"
+#include "update/schema/copy_by_name.h"
 #include "update/tables/connection.h"
 #include "update/tables/intent.h"
 #include "update/tables/rebuild.h"
@@ -126,17 +126,30 @@ bool OpenableTable(FileSystem& fs, const std::string& path, const std::string& w
   return false;
 }
 
-// The check a pass makes of its table's fields before it touches it, in the pass's words.
-bool StructureAccepted(const std::string& folder, const std::string& table_file,
-                       const engine::TableSummary& census, std::string& message) {
-  StructureArray previous, current, found;
-  if (!RebuiltStructures(table_file, previous, current)) return true;
+// The check a pass makes of its table before it touches it, in the pass's words: the
+// fields, then the values of those whose values decide (read without a lock, from a table
+// not held exclusively). path: where the table is now; the message names it under its own
+// name, as the pass does.
+bool StructureAccepted(FileSystem& fs, const std::string& folder, const std::string& table_file,
+                       const std::string& path, const engine::TableSummary& census,
+                       CopyByName& copy, std::string& message) {
+  StructureArray found;
   for (const engine::FieldDesc& f : census.fields)
     found.push_back({f.name, engine::TypeWord(f.type), f.length, f.decimals});
   std::string reason;
-  if (ConvertibleStructure(found, previous, current, reason)) return true;
-  message = UnexpectedStructureText(KW_FullPath(folder, table_file), reason);
-  return false;
+  bool ok = JudgeRebuiltTable(table_file, found, copy, reason);
+  if (ok && !copy.value_checks.empty()) {
+    std::unique_ptr<engine::Table> table;
+    const Status opened = engine::Table::Open(fs, path, /*exclusive=*/false, table);
+    if (!opened.ok()) {
+      message = "Unable to obtain exclusive access to the file " + KW_FullPath(folder, table_file) +
+                ": " + opened.text();
+      return false;
+    }
+    ok = ValuesFitCopy(*table, copy, reason);
+  }
+  if (!ok) message = UnexpectedStructureText(KW_FullPath(folder, table_file), reason);
+  return ok;
 }
 
 }  // namespace
@@ -205,13 +218,22 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
     folder.have_version =
         ReadVersion(fs, KW_FullPath(f.path, "Carer.adt"), "CA_VERNUM", folder.version);
     for (const std::string& t : RebuiltTablesOnce()) {
-      TableCount count{t};
+      TableCount count;
+      count.table = t;
       engine::TableSummary census;
       bool moved = false;
       if (engine::PeekTable(fs, TablePathNow(fs, f.path, t, pass, &moved), census).ok()) {
         count.counted = true;
         count.records = census.records;
         if (moved) folder.moved_aside = t;
+        StructureArray found;
+        for (const engine::FieldDesc& d : census.fields)
+          found.push_back({d.name, engine::TypeWord(d.type), d.length, d.decimals});
+        CopyByName copy;
+        std::string reason;
+        JudgeRebuiltTable(t, found, copy, reason);
+        count.starting_empty = copy.starting_empty;
+        count.dropped = copy.dropped;
       }
       folder.tables.push_back(count);
     }
@@ -270,9 +292,11 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
   if (ok) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Version.adt");
     std::string text;
+    CopyByName copy;
     if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.", census,
                        message) ||
-        !StructureAccepted(inst.FolderDatSystem(), "Version.adt", census, message)) {
+        !StructureAccepted(fs, inst.FolderDatSystem(), "Version.adt", table, census, copy,
+                           message)) {
       ok = step("system version", false, message);
     } else if (!ReadVersion(fs, table, "Ve_VerNum", text)) {
       ok = step("system version", false,
@@ -299,6 +323,8 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
           step(name, true, "");
           break;
       }
+      if (ok && !CopyByNameNote(copy).empty())
+        r.steps.back().note = "Version.adt: " + CopyByNameNote(copy);
     }
   }
   std::vector<FolderRecord> records;
@@ -363,14 +389,19 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
     std::map<std::string, TableWork> sizes;
     for (const std::string& t : RebuiltTablesOnce()) {
       const std::string path = TablePathNow(fs, f.path, t, pass);
-      TableCount count{t};
+      TableCount count;
+      count.table = t;
       // As the conversion pass words it, so that the check and the run say the same.
       const Status opened = engine::PeekOpenable(fs, path, census);
       if (opened.ok()) {
         count.counted = true;
         count.records = census.records;
         std::string refusal;
-        if (!StructureAccepted(f.path, t, census, refusal)) folder.reasons.push_back(refusal);
+        CopyByName copy;
+        if (!StructureAccepted(fs, f.path, t, path, census, copy, refusal))
+          folder.reasons.push_back(refusal);
+        count.starting_empty = copy.starting_empty;
+        count.dropped = copy.dropped;
       } else {
         folder.reasons.push_back("Unable to obtain exclusive access to the file " +
                                  KW_FullPath(f.path, t) + ": " + opened.text());

@@ -28,6 +28,8 @@ struct TableCount {
   std::string table;
   bool counted = false;  // false: the table cannot be read
   uint64_t records = 0;
+  // What the pass's copy by name does to its fields (copy_by_name.h).
+  std::vector<std::string> starting_empty, dropped;
 };
 
 // What a folder listed in the folder table is to a run. Only a folder that can be read and

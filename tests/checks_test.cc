@@ -18,6 +18,7 @@
 #include "install_fixture.h"
 #include "shared/numbers.h"
 #include "shared/paths.h"
+#include "shared/registry.h"
 #include "status_assert.h"
 #include "table_damage.h"
 #include "temp_dir.h"

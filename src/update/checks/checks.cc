@@ -292,7 +292,6 @@ uint64_t Blocks(uint64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock;
 struct Measured {
   bool present = false;
   uint64_t records = 0, file = 0, memo = 0;
-  bool has_memo = false;
 };
 
 bool Measure(FileSystem& fs, const std::string& path, Measured& m, std::string& message) {
@@ -308,7 +307,6 @@ bool Measure(FileSystem& fs, const std::string& path, Measured& m, std::string& 
   m.records = census.records;
   m.file = census.file_size;
   m.memo = census.memo_size;
-  m.has_memo = census.has_memo;
   return true;
 }
 
@@ -363,10 +361,6 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
   DiskSpaceNeed& n = need ? *need : local;
   n = DiskSpaceNeed();
   n.before = written_before;
-  // Drive letters and absolute local paths are measured; shares and relative paths are not.
-  bool drive = folder.size() >= 2 && folder[1] == ':';
-  bool absolute = !folder.empty() && folder[0] == '/';
-  if (!drive && !absolute) return true;
 
   // Every table the check names or the steps rebuild, through the engine's checked look: a
   // header is trusted only once the engine would open the table.
@@ -378,10 +372,14 @@ bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
     if (found.count(Upper(t))) continue;
     if (!Measure(fs, KW_FullPath(folder, t), found[Upper(t)], message)) return false;
   }
+  // Drive letters and absolute local paths are measured; shares and relative paths are not.
+  bool drive = folder.size() >= 2 && folder[1] == ':';
+  bool absolute = !folder.empty() && folder[0] == '/';
+  if (!drive && !absolute) return true;
 
   // The steps in the run's order: what they add at the worst moment, and once done.
-  uint64_t added = 0, peak = 0;  // signed growth kept non-negative: the old tables go last
-  int64_t net = 0;
+  uint64_t added = 0, peak = 0;
+  int64_t net = 0;  // may shrink below what there was: a rebuilt table can be smaller
   auto at_least = [](int64_t v) { return v < 0 ? uint64_t(0) : uint64_t(v); };
   for (const auto& created : CreatedTables()) {
     if (fs.Exists(KW_FullPath(folder, created.first))) continue;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,10 +17,15 @@
 #include "engine/table_peek.h"
 #include "install_fixture.h"
 #include "shared/numbers.h"
+#include "shared/paths.h"
+#include "shared/registry.h"
 #include "status_assert.h"
+#include "table_damage.h"
 #include "temp_dir.h"
 #include "update/checks/checks.h"
 #include "update/checks/server_type.h"
+#include "update/convert/db_store.h"
+#include "update/convert/steps.h"
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
 #include "update/ui/scripted_view.h"
@@ -156,35 +162,6 @@ TEST(Checks, MissingTmpIsCreatedOnlyByARun) {
       "Unable to create the Kelvora Tovin temporary folder:\n\n/c/Tmp\n\n(DOS Error: ";
   EXPECT_EQ(want, m.substr(0, want.size()));
   EXPECT_EQ(')', m.back());
-}
-
-TEST(Checks, DiskSpace) {
-  static const struct {
-    const char* folder;
-    uint64_t table, memo, free;
-    bool ok;
-    const char* message;
-  } cases[] = {
-      {"/inst/Dat/A", 4000000, 1000000, 5050000, false,
-       "Insufficient disk space. Required: 4.86 Mb  Available: 4.82 Mb"},
-      {"/inst/Dat/A", 4000000, 1000000, 5100000, true, ""},
-      {"/inst/Dat/A", 0, 0, 99999, false,
-       "Insufficient disk space. Required: 98.63 Kb  Available: 97.66 Kb"},
-      {"\\\\server\\share\\A", 4000000, 0, 0, true, ""},  // shares are not measured
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.folder);
-    Window w;
-    UpdateDialog& d = w.Open();
-    std::string folder = c.folder;
-    if (c.table) w.inst.fs.AddFile(folder + "/Family.adt", std::string(c.table, 'x'));
-    if (c.memo) w.inst.fs.AddFile(folder + "/Family.adm", std::string(c.memo, 'x'));
-    w.inst.fs.AddFile(folder + "/Tran.adt", std::string(1000, 'x'));
-    w.inst.fs.SetFreeSpace(c.free);
-    std::string message;
-    EXPECT_EQ(c.ok, d.CheckDiskSpace(folder, {"ActualTs.adt", "Family.adt", "Tran.adt"}, message));
-    EXPECT_EQ(c.message, message);
-  }
 }
 
 #ifndef _WIN32  // the other process is a fork of this one
@@ -377,6 +354,43 @@ TEST(Checks, TheAccessFileIsWrittenWholeOrNotAtAll) {
   }
 }
 
+#ifdef _WIN32
+// On Windows a data path from the root of the current drive ("\\Tovin") and one written with
+// "/" after its drive ("C:/Tovin") name one folder, for every check and the connection alike.
+TEST(Checks, WindowsDataPathsNameOneFolderForTheChecksAndTheConnection) {
+  const std::string dir = MakeTempDir("tovin_checks_");
+  ASSERT_FALSE(dir.empty());
+  FileSystem& fs = *FileSystem::Default();
+  for (const char* sub : {"\\Dat", "\\Dat\\System", "\\Tmp"})
+    ASSERT_TRUE(Ok(fs.MakeDir(dir + sub)));
+  for (const char* table : {"User.adt", "Folder.adt", "Message.adt", "Version.adt"})
+    ASSERT_TRUE(Ok(fs.WriteFileAtomic(dir + "\\Dat\\System\\" + table, "t")));
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(dir + "\\Dat\\System\\KT-System.ini",
+                                    "[Advantage]\r\nServerType=Local\r\n")));
+  char here[MAX_PATH + 1];
+  ASSERT_NE(0u, ::GetCurrentDirectoryA(sizeof here, here));
+  ASSERT_TRUE(::SetCurrentDirectoryA(dir.substr(0, 3).c_str()));  // its drive is the current one
+  std::string forward = dir;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  for (const std::string& path : {dir.substr(2), forward}) {
+    SCOPED_TRACE(path);
+    FileRegStore registry(fs, dir + "\\registry.reg");
+    const std::string key = "SOFTWARE\\Kelvora Software\\Tovin\\Folders";
+    registry.CreateKey(HKEY_LOCAL_MACHINE_, key);
+    registry.SetValue(HKEY_LOCAL_MACHINE_, key, "DataPath", REG_SZ_, path + std::string(1, '\0'));
+    const UpdateInstallation inst = ReadInstallation(fs, &registry, false);
+    EXPECT_EQ("", inst.data_path_refusal);
+    EXPECT_EQ(Upper(dir), Upper(inst.data_path));
+    std::string message;
+    EXPECT_TRUE(ValidFolders(fs, inst, false, message)) << message;
+    TableEngine engine(fs);
+    EXPECT_TRUE(engine.AdsConnectToServer(inst.data_path, "L", 0, message)) << message;
+  }
+  ::SetCurrentDirectoryA(here);
+  RemoveTree(dir);
+}
+#endif
+
 // Only a folder that answers "no such file" for its family table is no data folder; one
 // whose family table cannot be reached is a failed folder with the reason.
 TEST(Checks, DataFolderState) {
@@ -451,36 +465,124 @@ void MakeTable(MemFileSystem& fs, const std::string& path, const StructureArray&
   ASSERT_TRUE(Ok(t->Close()));
 }
 
-// The rebuilt timesheet table is larger than the old one: the requirement is its size in
-// this release's layout (records times the new record length, header, memo file), not the
-// old file's.
-TEST(Checks, DiskSpaceIsWhatTheRebuildWrites) {
+// A data folder of the previous release in the in-memory file system: every table a step
+// converts, with families and timesheets records each, the others a few.
+void PreviousFolder(MemFileSystem& fs, const std::string& folder, int families, int timesheets) {
+  fs.AddDir(folder);
+  MakeTable(fs, folder + "/System.adt", PreviousStructureSystem(), 1);
+  MakeTable(fs, folder + "/Address.adt", PreviousStructureAddress(false), 3);
+  MakeTable(fs, folder + "/Family.adt", PreviousStructureFamily(), families);
+  MakeTable(fs, folder + "/Child.adt", PreviousStructureChild(), 3);
+  MakeTable(fs, folder + "/FeeLevy.adt", PreviousStructureFeeLevy(), 3);
+  MakeTable(fs, folder + "/ActualTs.adt", PreviousStructureActualTs(), timesheets);
+  MakeTable(fs, folder + "/CldBoTs.adt", PreviousStructureCldBoTs(), 3);
+  MakeTable(fs, folder + "/Tran.adt", PreviousStructureTransaction(), 3);
+}
+
+// What the files below folder take.
+uint64_t UsedBytes(MemFileSystem& fs, const std::string& folder) {
+  uint64_t used = 0;
+  ListOptions options;
+  options.include_dirs = true;
+  options.include_hidden = true;
+  options.include_system = true;
+  for (const DirEntry& e : fs.List(folder, "*", options)) {
+    const std::string path = KW_FullPath(folder, e.name);
+    uint64_t size = 0;
+    if (fs.DirExists(path)) used += UsedBytes(fs, path);
+    else if (fs.FileSize(path, size)) used += size;
+  }
+  return used;
+}
+
+// The check's verdict and its words: a folder with exactly the space required passes, one
+// byte less fails; a share is not measured.
+TEST(Checks, DiskSpace) {
   Installation i;
   const std::string folder = "/inst/Dat/A";
-  i.fs.AddDir(folder);
-  MakeTable(i.fs, folder + "/ActualTs.adt", PreviousStructureActualTs(), 500);
-  uint64_t old_size = 0;
-  ASSERT_TRUE(i.fs.FileSize(folder + "/ActualTs.adt", old_size));
-  engine::TableSummary census;
-  Status e;
-  ASSERT_TRUE(Ok(engine::PeekTable(i.fs, folder + "/ActualTs.adt", census)));
-  EXPECT_EQ(500u, census.records);
-  const uint64_t rebuilt = RebuiltTableSize("ActualTs.adt", 500, census.memo_size);
-  EXPECT_GT(rebuilt, old_size);
-  const uint64_t required = rebuilt + 100000;
+  PreviousFolder(i.fs, folder, 10, 500);
+  std::string message;
+  DiskSpaceNeed need;
+  ASSERT_TRUE(CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need)) << message;
+  EXPECT_TRUE(need.measured);
+  EXPECT_EQ("ActualTs.adt", need.largest);
+  // At least the rebuilt timesheet table (larger than the old one) and the margin.
+  EXPECT_GT(need.required, RebuiltTableSize("ActualTs.adt", 500, 0) + 100000);
+  const uint64_t required = need.required;
   for (uint64_t free : {required - 1, required}) {
     SCOPED_TRACE(free);
     i.fs.SetFreeSpace(free);
-    std::string message;
-    DiskSpaceNeed need;
+    message.clear();
     EXPECT_EQ(free == required, CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need));
     EXPECT_EQ(required, need.required);
-    EXPECT_EQ("ActualTs.adt", need.largest);
+    EXPECT_EQ(free, need.available);
     if (free < required) {
       EXPECT_EQ("Insufficient disk space. Required: " + KW_FileSize2Str(double(required)) +
                     "  Available: " + KW_FileSize2Str(double(free)),
                 message);
     }
+  }
+  // What a run writes before it measures the folder is asked for on top.
+  EXPECT_FALSE(CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need, 1));
+  EXPECT_EQ(required + 1, need.required);
+
+  i.fs.SetFreeSpace(0);
+  EXPECT_TRUE(CheckDiskSpace(i.fs, "\\\\server\\share\\A", DiskCheckTables(), message, &need));
+  EXPECT_FALSE(need.measured);
+}
+
+// With exactly the space the check requires free, every step of the folder finds the room
+// it needs: the tables that grow before the largest one is rebuilt (here the families, each
+// gaining its e-mail fields) are counted in.
+TEST(Checks, DiskSpaceCoversEveryStepOfTheFolder) {
+  Installation i;
+  const std::string folder = "/inst/Dat/A";
+  PreviousFolder(i.fs, folder, 5000, 1500);
+  std::string message;
+  DiskSpaceNeed need;
+  ASSERT_TRUE(CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need)) << message;
+  i.fs.SetCapacity(UsedBytes(i.fs, "/") + need.required);
+  ASSERT_TRUE(CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need)) << message;
+
+  TableEngine engine(i.fs);
+  ASSERT_TRUE(engine.AdsConnectToServer("/inst", "L", 0, message)) << message;
+  EngineStore store(engine);
+  NullProgress progress;
+  ConvertContext ctx{store, progress};
+  for (const TableStepEntry& step : kDataFolderTableSteps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.run(ctx, folder, message)) << message;
+  }
+}
+
+// A record count the header holds but the file does not is a damaged table, named as such
+// by the check that meets it first, never taken for the room its rebuild would need.
+TEST(Checks, DiskSpaceNamesADamagedTable) {
+  static const struct {
+    const char* table;
+    uint32_t count;
+    bool appending;
+  } cases[] = {
+      {"ActualTs.adt", 2147483647u, false},
+      {"ActualTs.adt", 4294967295u, true},
+      {"Family.adt", 5, false},
+      {"Tran.adt", 2147483647u, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.count));
+    Installation i;
+    const std::string folder = "/inst/Dat/A";
+    PreviousFolder(i.fs, folder, 2, 2);
+    const std::string path = folder + "/" + c.table;
+    ASSERT_TRUE(testing_damage::SetRecordCount(i.fs, path, c.count, c.appending));
+    std::string message;
+    DiskSpaceNeed need;
+    EXPECT_FALSE(CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need));
+    const std::string want = "Unable to obtain exclusive access to the file " + path +
+                             ": The table file is damaged: its size does not agree with its "
+                             "record count.";
+    EXPECT_EQ(want, message.substr(0, want.size()));
+    EXPECT_EQ(0u, need.required);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "install_fixture.h"
 
+#include "engine/table.h"
 #include "shared/numbers.h"
 #include "shared/registry.h"
 
@@ -116,7 +117,13 @@ void Installation::AddFolder(const std::string& name, const std::string& dir,
                              const std::string& version, bool deleted, bool family) {
   std::string path = Dat() + "/" + dir;
   fs.AddDir(path);
-  if (family) fs.AddFile(path + "/Family.adt", "family");
+  // A table: the disk-space check looks at it through the engine's checked look.
+  if (family) {
+    std::vector<engine::FieldDesc> fields;
+    std::string message;
+    engine::ParseFieldDefinitions("Fa_Code,CHARACTER,5,0", fields, message);
+    (void)engine::Table::Create(fs, path + "/Family.adt", fields);
+  }
   fs.AddFile(path + "/Carer.adt", "carer");
   tables.records[path + "/Carer.adt"] = {{{"CA_VERNUM", version}}};
   tables.records[System() + "/Folder.adt"].push_back({{"FOLD_NAME", name + "   "},

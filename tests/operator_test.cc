@@ -3,6 +3,7 @@
 // folded for a terminal, and the result file written whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -15,12 +16,16 @@
 #include "engine/table.h"
 #include "platform/memfs.h"
 #include "platform/regstore.h"
+#include "shared/paths.h"
 #include "shared/registry.h"
 #include "status_assert.h"
+#include "table_damage.h"
 #include "update/operator.h"
 #include "update/operator_report.h"
 #include "update/schema/previous.h"
 #include "update/tables/rebuild.h"
+#include "update/ui/scripted_view.h"
+#include "update/window/app.h"
 #include "update/window/update_dialog.h"
 
 namespace tovin {
@@ -223,8 +228,8 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
        },
        false, false,
        "Scheme 1: Unexpected structure of the table "
-       "/inst/Dat/Scheme01/Family.adt, left as it was: the field Del_Status is "
-       "missing"},
+       "/inst/Dat/Scheme01/Family.adt, left as it was: the field Fa_Cnde is unknown and differs "
+       "in one character from Fa_Code (CHARACTER 5), which is missing"},
       {"timesheets cut short",
        [](Installation& i) {
          const std::string p = i.Dat() + "/Scheme02/ActualTs.adt";
@@ -284,15 +289,203 @@ TEST(OperatorCheck, VerdictsOfInstallations) {
   }
 }
 
-// A relative data path: the engine cannot connect on it, so a run stops there; --check
-// makes the run's connection and says the same.
-TEST(OperatorCheck, ARelativeDataPathFailsTheConnectionAsInTheRun) {
-  Installation inst("inst");
-  const Output o = Command(RunCheck, inst.fs, inst.registry.get(), false);
-  EXPECT_EQ(1, o.code) << o.out;
-  EXPECT_TRUE(Has(o.out, "  FAILED  connection to the Local Database Server:\n")) << o.out;
-  EXPECT_TRUE(Has(o.err, "5003 The connection path does not exist")) << o.err;
-  EXPECT_TRUE(Has(o.out, "A run would not go ahead.")) << o.out;
+// A data path the programs cannot use is said to be what it is, by the run's checks, --check
+// and --info alike: relative (though it names a folder from here), a file, longer than a
+// path can be.
+TEST(OperatorCheck, AnUnusableDataPathIsSaidToBeWhatItIs) {
+  const bool windows = SystemPathStyle() == PathStyle::kWindows;
+  const struct {
+    const char* label;
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {"relative", "inst", "is relative: the data path must be absolute, for example "},
+      {"a file", "/etc/registry.reg", "\n\nis a file, not a folder."},
+      {"5,000 characters", "/" + std::string(5000, 'x'),
+       "...\n\nis longer than the 2047 characters the registry gives a path."},
+      {"a name of 300 characters", "/" + std::string(300, 'x'),
+       windows ? "...\n\nis 301 characters long: a path on this system has at most 259."
+               : "...\n\nholds a folder name of 300 characters: a name has at most 255."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Installation inst;
+    inst.registry->SetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Kelvora Software\\Tovin\\Folders",
+                            "DataPath", REG_SZ_, c.path + std::string(1, '\0'));
+    const Output check = Command(RunCheck, inst.fs, inst.registry.get(), false);
+    EXPECT_EQ(1, check.code) << check.out;
+    EXPECT_TRUE(Has(check.out, "  FAILED  installation folders, system tables, server type:\n"))
+        << check.out;
+    EXPECT_TRUE(Has(check.err, "TovinUpd --check: The Kelvora Tovin path:\n\n")) << check.err;
+    EXPECT_TRUE(Has(check.err, c.says)) << check.err;
+    const Output info = Command(RunInfo, inst.fs, inst.registry.get(), false);
+    EXPECT_EQ(1, info.code) << info.out;
+    EXPECT_TRUE(Has(info.err, c.says)) << info.err;
+    EXPECT_EQ("", info.out);
+  }
+}
+
+// A record count its file does not hold is a damaged table wherever it is met: named so by
+// --check and --info (never taken for a full disk, never called healthy), in the words of
+// the run's own refusal.
+TEST(OperatorCheck, ADamagedRecordCountIsADamagedTableEverywhere) {
+  const std::string damaged =
+      ": The table file is damaged: its size does not agree with its record count.";
+  static const struct {
+    const char* label;
+    const char* table;  // below the data path
+    uint32_t count;
+    bool appending;
+    const char* check;  // what --check says, before the damage
+    const char* info;   // what --info says, before the damage
+    int info_code;
+  } cases[] = {
+      {"timesheets, 2^31 - 1", "Dat/Scheme02/ActualTs.adt", 2147483647u, false,
+       "Scheme 2: Unable to obtain exclusive access to the file /inst/Dat/Scheme02/ActualTs.adt",
+       "  a run fails it: Unable to obtain exclusive access to the file "
+       "/inst/Dat/Scheme02/ActualTs.adt",
+       0},
+      {"timesheets, 2^32 - 1 and appending", "Dat/Scheme02/ActualTs.adt", 4294967295u, true,
+       "Scheme 2: Unable to obtain exclusive access to the file /inst/Dat/Scheme02/ActualTs.adt",
+       "  a run fails it: Unable to obtain exclusive access to the file "
+       "/inst/Dat/Scheme02/ActualTs.adt",
+       0},
+      {"folder table", "Dat/System/Folder.adt", 5, false,
+       "Unable to obtain exclusive access to the Data Folder file. /inst/Dat/System/Folder.adt",
+       "Folder table:   cannot be read (/inst/Dat/System/Folder.adt)", 1},
+      {"version table", "Dat/System/Version.adt", 5, false,
+       "Unable to obtain exclusive access to the Version file. /inst/Dat/System/Version.adt",
+       "System version: (cannot be read: /inst/Dat/System/Version.adt", 1},
+      {"carer table", "Dat/Scheme01/Carer.adt", 7, false,
+       "Scheme 1: Unable to obtain exclusive access to the Carer file to validate the version "
+       "number. /inst/Dat/Scheme01/Carer.adt",
+       "  a run fails it: Unable to obtain exclusive access to the Carer file to validate the "
+       "version number. /inst/Dat/Scheme01/Carer.adt",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Installation inst;
+    ASSERT_TRUE(testing_damage::SetRecordCount(inst.fs, "/inst/" + std::string(c.table), c.count,
+                                               c.appending));
+    const Output check = Command(RunCheck, inst.fs, inst.registry.get(), false);
+    EXPECT_EQ(1, check.code);
+    EXPECT_TRUE(Has(check.err, std::string(c.check) + damaged)) << check.err;
+    EXPECT_FALSE(Has(check.err, "Insufficient disk space")) << check.err;
+    const Output info = Command(RunInfo, inst.fs, inst.registry.get(), false);
+    EXPECT_EQ(c.info_code, info.code) << info.out;
+    EXPECT_TRUE(Has(info.out, std::string(c.info) + damaged)) << info.out;
+    EXPECT_FALSE(Has(info.out, "ActualTs=" + std::to_string(c.count))) << info.out;
+    if (std::string(c.table).find("Folder") != std::string::npos) {
+      EXPECT_FALSE(Has(info.out, "to update")) << info.out;
+    }
+    const auto j = nlohmann::json::parse(Command(RunInfo, inst.fs, inst.registry.get(), true).out);
+    if (std::string(c.table).find("ActualTs") != std::string::npos) {
+      EXPECT_TRUE(j["folders"][1]["records"]["ActualTs.adt"].is_null());
+      EXPECT_TRUE(Has(j["folders"][1]["conversion"]["ActualTs.adt"]["problem"], damaged));
+    }
+  }
+}
+
+// What the files below folder take.
+uint64_t UsedBytes(MemFileSystem& fs, const std::string& folder) {
+  uint64_t used = 0;
+  ListOptions options;
+  options.include_dirs = options.include_hidden = options.include_system = true;
+  for (const DirEntry& e : fs.List(folder, "*", options)) {
+    const std::string path = folder == "/" ? "/" + e.name : folder + "/" + e.name;
+    uint64_t size = 0;
+    if (fs.DirExists(path)) used += UsedBytes(fs, path);
+    else if (fs.FileSize(path, size)) used += size;
+  }
+  return used;
+}
+
+// --check counts in what a run writes before it measures a folder (its log, the version
+// table, the folders before it): with exactly the space --check asks for free, a run updates
+// every folder; with a byte less, --check says a run would not.
+TEST(OperatorCheck, CheckAndTheRunAgreeOnDiskSpace) {
+  Installation inst;
+  auto required = [&] {
+    const auto j = nlohmann::json::parse(Command(RunCheck, inst.fs, inst.registry.get(), true).out);
+    uint64_t most = 0;
+    for (const auto& f : j["folders"]) {
+      const uint64_t r = f["disk_space"]["required"].get<uint64_t>();
+      EXPECT_GE(r, f["disk_space"]["written_before"].get<uint64_t>() + 100000);
+      most = std::max(most, r);
+    }
+    EXPECT_GE(j["folders"][1]["disk_space"]["written_before"].get<uint64_t>(),
+              j["folders"][0]["disk_space"]["written_before"].get<uint64_t>());
+    return most;
+  };
+  const uint64_t most = required();
+  inst.fs.SetFreeSpace(most - 1);
+  EXPECT_EQ(1, Command(RunCheck, inst.fs, inst.registry.get(), false).code);
+  inst.fs.SetFreeSpace(most);
+  EXPECT_EQ(0, Command(RunCheck, inst.fs, inst.registry.get(), false).code);
+
+  // The run on the same installation, the free space shrinking as it writes.
+  Installation run;
+  run.fs.SetCapacity(UsedBytes(run.fs, "/") + most);
+  ScriptedView view;
+  view.actions = {ScriptedView::Action::kUpdate};
+  UpdateEnv env;
+  env.fs = &run.fs;
+  env.registry = run.registry.get();
+  CM_App app(view, env);
+  EXPECT_EQ(0, app.Start());
+  ASSERT_EQ(1u, view.result_lists.size());
+  for (const auto& row : view.result_lists[0].rows) EXPECT_EQ("Yes", row[1]) << row[2];
+}
+
+// A FOLD_PATH that leads out of the data path is a failed folder, said so by --check and
+// --info, which look into nothing there.
+TEST(OperatorCheck, AFolderOutsideTheDataPathFails) {
+  for (const char* fold_path : {"../../outside", "..\\..\\outside"}) {
+    SCOPED_TRACE(fold_path);
+    Installation inst;
+    inst.Table(inst.System() + "/Folder.adt",
+               "FOLD_NAME,CHARACTER,30,0;FOLD_PATH,CHARACTER,60,0;Del_Status,CHARACTER,1,0",
+               {{"Scheme 1", "Scheme01", "N"}, {"Away", fold_path, "N"}});
+    DenyingFs fs(inst.fs, "/inst/Dat/" + std::string(fold_path));  // nothing there is read
+    const std::string says = "The data folder /inst/Dat/" + std::string(fold_path) +
+                             " (FOLD_PATH \"" + fold_path +
+                             "\" in Folder.adt) lies outside the data path /inst: it is not "
+                             "updated, and nothing there is touched.";
+    const Output check = Command(RunCheck, fs, inst.registry.get(), false);
+    EXPECT_EQ(1, check.code);
+    EXPECT_TRUE(Has(check.err, "TovinUpd --check: Away: " + says)) << check.err;
+    EXPECT_TRUE(Has(check.out, "  FAILED  outside the data path\n")) << check.out;
+    const auto cj = nlohmann::json::parse(Command(RunCheck, fs, inst.registry.get(), true).out);
+    EXPECT_TRUE(cj["folders"][1]["outside"].get<bool>());
+    const Output info = Command(RunInfo, fs, inst.registry.get(), false);
+    EXPECT_TRUE(Has(info.out,
+                    "Folders:        1 data folder to update (of 2 records: 1 outside "
+                    "the data path)\n"))
+        << info.out;
+    EXPECT_TRUE(Has(info.out, ", outside the data path: a run fails it\n  " + says)) << info.out;
+  }
+}
+
+// A version record without its version field names the table and the field, in the run,
+// --check and --info alike, where reading it as empty would give version 0.00.
+TEST(OperatorCheck, AVersionTableWithoutItsFieldNamesIt) {
+  Installation inst;
+  inst.Table(inst.Dat() + "/Scheme01/Carer.adt", "CA_CODE,CHARACTER,5,0", {{"C1"}});
+  const std::string says =
+      "Scheme 1: The Carer file /inst/Dat/Scheme01/Carer.adt has no field CA_VERNUM: its "
+      "version cannot be read.";
+  const Output check = Command(RunCheck, inst.fs, inst.registry.get(), false);
+  EXPECT_TRUE(Has(check.err, says)) << check.err;
+  EXPECT_FALSE(Has(check.err, "(0.00)")) << check.err;
+  EXPECT_TRUE(Has(Command(RunInfo, inst.fs, inst.registry.get(), false).out,
+                  "  a run fails it: The Carer file /inst/Dat/Scheme01/Carer.adt has no field "
+                  "CA_VERNUM"));
+
+  inst.Table(inst.System() + "/Version.adt", "Ve_AlLabel,CHARACTER,6,0", {{"Alert"}});
+  EXPECT_TRUE(Has(Command(RunCheck, inst.fs, inst.registry.get(), false).err,
+                  "The Version file /inst/Dat/System/Version.adt has no field Ve_VerNum: its "
+                  "version cannot be read."));
 }
 
 // A folder the program cannot read is a failed folder with the system's reason, never "not

@@ -88,6 +88,85 @@ TEST(PathsTest, RootPathName) {
   EXPECT_EQ(":\\", current.substr(1));
 }
 
+// A data path from the registry as every check and the connection use it: absolute by the
+// system's rules, the current drive's root given to a path from the root.
+TEST(PathsTest, ResolveAbsolutePath) {
+  static const struct {
+    PathStyle style;
+    const char* path;
+    const char* want;  // nullptr: relative, refused
+  } cases[] = {
+      {kWin, "C:\\Tovin", "C:\\Tovin"},
+      {kWin, "c:\\Tovin\\ ", "c:\\Tovin\\"},
+      {kWin, "C:/Tovin/Data", "C:\\Tovin\\Data"},
+      {kWin, "C:", "C:\\"},
+      {kWin, "\\Tovin", "D:\\Tovin"},  // the current drive's root
+      {kWin, "\\", "D:\\"},
+      {kWin, "\\\\srv\\share\\Tovin", "\\\\srv\\share\\Tovin"},
+      {kWin, "//srv/share", "\\\\srv\\share"},
+      {kWin, "/inst", "/inst"},  // the program's own "/" paths
+      {kWin, "\\\\srv", nullptr},
+      {kWin, "\\\\srv\\", nullptr},
+      {kWin, "C:Tovin", nullptr},
+      {kWin, "Tovin", nullptr},
+      {kWin, ".\\Tovin", nullptr},
+      {kWin, "1:\\Tovin", nullptr},
+      {kWin, "", nullptr},
+      {kPosix, "/srv/tovin", "/srv/tovin"},
+      {kPosix, "/srv/tovin  ", "/srv/tovin"},
+      {kPosix, "srv/tovin", nullptr},
+      {kPosix, "\\Tovin", nullptr},
+      {kPosix, "C:\\Tovin", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string resolved;
+    EXPECT_EQ(c.want != nullptr, ResolveAbsolutePath(c.path, c.style, "D:\\", resolved));
+    if (c.want) {
+      EXPECT_EQ(c.want, resolved);
+    }
+  }
+  // The connection roots a resolved path on its drive, as every check reads it.
+  std::string resolved;
+  ASSERT_TRUE(ResolveAbsolutePath("\\Tovin", kWin, "D:\\", resolved));
+  EXPECT_EQ("D:\\", KW_RootPathName(KW_FullPath(resolved, "System", kWin), true, kWin));
+  ASSERT_TRUE(ResolveAbsolutePath("C:/Tovin", kWin, "D:\\", resolved));
+  EXPECT_EQ("C:\\", KW_RootPathName(KW_FullPath(resolved, "System", kWin), true, kWin));
+}
+
+// A folder's path below the data directory, from the folder table: whether it stays within
+// the data path, as Windows would read it.
+TEST(PathsTest, RelativePathStaysWithin) {
+  static const struct {
+    const char* path;
+    bool stays;  // within one level above
+  } cases[] = {
+      {"Scheme01", true},
+      {"Schemes/One", true},
+      {"\\Scheme01", true},  // one leading separator: dropped by the join
+      {"/Scheme01", true},
+      {"..", true},
+      {"../Beside", true},
+      {"a/../../Beside", true},
+      {"./Scheme01/.", true},
+      {"../../outside", false},
+      {"..\\..\\outside", false},
+      {"a/../../../outside", false},
+      {"../../inst/Dat/Scheme01", false},  // leaves on the way
+      {"... /.../y", false},               // "..." and ".. " climb as Windows reads them
+      {"\\\\srv\\share", false},
+      {"//srv/share", false},
+      {"C:\\outside", false},
+      {"C:outside", false},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.stays, RelativePathStaysWithin(c.path, 1)) << c.path;
+  }
+  EXPECT_FALSE(RelativePathStaysWithin("..", 0));
+  EXPECT_TRUE(RelativePathStaysWithin("x/..", 0));
+}
+
 #ifdef _WIN32
 // The native style on Windows: paths the program writes with "/" stay so, and one that names
 // its drive or share (from the registry) is joined and rooted as Windows does.
@@ -99,6 +178,18 @@ TEST(PathsTest, WindowsPathsInTheNativeStyle) {
   EXPECT_EQ("\\\\srv\\share\\", KW_RootPathName("\\\\srv\\share\\Dat", true));
   EXPECT_EQ("/", KW_RootPathName("/inst/Dat", true));
   EXPECT_EQ("", KW_RootPathName("Dat", true));
+  // The system's rules are Windows': a path from the root is on the current drive.
+  EXPECT_EQ(PathStyle::kWindows, SystemPathStyle());
+  std::string resolved;
+  ASSERT_TRUE(ResolveSystemPath("\\Tovin", resolved));
+  EXPECT_EQ(CurrentDriveRoot(kWin) + "Tovin", resolved);
+}
+#else
+TEST(PathsTest, SystemRulesArePosixHere) {
+  EXPECT_EQ(PathStyle::kPosix, SystemPathStyle());
+  std::string resolved;
+  EXPECT_FALSE(ResolveSystemPath("\\Tovin", resolved));
+  EXPECT_TRUE(ResolveSystemPath("/srv/tovin", resolved));
 }
 #endif
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 
+#include "update/schema/copy_by_name.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
 
@@ -195,55 +197,219 @@ TEST(SchemaTest, PreviousStructuresHaveTheOldLayout) {
   }
 }
 
-// Which structures a pass takes: the previous one, or this release's for a table converted
-// before; the layout is judged by the fields only this release has.
-TEST(SchemaTest, ConvertibleStructureTakesThePreviousOrThisReleasesLayout) {
-  const StructureArray previous = PreviousStructureActualTs(), current = ArrayStructureActualTs();
+// The structures a pass takes: any its copy by name converts without losing a value. What
+// it refuses, and which fields start empty and which are dropped.
+TEST(SchemaTest, JudgeCopyByNameTakesWhatTheCopyConvertsWithoutLoss) {
+  const StructureArray current = ArrayStructureActualTs();
+  const StructureArray rules = RuleFieldsOf("ActualTs.adt");
   auto with = [](StructureArray s, FieldRow row) {
     s.insert(s.begin() + 1, row);
     return s;
   };
-  auto without = [](StructureArray s, const char* name) {
-    for (size_t i = 0; i < s.size(); ++i)
-      if (s[i].name == name) s.erase(s.begin() + i);
+  auto without = [](StructureArray s, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].name == name) s.erase(s.begin() + i);
     return s;
   };
-  StructureArray lower_case = previous;
+  auto retyped = [](StructureArray s, const char* name, FieldRow row) {
+    for (FieldRow& r : s)
+      if (r.name == name) r = row;
+    return s;
+  };
+  StructureArray lower_case = current;
   lower_case[1].name = Folded(lower_case[1].name);
-  StructureArray other_kind(PreviousStructureFamily());
-  static const char kMixedUp[] =
-      "the field Ts_WeekEnd is missing; the field Ts_FaCode is missing; the field Ts_ChCode is "
-      "missing (and 124 more)";
+  StructureArray reversed = current;
+  std::reverse(reversed.begin(), reversed.end());
   const struct {
     const char* label;
     StructureArray table;
-    const char* reason;  // nullptr: convertible
+    const char* reason;  // nullptr: converts
+    std::vector<std::string> starting_empty, dropped, value_checks;
   } cases[] = {
-      {"previous", previous, nullptr},
-      {"this release's", current, nullptr},
-      {"names in other capitals", lower_case, nullptr},
-      {"converted, keeping a field of the previous layout",
-       with(current, {"Ts_JfaMaxHrs", "DOUBLE", 8, 0}), nullptr},
-      {"converted, one new field lost", without(current, "Ts_24HrBal"),
-       "the field Ts_24HrBal is missing"},
-      {"previous, one old field lost", without(previous, "Ts_TotEstSubAmt"),
-       "the field Ts_TotEstSubAmt is missing"},
-      // Half of this release's layout is no layout a pass knows.
-      {"previous, one new field gained", with(previous, {"Ts_24HrBal", "DOUBLE", 8, 0}),
-       "the field Ts_24HrOverride is missing; the field Ts_JfaIndicator is missing; the field "
-       "Ts_JfaMaxHrsMon is missing (and 28 more)"},
-      {"a field of another kind", with(previous, {"Ts_Note2", "MEMO", 9, 0}),
-       "the field Ts_Note2 is unknown"},
-      {"a field of this release's with another length",
-       with(without(current, "Ts_24HrBal"), {"Ts_24HrBal", "DOUBLE", 4, 0}),
-       "the field Ts_24HrBal is DOUBLE 4, expected DOUBLE 8"},
-      {"another table altogether", other_kind, kMixedUp},
+      {"this release's", current, nullptr, {}, {}, {}},
+      {"names in other capitals, fields in another order",
+       with(lower_case, {"Ts_Old", "CHARACTER", 3, 0}),
+       nullptr,
+       {},
+       {"Ts_Old"},
+       {}},
+      {"an older one without a field this release has",
+       without(current, {"Ts_24HrBal"}),
+       nullptr,
+       {"Ts_24HrBal"},
+       {},
+       {}},
+      {"reversed", reversed, nullptr, {}, {}, {}},
+      {"a text field wider than this release's: its values decide",
+       retyped(current, "Ts_FaCode", {"Ts_FaCode", "CHARACTER", 9, 0}),
+       nullptr,
+       {},
+       {},
+       {"Ts_FaCode"}},
+      {"a narrower text field and an INTEGER into a DOUBLE",
+       retyped(retyped(current, "Ts_FaCode", {"Ts_FaCode", "CHARACTER", 2, 0}), "Ts_StdFee",
+               {"Ts_StdFee", "INTEGER", 4, 0}),
+       nullptr,
+       {},
+       {},
+       {}},
+      {"a DOUBLE into a SHORTINT and a memo into a CHARACTER: their values decide",
+       retyped(retyped(current, "Ts_Cic", {"Ts_Cic", "DOUBLE", 8, 0}), "Ts_FsCode",
+               {"Ts_FsCode", "MEMO", 9, 0}),
+       nullptr,
+       {},
+       {},
+       {"Ts_FsCode", "Ts_Cic"}},
+      {"a field of an earlier layout the rules read, kept as a number",
+       with(current, {"Ts_JfaMaxHrs", "INTEGER", 4, 0}),
+       nullptr,
+       {},
+       {"Ts_JfaMaxHrs"},
+       {}},
+      {"a field of an earlier layout the rules read, as text",
+       with(current, {"Ts_JfaMaxHrs", "CHARACTER", 8, 0}),
+       "the field Ts_JfaMaxHrs is CHARACTER 8, which the copy cannot convert into the DOUBLE 8 "
+       "its conversion reads",
+       {},
+       {},
+       {}},
+      {"renamed by one character",
+       retyped(current, "Ts_24HrBal", {"Ts_24HrBaI", "DOUBLE", 8, 0}),
+       "the field Ts_24HrBaI is unknown and differs in one character from Ts_24HrBal (DOUBLE 8), "
+       "which is missing: a damaged or renamed field, whose values the copy would lose",
+       {},
+       {},
+       {}},
+      {"a rule's field renamed by one character",
+       retyped(PreviousStructureActualTs(), "Ts_TotActSubAmt", {"Ts_TotActSubAmu", "DOUBLE", 8, 0}),
+       "the field Ts_TotActSubAmu is unknown and differs in one character from Ts_TotActSubAmt "
+       "(DOUBLE 8), which is missing: a damaged or renamed field, whose values the copy would "
+       "lose",
+       {},
+       {},
+       {}},
+      {"one character apart but of another length: two fields",
+       retyped(current, "Ts_24HrBal", {"Ts_24HrBaI", "DOUBLE", 4, 0}),
+       nullptr,
+       {"Ts_24HrBal"},
+       {"Ts_24HrBaI"},
+       {}},
+      {"a byte no field name holds",
+       with(current, {"Ts_Fa\x01"
+                      "Code",
+                      "CHARACTER", 5, 0}),
+       "the field name \"Ts_Fa\\x01Code\" holds characters a field name cannot hold",
+       {},
+       {},
+       {}},
+      {"a blank in a name",
+       with(current, {"Ts Old", "CHARACTER", 5, 0}),
+       "the field name \"Ts Old\" holds characters a field name cannot hold",
+       {},
+       {},
+       {}},
+      {"twice",
+       with(current, {"TS_FACODE", "CHARACTER", 5, 0}),
+       "the field Ts_FaCode appears twice",
+       {},
+       {},
+       {}},
+      {"text into a number",
+       retyped(current, "Ts_StdFee", {"Ts_StdFee", "CHARACTER", 8, 0}),
+       "the field Ts_StdFee is CHARACTER 8, which the copy cannot convert into this release's "
+       "DOUBLE 8",
+       {},
+       {},
+       {}},
+      {"a type the copy does not convert, where it would have to",
+       retyped(current, "Ts_AtSchool", {"Ts_AtSchool", "LOGICAL", 1, 0}),
+       "the field Ts_AtSchool is LOGICAL 1, which the copy cannot convert into this release's "
+       "CHARACTER 1",
+       {},
+       {},
+       {}},
+      {"a type the copy does not convert, dropped",
+       with(current, {"Ts_Flag", "LOGICAL", 1, 0}),
+       nullptr,
+       {},
+       {"Ts_Flag"},
+       {}},
+      {"many problems",
+       with(with(with(with(current, {"A b", "CHARACTER", 1, 0}), {"C d", "CHARACTER", 1, 0}),
+                 {"E f", "CHARACTER", 1, 0}),
+            {"G h", "CHARACTER", 1, 0}),
+       "the field name \"G h\" holds characters a field name cannot hold; the field name \"E f\" "
+       "holds characters a field name cannot hold; the field name \"C d\" holds characters a "
+       "field name cannot hold (and 1 more)",
+       {},
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::string reason = "untouched";
-    EXPECT_EQ(c.reason == nullptr, ConvertibleStructure(c.table, previous, current, reason));
+    CopyByName copy;
+    EXPECT_EQ(c.reason == nullptr, JudgeCopyByName(c.table, current, rules, copy, reason));
     EXPECT_EQ(c.reason ? c.reason : "untouched", reason);
+    if (c.reason) continue;
+    EXPECT_EQ(c.starting_empty, copy.starting_empty);
+    EXPECT_EQ(c.dropped, copy.dropped);
+    std::vector<std::string> checked;
+    for (const auto& v : copy.value_checks) checked.push_back(v.name);
+    EXPECT_EQ(c.value_checks, checked);
+  }
+
+  // The previous release's timesheets: this release's new fields start empty, the old
+  // layout's are dropped once the rules have read them.
+  CopyByName copy;
+  std::string reason;
+  ASSERT_TRUE(JudgeRebuiltTable("actualts.ADT", PreviousStructureActualTs(), copy, reason));
+  EXPECT_EQ(32u, copy.starting_empty.size());
+  EXPECT_EQ(std::vector<std::string>({"Ts_JfaMaxHrs", "Ts_TotEstSubAmt", "Ts_TotActSubAmt"}),
+            copy.dropped);
+  EXPECT_EQ("starting empty: Ve_BoLabel, Ve_CaLabel",
+            (JudgeRebuiltTable("Version.adt",
+                               without(ArrayStructureVersion(), {"Ve_BoLabel", "Ve_CaLabel"}), copy,
+                               reason),
+             CopyByNameNote(copy)));
+}
+
+// A value fits where the copy puts it when nothing of it is lost.
+TEST(SchemaTest, ValueFits) {
+  auto text = [](const char* t) {
+    FieldValue v;
+    v.SetText(t);
+    return v;
+  };
+  auto number = [](double n) {
+    FieldValue v;
+    v.SetNumber(n);
+    return v;
+  };
+  const struct {
+    FieldValue value;
+    FieldRow into;
+    const char* why;  // nullptr: fits
+  } cases[] = {
+      {text("abc  "), {"F", "CHARACTER", 3, 0}, nullptr},
+      {text("abcd"), {"F", "CHARACTER", 3, 0}, "a text of 4 characters"},
+      {text(" abc"), {"F", "CHARACTER", 3, 0}, "a text of 4 characters"},
+      {text("abcdef"), {"F", "MEMO", 9, 0}, nullptr},
+      {FieldValue(), {"F", "CHARACTER", 1, 0}, nullptr},
+      {number(32767), {"F", "SHORTINT", 2, 0}, nullptr},
+      {number(-32768), {"F", "SHORTINT", 2, 0}, nullptr},
+      {number(32768), {"F", "SHORTINT", 2, 0}, "the number 32768"},
+      {number(1.5), {"F", "INTEGER", 4, 0}, "the number 1.5"},
+      {number(2147483647), {"F", "INTEGER", 4, 0}, nullptr},
+      {number(2147483648.0), {"F", "INTEGER", 4, 0}, "the number 2147483648"},
+      {number(1e300), {"F", "DOUBLE", 8, 0}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.into.type + " " + c.value.text + std::to_string(c.value.number));
+    std::string why = "untouched";
+    EXPECT_EQ(c.why == nullptr, ValueFits(c.value, c.into, why));
+    EXPECT_EQ(c.why ? c.why : "untouched", why);
   }
 }
 

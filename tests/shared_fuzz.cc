@@ -30,5 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tovin::KW_RootPathName(a, true, tovin::PathStyle::kWindows);
   tovin::KW_FullPath(a, b, tovin::PathStyle::kWindows);
   tovin::MemoFileName(a);
+  // A resolved path is absolute as it stands: resolving it again changes nothing.
+  for (tovin::PathStyle style : {tovin::PathStyle::kWindows, tovin::PathStyle::kPosix}) {
+    std::string resolved, again;
+    if (tovin::ResolveAbsolutePath(a, style, "C:\\", resolved) &&
+        (!tovin::ResolveAbsolutePath(resolved, style, "D:\\", again) || again != resolved))
+      std::abort();
+  }
+  // Within no levels is within one.
+  if (tovin::RelativePathStaysWithin(a, 0) && !tovin::RelativePathStaysWithin(a, 1)) std::abort();
   return 0;
 }

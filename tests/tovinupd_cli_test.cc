@@ -19,6 +19,7 @@
 
 #include "platform/fs.h"
 #include "status_assert.h"
+#include "table_damage.h"
 
 namespace tovin {
 namespace {
@@ -379,13 +380,14 @@ TEST(TovinUpdCli, InfoAndCheckFitTheTerminalTheyWriteTo) {
     SCOPED_TRACE(args);
     const Result piped = Upd(reg, args);
     EXPECT_TRUE(Has(piped.out, "  " + folder + "\n")) << piped.out;
-    for (int columns : {60, 100, 200}) {
+    // The widest: wider than any line (the fields a timesheet conversion adds are named).
+    for (int columns : {60, 100, 200, 1000}) {
       SCOPED_TRACE(columns);
       const Result shown = OnTerminal(reg, args, columns);
       EXPECT_EQ(piped.code, shown.code) << shown.out;
       EXPECT_EQ("", WideLine(shown.out, size_t(columns))) << shown.out;
       EXPECT_TRUE(Has(shown.out, folder + "\n")) << shown.out;  // paths whole
-      if (columns == 200) {
+      if (columns == 1000) {
         EXPECT_EQ(Lines(piped.out), Lines(shown.out)) << shown.out;
       }
     }
@@ -401,8 +403,9 @@ TEST(TovinUpdCli, InfoAndCheckFitTheTerminalTheyWriteTo) {
 }
 
 // --check runs the run's own checks: where it says a run fails, the run fails, in the same
-// words. A relative data path cannot be connected on; a family table that is no table fails
-// its folder; a family table that is a folder cannot be read.
+// words. A relative data path is refused as relative, though the folder it names from here
+// exists; a family table that is no table fails its folder; a family table that is a folder
+// cannot be read.
 TEST(TovinUpdCli, CheckAgreesWithTheRun) {
   {
     Install inst(1, 30, "installation/data");
@@ -419,7 +422,7 @@ TEST(TovinUpdCli, CheckAgreesWithTheRun) {
     EXPECT_TRUE(Has(check.out, "Data path:     data\n")) << check.out;
     EXPECT_EQ(1, check.code) << check.out;
     EXPECT_EQ(1, run.code) << run.out << run.err;
-    const std::string refusal = "5003 The connection path does not exist";
+    const std::string refusal = "is relative: the data path must be absolute, for example";
     EXPECT_TRUE(Has(check.err, refusal)) << check.err;
     EXPECT_TRUE(Has(run.err, refusal)) << run.err;
   }
@@ -450,6 +453,35 @@ TEST(TovinUpdCli, CheckAgreesWithTheRun) {
       Has(info.out, "cannot be read: a run fails it\n  Unable to read the data folder: " + family))
       << info.out;
   EXPECT_FALSE(Has(info.out, "not a data folder")) << info.out;
+}
+
+// A damaged record count, as a failing disk leaves it, on an installation as made: the run,
+// --check and --info each name the table as damaged, never as a lack of disk space, and the
+// run leaves the table as it was.
+TEST(TovinUpdCli, ADamagedRecordCountIsNamedWhereverItIsMet) {
+  for (const bool appending : {false, true}) {
+    SCOPED_TRACE(appending);
+    Install inst(1, 200);
+    const std::string table = inst.dir + "/Dat/Scheme01/ActualTs.adt";
+    ASSERT_TRUE(testing_damage::SetRecordCount(*FileSystem::Default(), table,
+                                               appending ? 4294967295u : 2147483647u, appending));
+    const std::string before = Slurp(table);
+    const std::string damaged = "Unable to obtain exclusive access to the file " + table +
+                                ": The table file is damaged: its size does not agree with its "
+                                "record count.";
+    const Result check = Upd(inst.Registry(), "--check");
+    EXPECT_EQ(1, check.code);
+    EXPECT_TRUE(Has(check.err, damaged)) << check.err;
+    EXPECT_FALSE(Has(check.err + check.out, "Insufficient disk space")) << check.err;
+    const Result info = Upd(inst.Registry(), "--info");
+    EXPECT_TRUE(Has(info.out, "  a run fails it: " + damaged)) << info.out;
+    const std::string result = inst.dir + "/result.json";
+    EXPECT_EQ(0, Upd(inst.Registry(), "--console --result-json " + result + " AUTO").code);
+    const auto rj = nlohmann::json::parse(Slurp(result));
+    const std::string comment = rj["folders"][0]["comment"];
+    EXPECT_EQ(0u, comment.find(damaged)) << comment;
+    EXPECT_EQ(before, Slurp(table));
+  }
 }
 
 // SIGTERM is a confirmed cancel: the folder in progress finishes, the later ones are listed

@@ -12,6 +12,7 @@
 #include "install_fixture.h"
 #include "platform/stop_signals.h"
 #include "platform/winsys_fake.h"
+#include "shared/paths.h"
 #include "status_assert.h"
 #include "update/run_log.h"
 #include "update/tables/dbserver.h"
@@ -785,6 +786,42 @@ TEST(UpdateRun, AnUnreadableFolderIsAFailedFolder) {
                     "skipped")})
     EXPECT_NE(std::string::npos, text.find(part)) << part << "\n---\n" << text;
   EXPECT_EQ(std::string::npos, text.find("Result: NoFamily")) << text;
+}
+
+// The folder table is data that can be damaged or edited: a FOLD_PATH that leads out of the
+// data path is a failed folder whose message names it, and nothing there is touched: no
+// recovery, no step, no version stamp.
+TEST(UpdateRun, AFolderOutsideTheDataPathIsAFailedFolderLeftAlone) {
+  static const char* const kPaths[] = {"../../outside", "..\\..\\outside", "Sub/../../../x",
+                                       "C:\\outside", "\\\\srv\\share\\Dat"};
+  for (const char* fold_path : kPaths) {
+    SCOPED_TRACE(fold_path);
+    Harness run;
+    run.inst.AddFolder("Good", "Good");
+    run.inst.AddFolder("Outside", fold_path);
+    StepLog log;
+    run.steps = log.Steps();
+    EXPECT_EQ(0, run.Start());
+    const std::string path = KW_FullPath(run.inst.Dat(), fold_path);
+    const auto& rows = run.view.result_lists.at(0).rows;
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ((std::vector<std::string>{"Outside", "No",
+                                        "The data folder " + path + " (FOLD_PATH \"" + fold_path +
+                                            "\" in Folder.adt) lies outside the data path "
+                                            "/inst: it is not updated, and nothing there is "
+                                            "touched.",
+                                        path, ""}),
+              rows[1]);
+    EXPECT_EQ("Yes", rows[0][1]);
+    for (const std::string& folder : run.inst.tables.recovered) EXPECT_NE(path, folder);
+    for (const std::string& call : log.calls) EXPECT_EQ(std::string::npos, call.find(path));
+    EXPECT_EQ("6.50", run.inst.FolderVersion(fold_path));
+  }
+  // Climbing out of Dat within the data path is no leaving it.
+  Harness beside;
+  beside.inst.AddFolder("Beside", "../Beside");
+  EXPECT_EQ(0, beside.Start());
+  EXPECT_EQ("Yes", beside.view.result_lists.at(0).rows.at(0)[1]);
 }
 
 // The table layer's error box is one more box of the view: the script sees it and the log

@@ -20,6 +20,7 @@ struct EngineInstallation : testing_fixture::Installation {
       ASSERT_TRUE(engine.AdsConnectToServer(data_path, "L", 0, m)) << m;
     }
     (void)fs.Erase(path);
+    fs.AddDir(path.substr(0, path.rfind('/')));
     ASSERT_TRUE(engine.AdsCreateTable(fields, path, m)) << m;
     KW_DbServer db(path, false, fs);
     ASSERT_TRUE(db.IsOpen());
@@ -48,7 +49,7 @@ TEST(UpdateOnEngineTables, RunStampsRealRecords) {
   inst.Table(sys + "/Folder.adt", folder,
              {{"Scheme A", "A", "N"}, {"Gone", "B", "Y"}, {"Later", "C", "N"}});
   for (const char* dir : {"A", "B", "C"}) {
-    inst.fs.AddFile(inst.Dat() + "/" + dir + "/Family.adt", "");
+    inst.Table(inst.Dat() + "/" + dir + "/Family.adt", {{"Fa_Code", "CHARACTER", 5, 0}}, {});
     inst.Table(inst.Dat() + "/" + dir + "/Carer.adt", {{"CA_VERNUM", "CHARACTER", 8, 0}},
                {{std::string(dir) == "C" ? "7.10" : "6.50"}});
   }

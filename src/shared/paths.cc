@@ -23,11 +23,11 @@
 
 #include "shared/numbers.h"
 
-#ifdef _WIN32
-#include <direct.h>
-#endif
-
 namespace tovin {
+
+// The drive of the working directory ("C:\"), "" where there are no drives: paths_win32.cc,
+// paths_posix.cc.
+std::string WorkingDriveRoot();
 
 namespace {
 
@@ -37,14 +37,15 @@ char Separator(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '
 // whatever style was asked for: the native style there is POSIX's only for the paths the
 // program writes with "/" itself.
 PathStyle StyleOf(const std::string& path, PathStyle style) {
-#ifdef _WIN32
-  if (style == PathStyle::kPosix &&
+  if (style == PathStyle::kPosix && SystemPathStyle() == PathStyle::kWindows &&
       ((path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0))
     return PathStyle::kWindows;
-#else
-  (void)path;
-#endif
   return style;
+}
+
+bool IsDriveLetter(char c) {
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return up >= 'A' && up <= 'Z';
 }
 
 }  // namespace
@@ -61,11 +62,73 @@ std::string KW_FullPath(const std::string& folder, const std::string& file, Path
 
 std::string CurrentDriveRoot(PathStyle style) {
   if (style == PathStyle::kPosix) return "/";
-#ifdef _WIN32
-  int drive = _getdrive();
-  if (drive >= 1 && drive <= 26) return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
-#endif
-  return "C:\\";
+  const std::string working = WorkingDriveRoot();
+  return working.empty() ? "C:\\" : working;
+}
+
+bool ResolveAbsolutePath(const std::string& path_in, PathStyle style,
+                         const std::string& current_root, std::string& resolved) {
+  std::string path = TrimRight(path_in);
+  resolved = path;
+  if (path.empty()) return false;
+  if (style == PathStyle::kPosix) return path[0] == '/';
+  // The program's own "/" paths are rooted as they are (the file layer takes them so).
+  if (path[0] == '/' && (path.size() == 1 || path[1] != '/')) return true;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\') {
+    resolved = path;
+    return true;
+  }
+  if (path.size() == 2 && IsDriveLetter(path[0]) && path[1] == ':') {
+    resolved = path + "\\";
+    return true;
+  }
+  if (path.compare(0, 2, "\\\\") == 0) {
+    // A share needs its server and its share name.
+    const size_t server_end = path.find('\\', 2);
+    if (server_end == std::string::npos || server_end == 2 || server_end + 1 >= path.size())
+      return false;
+    resolved = path;
+    return true;
+  }
+  if (path[0] == '\\') {
+    std::string root = current_root;
+    if (root.empty() || root.back() != '\\') root += '\\';
+    resolved = root + path.substr(1);
+    return true;
+  }
+  return false;
+}
+
+bool ResolveSystemPath(const std::string& path, std::string& resolved) {
+  return ResolveAbsolutePath(path, SystemPathStyle(), CurrentDriveRoot(PathStyle::kWindows),
+                             resolved);
+}
+
+bool RelativePathStaysWithin(const std::string& relative_in, int levels) {
+  std::string relative = Trim(relative_in);
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (!relative.empty() && separator(relative[0])) relative.erase(0, 1);
+  if (!relative.empty() && separator(relative[0])) return false;  // "\\srv", "//x"
+  if (relative.find(':') != std::string::npos) return false;      // "C:\x", "C:x"
+  int depth = 0;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = start;
+    while (end < relative.size() && !separator(relative[end])) ++end;
+    std::string part = relative.substr(start, end - start);
+    // Windows drops the trailing dots and blanks of a name: "...", ".. " climb as ".." does.
+    const bool dots = !part.empty() && part.find_first_not_of(". ") == std::string::npos;
+    if (dots && part != ".") part = "..";
+    if (part == "..") {
+      if (--depth < -levels) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return true;
 }
 
 std::string KW_RootPathName(const std::string& path_in, bool use_current_drive, PathStyle style) {

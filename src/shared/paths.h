@@ -5,6 +5,7 @@
 // the Windows style whatever the style asked for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/fs.h"
@@ -30,6 +31,33 @@ std::string MemoFileName(const std::string& table, PathStyle style = kNativeStyl
 // The root of the current drive: "/" in the POSIX style; in the Windows style the drive of the
 // working directory on Windows, "C:\" elsewhere.
 std::string CurrentDriveRoot(PathStyle style = kNativeStyle);
+
+// The path rules of the system the program runs on: kWindows on Windows, kPosix elsewhere.
+// (Not the native style: on Windows too the program writes its own paths with "/".)
+PathStyle SystemPathStyle();
+// The longest path the system takes, in characters.
+size_t SystemMaxPathLength();
+
+// A path from a setting (the registry's data path) as the programs use it, by the rules of
+// style; trailing blanks removed. POSIX: an absolute path ("/srv/tovin") as it is. Windows: a
+// drive path ("C:\Tovin"; "/" taken as "\", so "C:/Tovin" is "C:\Tovin"), a share
+// ("\\server\share\Tovin"), a path from the root of the current drive ("\Tovin" becomes
+// current_root + "Tovin", so that every check and the connection see one drive), or one the
+// program's own "/" style roots ("/Tovin", kept as it is). False for a relative path ("Tovin",
+// ".\Tovin", "C:Tovin", which names the drive's own current folder), with resolved the path
+// as given.
+bool ResolveAbsolutePath(const std::string& path, PathStyle style, const std::string& current_root,
+                         std::string& resolved);
+// ResolveAbsolutePath by the system's rules and its current drive.
+bool ResolveSystemPath(const std::string& path, std::string& resolved);
+
+// Whether relative, a path below a folder (a data folder's FOLD_PATH below "Dat"), stays
+// within the folder levels above that folder once KW_FullPath joins it: "\" and "/" both
+// separate (what Windows reads), ".." climbs one folder, "." and empty parts stay, one
+// leading separator is dropped as the join drops it. A path that names a drive ("C:...") or
+// a share or root of its own ("\\srv", "//x") leaves, as does one whose ".." parts climb
+// above at any point.
+bool RelativePathStaysWithin(const std::string& relative, int levels);
 
 // Erases the ordinary files of folder matching mask; true when no erase failed. A blank
 // folder erases nothing and gives false (it would name the root of the file system).

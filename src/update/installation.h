@@ -13,11 +13,17 @@ namespace tovin {
 class RegStore;
 
 struct UpdateInstallation {
-  std::string data_path;      // as the registry gives it; "" when not set up
+  std::string data_path;      // from the registry; "" when not set up
   std::string registry_file;  // the registry store that was read
   // Why the registry gave no data path: the file and what is wrong with it or missing in
   // it. "" when a data path was read.
   std::string data_path_problem;
+  // Why the data path the registry gives cannot be used (relative, longer than the system's
+  // paths can be, a file): the run, "--check" and "--info" refuse it in these words. "" when
+  // it can; data_path is then absolute, resolved by the system's rules (ResolveSystemPath:
+  // "\Tovin" on the current drive, "C:/Tovin" as "C:\Tovin"), the one path the checks and
+  // the connection use.
+  std::string data_path_refusal;
   std::string server_type = "U";  // "R", "I", "L" or "U"
 
   std::string FolderDat() const;        // data path + "Dat"
@@ -32,6 +38,11 @@ struct UpdateInstallation {
 // type is read when take_previous_ini is true (a run); otherwise (a read-only look) the
 // server type is read from the file that a run would use, and nothing is renamed.
 UpdateInstallation ReadInstallation(FileSystem& fs, RegStore* registry, bool take_previous_ini);
+
+// The data path of the registry resolved by the system's rules (path becomes absolute), or
+// why it cannot be used (path as given): cut short by the registry (cut), longer than the
+// system's paths or its names, relative, a file.
+std::string ResolveDataPath(FileSystem& fs, std::string& path, bool cut);
 
 // RenameFile of the rebuild engine's family: to is replaced by from; false when from is
 // missing or the rename fails.

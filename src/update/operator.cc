@@ -6,6 +6,7 @@
 #include "shared/json_text.h"
 #include "shared/numbers.h"
 #include "update/operator_report.h"
+#include "update/schema/copy_by_name.h"
 #include "update/window/update_dialog.h"
 
 namespace tovin {
@@ -77,6 +78,26 @@ std::string Counts(const std::vector<TableCount>& tables, bool unread_too) {
   return out;
 }
 
+// "  Family.adt: starting empty: Fa_Email, ...; dropped: ...\n" for each table whose copy by
+// name adds or drops a field.
+std::string CopyNotes(const std::vector<TableCount>& tables) {
+  std::string out;
+  for (const TableCount& t : tables) {
+    CopyByName copy;
+    copy.starting_empty = t.starting_empty;
+    copy.dropped = t.dropped;
+    const std::string note = CopyByNameNote(copy);
+    if (!note.empty()) out += "  " + t.table + ": " + note + "\n";
+  }
+  return out;
+}
+
+void PutCopy(Json& j, const TableCount& t) {
+  j["starting_empty"] = U8List(t.starting_empty);
+  j["dropped"] = U8List(t.dropped);
+  j["problem"] = t.problem.empty() ? Json(nullptr) : Json(U8(t.problem));
+}
+
 std::vector<std::string> InfoPaths(const InfoReport& r) {
   std::vector<std::string> paths = {r.data_path, r.registry_file, r.version_table, r.folder_table};
   for (const InfoFolder& f : r.folders) paths.push_back(f.path);
@@ -104,6 +125,10 @@ Json InfoJson(const InfoReport& r) {
   j["system_leftovers"] = r.update_running ? Json::array() : U8List(r.system_pass_files);
   j["system_in_progress"] = r.update_running ? U8List(r.system_pass_files) : Json::array();
   j["folder_table"] = r.have_folder_table;
+  j["version_table_problem"] =
+      r.version_table_problem.empty() ? Json(nullptr) : Json(U8(r.version_table_problem));
+  j["folder_table_problem"] =
+      r.folder_table_problem.empty() ? Json(nullptr) : Json(U8(r.folder_table_problem));
   j["folders"] = Json::array();
   for (const InfoFolder& f : r.folders) {
     Json jf;
@@ -117,8 +142,17 @@ Json InfoJson(const InfoReport& r) {
     for (const TableCount& t : f.tables)
       counts[t.table] = t.counted ? Json(t.records) : Json(nullptr);
     jf["records"] = counts;
+    Json conversion = Json::object();
+    for (const TableCount& t : f.tables) {
+      Json jt = Json::object();
+      PutCopy(jt, t);
+      conversion[t.table] = jt;
+    }
+    jf["conversion"] = conversion;
     jf["moved_aside"] = f.moved_aside.empty() ? Json(nullptr) : Json(f.moved_aside);
     jf["unreadable"] = f.kind == FolderKind::kUnreadable ? Json(U8(f.unreadable)) : Json(nullptr);
+    jf["outside"] = f.kind == FolderKind::kOutside ? Json(U8(f.unreadable)) : Json(nullptr);
+    jf["problems"] = U8List(f.problems);
     j["folders"].push_back(jf);
   }
   j["deleted_folders"] = Json::array();
@@ -139,6 +173,9 @@ std::string InfoText(const InfoReport& r) {
            : "(cannot be read: " + r.version_table +
                  (r.version_table_problem.empty() ? "" : ": " + r.version_table_problem) + ")") +
       "\n";
+  // Read, but a table whose pass a run refuses.
+  if (r.have_system_version && !r.version_table_problem.empty())
+    text += "  a run stops there: " + r.version_table_problem + "\n";
   if (r.update_running)
     text +=
         "Update running: yes, now: another TovinUpd holds Access.Dat. Its ZzTmp files "
@@ -150,7 +187,8 @@ std::string InfoText(const InfoReport& r) {
             (r.folder_table_problem.empty() ? "" : ": " + r.folder_table_problem) + "\n";
   } else {
     const int data = r.Count(FolderKind::kDataFolder), other = r.Count(FolderKind::kNotDataFolder),
-              unreadable = r.Count(FolderKind::kUnreadable), deleted = int(r.deleted.size());
+              unreadable = r.Count(FolderKind::kUnreadable), deleted = int(r.deleted.size()),
+              outside = r.Count(FolderKind::kOutside);
     std::string more;
     auto add = [&more](int n, const std::string& what) {
       if (n) more += (more.empty() ? "" : ", ") + std::to_string(n) + " " + what;
@@ -158,6 +196,7 @@ std::string InfoText(const InfoReport& r) {
     add(deleted, "deleted");
     add(other, "without Family.adt");
     add(unreadable, "that cannot be read");
+    add(outside, "outside the data path");
     text += "Folders:        " + std::to_string(data) + " data folder" + (data == 1 ? "" : "s") +
             " to update" +
             (more.empty() ? ""
@@ -171,9 +210,13 @@ std::string InfoText(const InfoReport& r) {
     if (f.kind == FolderKind::kDataFolder) text += ", data folder\n";
     else if (f.kind == FolderKind::kNotDataFolder)
       text += ", not a data folder (no Family.adt): a run skips it\n";
+    else if (f.kind == FolderKind::kOutside)
+      text += ", outside the data path: a run fails it\n  " + f.unreadable + "\n";
     else text += ", cannot be read: a run fails it\n  " + f.unreadable + "\n";
     const std::string counts = Counts(f.tables, false);
     if (!counts.empty()) text += "  records:" + counts + "\n";
+    text += CopyNotes(f.tables);
+    for (const std::string& p : f.problems) text += "  a run fails it: " + p + "\n";
     if (!f.moved_aside.empty())
       text += "  " + f.moved_aside + " (counted in ZzTmpOld.adt): " +
               (r.update_running ? "moved aside by the running update to convert it"
@@ -207,15 +250,19 @@ Json CheckJson(const CheckReport& r) {
     if (f.have_version) jf["version"] = U8(f.version);
     jf["disk_space"] = {{"measured", f.need.measured},
                         {"required", f.need.required},
+                        {"written_before", f.need.before},
                         {"available", f.need.available},
                         {"largest_table", f.need.largest}};
     Json tables = Json::array();
-    for (const TableCount& t : f.tables)
-      tables.push_back(
-          {{"table", t.table}, {"records", t.counted ? Json(t.records) : Json(nullptr)}});
+    for (const TableCount& t : f.tables) {
+      Json jt = {{"table", t.table}, {"records", t.counted ? Json(t.records) : Json(nullptr)}};
+      PutCopy(jt, t);
+      tables.push_back(jt);
+    }
     jf["tables"] = tables;
     jf["ok"] = f.ok;
     jf["unreadable"] = f.unreadable;
+    jf["outside"] = f.outside;
     jf["reasons"] = U8List(f.reasons);
     j["folders"].push_back(jf);
   }
@@ -249,15 +296,19 @@ std::string CheckText(const CheckReport& r) {
   }
   for (const CheckFolder& f : r.folders) {
     line("Folder " + f.name + "  " + f.path);
-    if (f.unreadable) {
+    if (f.outside) {
+      line("  FAILED  outside the data path");
+    } else if (f.unreadable) {
       line("  FAILED  cannot be read");
     } else {
       line(std::string("  ") + (f.ok ? "ok      " : "FAILED  ") + "version " +
            (f.version.empty() ? "?" : f.version) + "; disk space " +
            (f.need.measured
-                ? "required " + Bytes(f.need.required) + ", available " + Bytes(f.need.available)
+                ? "required " + Bytes(f.need.required) + " (with " + Bytes(f.need.before) +
+                      " a run writes before), available " + Bytes(f.need.available)
                 : std::string("not measured")));
       line("  tables to convert:" + Counts(f.tables, true));
+      text += CopyNotes(f.tables);
     }
     if (!f.pass_files.empty())
       line("  note    left by an interrupted run (a run recovers them first):" +
@@ -348,7 +399,7 @@ int RunInfo(const OperatorEnv& env, bool json, FILE* out, FILE* err) {
   else if (!r.error.empty())
     Print(err, FoldText("TovinUpd: " + r.error, env.err_columns, InfoPaths(r)) + "\n");
   else Print(out, FoldText(InfoText(r), env.out_columns, InfoPaths(r)));
-  return r.error.empty() ? 0 : 1;
+  return r.error.empty() && !r.system_refused ? 0 : 1;
 }
 
 int RunCheck(const OperatorEnv& env, bool json, FILE* out, FILE* err) {

@@ -34,8 +34,10 @@ std::string FoldText(const std::string& text, size_t width,
 
 // "--info": prints the installation (text, or one JSON object) on out: whether an update is
 // running now, and the folders as a run walks them (deleted records apart), with the files
-// of a table pass as that run's work in progress or as leftovers of an interrupted one. Exit
-// code 0, or 1 when there is no installation to describe (the reason on err).
+// of a table pass as that run's work in progress or as leftovers of an interrupted one. Every
+// table it reads is judged as the run judges it. Exit code 0, or 1 when there is no
+// installation to describe (the reason on err) or a table a run reads before the data
+// folders (the version table, the folder table) is one the run refuses.
 int RunInfo(const OperatorEnv& env, bool json, FILE* out, FILE* err);
 
 // "--check": the pre-flight. Exit code 0 when a run would update every data folder (once

@@ -11,7 +11,7 @@
 #include "shared/registry.h"
 #include "update/checks/server_type.h"
 #include "update/operator.h"
-#include "update/schema/previous.h"
+#include "update/schema/copy_by_name.h"
 #include "update/tables/connection.h"
 #include "update/tables/intent.h"
 #include "update/tables/rebuild.h"
@@ -25,28 +25,74 @@ namespace {
 struct FolderRecord {
   std::string name, path;
   bool deleted = false;
+  std::string outside;  // its FOLD_PATH leads out of the data path: the run's message
 };
 
+// The folder table, read without a lock once the engine's open would take it.
 Status ReadFolders(FileSystem& fs, const std::string& table, const UpdateInstallation& inst,
                    std::vector<FolderRecord>& out) {
+  engine::TableSummary census;
+  Status s = engine::PeekOpenable(fs, table, census);
+  if (!s.ok()) return s;
   std::vector<std::vector<std::string>> rows;
-  const Status s =
-      engine::PeekTexts(fs, table, {"FOLD_NAME", "FOLD_PATH", "Del_Status"}, 100000, rows);
-  for (const auto& r : rows)
-    out.push_back({Trim(r[0]), KW_FullPath(inst.FolderDat(), Trim(r[1])), TrimRight(r[2]) == "Y"});
+  s = engine::PeekTexts(fs, table, {"FOLD_NAME", "FOLD_PATH", "Del_Status"}, 100000, rows);
+  for (const auto& r : rows) {
+    FolderRecord f;
+    f.name = Trim(r[0]);
+    f.deleted = TrimRight(r[2]) == "Y";
+    if (DataFolderPath(inst, r[1], f.path, f.outside)) f.outside.clear();
+    out.push_back(f);
+  }
   return s;
 }
 
-// The version text of the first record of a version table; false when there is none.
-bool ReadVersion(FileSystem& fs, const std::string& table, const std::string& field,
-                 std::string& text, std::string* problem = nullptr) {
+bool HasFieldNamed(const engine::TableSummary& census, const std::string& name) {
+  for (const engine::FieldDesc& f : census.fields)
+    if (Upper(f.name) == Upper(name)) return true;
+  return false;
+}
+
+// A version record as the run's version check reads it, without a lock: the engine's open
+// (refused: open_words, the path and the engine's reason, as the run words it), the field,
+// a first record (none: no_record). text: the version text. failure: the look's failure
+// when the open was refused.
+bool ReadVersion(FileSystem& fs, const std::string& table, const std::string& open_words,
+                 const std::string& file_words, const std::string& field,
+                 const std::string& no_record, std::string& text, std::string& message,
+                 Status* failure = nullptr) {
+  engine::TableSummary census;
+  const Status s = engine::PeekOpenable(fs, table, census);
+  if (failure) *failure = s;
+  if (!s.ok()) {
+    message = OpenRefusal(open_words, table, s.text());
+    return false;
+  }
+  if (!HasFieldNamed(census, field)) {
+    message = MissingVersionFieldText(file_words, table, field);
+    return false;
+  }
   std::vector<std::vector<std::string>> rows;
-  const Status s = engine::PeekTexts(fs, table, {field}, 1, rows);
-  if (!s.ok() && problem) *problem = UnreadableTable(s, table);
-  if (!s.ok() || rows.empty()) return false;
+  const Status read = engine::PeekTexts(fs, table, {field}, 1, rows);
+  if (!read.ok()) {
+    if (failure) *failure = read;
+    message = OpenRefusal(open_words, table, read.text());
+    return false;
+  }
+  if (rows.empty()) {
+    message = no_record;
+    return false;
+  }
   text = Trim(rows[0][0]);
   return true;
 }
+
+const char kVersionOpen[] = "Unable to obtain exclusive access to the Version file.";
+const char kVersionNoRecord[] =
+    "A record does not exist in the Version file to verify the version.";
+const char kCarerOpen[] =
+    "Unable to obtain exclusive access to the Carer file to validate the version number.";
+const char kCarerNoRecord[] = "A record does not exist in the Carer file to verify the version.";
+const char kFolderOpen[] = "Unable to obtain exclusive access to the Data Folder file.";
 
 // The files of a table pass in a folder and, when its intent record can be read, the table
 // the pass works on.
@@ -114,29 +160,51 @@ bool CheckConnection(FileSystem& fs, const UpdateInstallation& inst, RegStore* r
   return true;
 }
 
-// A table as a run's open would find it, without a lock. refusal: the run's words for a
-// refused open, before the engine's reason.
-// words: the run's refusal for the table; the message then names the table and the
-// engine's reason as the run's does (OpenRefusal).
-bool OpenableTable(FileSystem& fs, const std::string& path, const std::string& words,
-                   engine::TableSummary& census, std::string& message) {
-  const Status s = engine::PeekOpenable(fs, path, census);
-  if (s.ok()) return true;
-  message = OpenRefusal(words, path, s.text());
-  return false;
-}
-
-// The check a pass makes of its table's fields before it touches it, in the pass's words.
-bool StructureAccepted(const std::string& folder, const std::string& table_file,
-                       const engine::TableSummary& census, std::string& message) {
-  StructureArray previous, current, found;
-  if (!RebuiltStructures(table_file, previous, current)) return true;
+// The check a pass makes of its table before it touches it, in the pass's words: the
+// fields, then the values of those whose values decide (read without a lock, from a table
+// not held exclusively). path: where the table is now; the message names it under its own
+// name, as the pass does.
+bool StructureAccepted(FileSystem& fs, const std::string& folder, const std::string& table_file,
+                       const std::string& path, const engine::TableSummary& census,
+                       CopyByName& copy, std::string& message) {
+  StructureArray found;
   for (const engine::FieldDesc& f : census.fields)
     found.push_back({f.name, engine::TypeWord(f.type), f.length, f.decimals});
   std::string reason;
-  if (ConvertibleStructure(found, previous, current, reason)) return true;
-  message = UnexpectedStructureText(KW_FullPath(folder, table_file), reason);
-  return false;
+  bool ok = JudgeRebuiltTable(table_file, found, copy, reason);
+  if (ok && !copy.value_checks.empty()) {
+    std::unique_ptr<engine::Table> table;
+    const Status opened = engine::Table::Open(fs, path, /*exclusive=*/false, table);
+    if (!opened.ok()) {
+      message = "Unable to obtain exclusive access to the file " + KW_FullPath(folder, table_file) +
+                ": " + opened.text();
+      return false;
+    }
+    ok = ValuesFitCopy(*table, copy, reason);
+  }
+  if (!ok) message = UnexpectedStructureText(KW_FullPath(folder, table_file), reason);
+  return ok;
+}
+
+// A table a data folder's steps rebuild, as its pass will find it: the engine's open (the
+// pass's words), then its copy by name. count gets the records and what the copy adds and
+// drops, and the problem when the step would fail; census the table's look.
+void JudgeStepTable(FileSystem& fs, const std::string& folder, const std::string& table,
+                    const std::string& path, TableCount& count, engine::TableSummary& census) {
+  count = TableCount();
+  count.table = table;
+  const Status opened = engine::PeekOpenable(fs, path, census);
+  if (!opened.ok()) {
+    count.problem = "Unable to obtain exclusive access to the file " + KW_FullPath(folder, table) +
+                    ": " + opened.text();
+    return;
+  }
+  count.counted = true;
+  count.records = census.records;
+  CopyByName copy;
+  StructureAccepted(fs, folder, table, path, census, copy, count.problem);
+  count.starting_empty = copy.starting_empty;
+  count.dropped = copy.dropped;
 }
 
 }  // namespace
@@ -177,19 +245,47 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
               (inst.data_path_problem.empty() ? inst.registry_file : inst.data_path_problem) + ").";
     return r;
   }
+  if (!inst.data_path_refusal.empty()) {
+    r.error = inst.data_path_refusal;
+    return r;
+  }
   // While a run holds the access file, the "ZzTmp" files are its work, not what an
   // interrupted run left; the run recovers any older ones as it reaches their folder.
   r.update_running = AccessFileHeldByUpdate(fs, inst);
   const PassFiles system_pass = ReadPassFiles(fs, inst.FolderDatSystem());
   r.system_pass_files = system_pass.files;
+  // The tables a run reads before the folders, judged as the run judges them; held by the
+  // running update (on Windows even a look is refused) is said as such, never as damage.
   r.version_table = TablePathNow(fs, inst.FolderDatSystem(), "Version.adt", system_pass);
+  Status failure;
+  std::string problem;
   r.have_system_version =
-      ReadVersion(fs, r.version_table, "Ve_VerNum", r.system_version, &r.version_table_problem);
+      ReadVersion(fs, r.version_table, kVersionOpen, "Version file", "Ve_VerNum", kVersionNoRecord,
+                  r.system_version, problem, &failure);
+  if (!failure.ok()) {
+    r.version_table_problem = UnreadableTable(failure, r.version_table);
+    r.system_refused = failure.kind() != ErrorKind::kInUse;
+  } else if (!r.have_system_version) {
+    r.version_table_problem = problem;
+    r.system_refused = true;
+  } else {
+    engine::TableSummary census;
+    CopyByName copy;
+    if (engine::PeekOpenable(fs, r.version_table, census).ok() &&
+        !StructureAccepted(fs, inst.FolderDatSystem(), "Version.adt", r.version_table, census, copy,
+                           problem)) {
+      r.version_table_problem = problem;
+      r.system_refused = true;
+    }
+  }
   r.folder_table = KW_FullPath(inst.FolderDatSystem(), "Folder.adt");
   std::vector<FolderRecord> records;
   const Status folders = ReadFolders(fs, r.folder_table, inst, records);
   r.have_folder_table = folders.ok();
-  if (!folders.ok()) r.folder_table_problem = UnreadableTable(folders, r.folder_table);
+  if (!folders.ok()) {
+    r.folder_table_problem = UnreadableTable(folders, r.folder_table);
+    r.system_refused = r.system_refused || folders.kind() != ErrorKind::kInUse;
+  }
   for (const FolderRecord& f : records) {
     if (f.deleted) {
       r.deleted.push_back({f.name, f.path});
@@ -198,21 +294,32 @@ InfoReport GatherInfo(FileSystem& fs, RegStore* registry) {
     InfoFolder folder;
     folder.name = f.name;
     folder.path = f.path;
+    if (!f.outside.empty()) {
+      folder.kind = FolderKind::kOutside;
+      folder.unreadable = f.outside;
+      r.folders.push_back(std::move(folder));
+      continue;
+    }
     const PassFiles pass = ReadPassFiles(fs, f.path);
     folder.pass_files = pass.files;
     folder.kind =
         JudgeFolder(fs, f.path, TablePathNow(fs, f.path, "Family.adt", pass), folder.unreadable);
+    std::string carer_problem;
     folder.have_version =
-        ReadVersion(fs, KW_FullPath(f.path, "Carer.adt"), "CA_VERNUM", folder.version);
+        ReadVersion(fs, KW_FullPath(f.path, "Carer.adt"), kCarerOpen, "Carer file", "CA_VERNUM",
+                    kCarerNoRecord, folder.version, carer_problem);
+    if (folder.kind == FolderKind::kDataFolder && !folder.have_version)
+      folder.problems.push_back(carer_problem);
     for (const std::string& t : RebuiltTablesOnce()) {
-      TableCount count{t};
+      TableCount count;
       engine::TableSummary census;
       bool moved = false;
-      if (engine::PeekTable(fs, TablePathNow(fs, f.path, t, pass, &moved), census).ok()) {
-        count.counted = true;
-        count.records = census.records;
-        if (moved) folder.moved_aside = t;
-      }
+      JudgeStepTable(fs, f.path, t, TablePathNow(fs, f.path, t, pass, &moved), count, census);
+      if (count.counted && moved) folder.moved_aside = t;
+      // Beside a running update the tables are its work in progress, not a verdict.
+      if (r.update_running) count.problem.clear();
+      if (folder.kind == FolderKind::kDataFolder && !count.problem.empty())
+        folder.problems.push_back(count.problem);
       folder.tables.push_back(count);
     }
     r.folders.push_back(std::move(folder));
@@ -268,15 +375,13 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
 
   engine::TableSummary census;
   if (ok) {
+    // As the run: the version record read and judged, then (its pass) the table's copy.
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Version.adt");
     std::string text;
-    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Version file.", census,
-                       message) ||
-        !StructureAccepted(inst.FolderDatSystem(), "Version.adt", census, message)) {
+    CopyByName copy;
+    if (!ReadVersion(fs, table, kVersionOpen, "Version file", "Ve_VerNum", kVersionNoRecord, text,
+                     message)) {
       ok = step("system version", false, message);
-    } else if (!ReadVersion(fs, table, "Ve_VerNum", text)) {
-      ok = step("system version", false,
-                "A record does not exist in the Version file to verify the version.");
     } else {
       r.have_system_version = true;
       r.system_version = text;
@@ -299,33 +404,46 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
           step(name, true, "");
           break;
       }
+      if (ok && engine::PeekOpenable(fs, table, census).ok() &&
+          !StructureAccepted(fs, inst.FolderDatSystem(), "Version.adt", table, census, copy,
+                             message))
+        ok = step("version table", false, message);
+      else if (ok && !CopyByNameNote(copy).empty())
+        r.steps.back().note = "Version.adt: " + CopyByNameNote(copy);
     }
   }
   std::vector<FolderRecord> records;
   message.clear();
   if (ok) {
     const std::string table = KW_FullPath(inst.FolderDatSystem(), "Folder.adt");
-    if (!OpenableTable(fs, table, "Unable to obtain exclusive access to the Data Folder file.",
-                       census, message) ||
-        !ReadFolders(fs, table, inst, records).ok())
-      ok = step(
-          "folder table", false,
-          message.empty() ? "Unable to obtain exclusive access to the Data Folder file." : message);
+    const Status read = ReadFolders(fs, table, inst, records);
+    if (!read.ok()) ok = step("folder table", false, OpenRefusal(kFolderOpen, table, read.text()));
   }
   r.system_ok = ok;
   if (!ok) return r;
 
   r.folders_listed = true;
   std::vector<FolderWork> work;
+  // The run measures each folder after it has written its log, the version table and the
+  // folders before it: the look ahead counts them in, so that a run it lets go ahead finds
+  // the room it was told of.
+  uint64_t before = kRunWritesBefore + SystemFolderGrowth(fs, inst.FolderDatSystem());
   for (const FolderRecord& f : records) {
     if (f.deleted) {
       ++r.skipped_deleted;
       continue;
     }
-    const PassFiles pass = ReadPassFiles(fs, f.path);
     CheckFolder folder;
     folder.name = f.name;
     folder.path = f.path;
+    if (!f.outside.empty()) {
+      folder.ok = false;
+      folder.outside = true;
+      folder.reasons.push_back(f.outside);
+      r.folders.push_back(std::move(folder));
+      continue;
+    }
+    const PassFiles pass = ReadPassFiles(fs, f.path);
     folder.pass_files = pass.files;
     std::string why;
     const FolderKind kind =
@@ -342,15 +460,10 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
       continue;
     }
     // As the run's folder sequence: the version record, the disk space, then each step's
-    // table as its open finds it.
-    const std::string carer = KW_FullPath(f.path, "Carer.adt");
-    if (!OpenableTable(fs, carer,
-                       "Unable to obtain exclusive access to the Carer file to validate the "
-                       "version number.",
-                       census, message)) {
+    // table as its pass finds it.
+    if (!ReadVersion(fs, KW_FullPath(f.path, "Carer.adt"), kCarerOpen, "Carer file", "CA_VERNUM",
+                     kCarerNoRecord, folder.version, message)) {
       folder.reasons.push_back(message);
-    } else if (!ReadVersion(fs, carer, "CA_VERNUM", folder.version)) {
-      folder.reasons.push_back("A record does not exist in the Carer file to verify the version.");
     } else {
       folder.have_version = true;
       const double version = ReadNumber(folder.version);
@@ -358,27 +471,21 @@ CheckReport GatherCheck(FileSystem& fs, RegStore* registry) {
         folder.reasons.push_back(InvalidFolderVersionText(version));
     }
     std::string space_message;
-    if (!CheckDiskSpace(fs, f.path, DiskCheckTables(), space_message, &folder.need))
+    if (folder.reasons.empty() &&
+        !CheckDiskSpace(fs, f.path, DiskCheckTables(), space_message, &folder.need, before))
       folder.reasons.push_back(space_message);
     std::map<std::string, TableWork> sizes;
     for (const std::string& t : RebuiltTablesOnce()) {
-      const std::string path = TablePathNow(fs, f.path, t, pass);
-      TableCount count{t};
-      // As the conversion pass words it, so that the check and the run say the same.
-      const Status opened = engine::PeekOpenable(fs, path, census);
-      if (opened.ok()) {
-        count.counted = true;
-        count.records = census.records;
-        std::string refusal;
-        if (!StructureAccepted(f.path, t, census, refusal)) folder.reasons.push_back(refusal);
-      } else {
-        folder.reasons.push_back("Unable to obtain exclusive access to the file " +
-                                 KW_FullPath(f.path, t) + ": " + opened.text());
-      }
+      TableCount count;
+      JudgeStepTable(fs, f.path, t, TablePathNow(fs, f.path, t, pass), count, census);
+      if (!count.problem.empty() && std::find(folder.reasons.begin(), folder.reasons.end(),
+                                              count.problem) == folder.reasons.end())
+        folder.reasons.push_back(count.problem);
       sizes[t] = {t, count.records, RebuiltTableSize(t, count.records, census.memo_size)};
       folder.tables.push_back(count);
     }
     folder.ok = folder.reasons.empty();
+    if (folder.ok) before += folder.need.growth;
     if (folder.ok) {
       FolderWork fw{f.path, {}};
       for (const std::string& t : DataFolderRebuildOrder()) fw.tables.push_back(sizes[t]);

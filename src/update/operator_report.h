@@ -28,6 +28,11 @@ struct TableCount {
   std::string table;
   bool counted = false;  // false: the table cannot be read
   uint64_t records = 0;
+  // What the pass's copy by name does to its fields (copy_by_name.h).
+  std::vector<std::string> starting_empty, dropped;
+  // Why the table's step would fail, in the run's words ("" none): the engine refuses the
+  // table, or its copy by name would lose a value.
+  std::string problem;
 };
 
 // What a folder listed in the folder table is to a run. Only a folder that can be read and
@@ -39,7 +44,10 @@ struct FolderRef {
 struct InfoFolder {
   std::string name, path;
   FolderKind kind = FolderKind::kNotDataFolder;
-  std::string unreadable;  // kUnreadable: the path and the system's reason
+  std::string unreadable;  // kUnreadable, kOutside: the run's message for the folder
+  // Why a run would fail this data folder at its version record or a table it converts,
+  // in the run's words (the tables' own problems are in tables too).
+  std::vector<std::string> problems;
   bool have_version = false;
   std::string version;
   std::vector<std::string> pass_files;  // "ZzTmp..." files of a table pass
@@ -59,8 +67,12 @@ struct InfoReport {
   bool have_folder_table = false;
   std::string folder_table;
   std::string folder_table_problem;  // as version_table_problem
-  std::vector<InfoFolder> folders;   // the records a run walks, in its order
-  std::vector<FolderRef> deleted;    // records marked deleted
+  // A table a run reads before the data folders (the version table, the folder table) is
+  // one it refuses: damaged, without its version field or record, of a structure its pass
+  // refuses. (Held by the running update is not that.)
+  bool system_refused = false;
+  std::vector<InfoFolder> folders;  // the records a run walks, in its order
+  std::vector<FolderRef> deleted;   // records marked deleted
   int Count(FolderKind kind) const;
 };
 
@@ -84,6 +96,7 @@ struct CheckFolder {
   std::string name, path;
   bool ok = true;
   bool unreadable = false;
+  bool outside = false;  // its FOLD_PATH leads out of the data path
   bool have_version = false;
   std::string version;
   std::vector<std::string> reasons;  // why a run would fail it, in the system's words

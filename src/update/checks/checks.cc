@@ -3,6 +3,7 @@
 // lock-free look (engine/table_peek.h), never by reading their bytes here.
 #include "update/checks/checks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -43,6 +44,10 @@ bool ValidFolders(FileSystem& fs, const UpdateInstallation& inst, bool create_tm
         "before you can update the data.";
     // Which registry file was read, and why it gave nothing.
     if (!inst.data_path_problem.empty()) message += "\n\n(" + inst.data_path_problem + ")";
+    return false;
+  }
+  if (!inst.data_path_refusal.empty()) {
+    message = inst.data_path_refusal;
     return false;
   }
   ListOptions with_dirs;
@@ -217,6 +222,17 @@ bool RepairAccessFile(FileSystem& fs, const std::string& path, std::unique_ptr<F
   return ok;
 }
 
+bool DataFolderPath(const UpdateInstallation& inst, const std::string& fold_path, std::string& path,
+                    std::string& message) {
+  path = KW_FullPath(inst.FolderDat(), Trim(fold_path));
+  // Below the data directory, or beside it in the data path; never above the data path.
+  if (RelativePathStaysWithin(fold_path, 1)) return true;
+  message = "The data folder " + path + " (FOLD_PATH \"" + Trim(fold_path) +
+            "\" in Folder.adt) lies outside the data path " + inst.data_path +
+            ": it is not updated, and nothing there is touched.";
+  return false;
+}
+
 DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder) {
   DataFolderState state;
   const std::string family = KW_FullPath(folder, "Family.adt");
@@ -248,7 +264,9 @@ uint64_t RebuiltTableSize(const std::string& table, uint64_t records, uint64_t m
   // The fields of this release's structure, laid out once per table.
   static const std::map<std::string, std::vector<engine::FieldDesc>> layouts = [] {
     std::map<std::string, std::vector<engine::FieldDesc>> out;
-    for (const std::string& t : DataFolderRebuildOrder()) {
+    std::vector<std::string> rebuilt = DataFolderRebuildOrder();
+    rebuilt.insert(rebuilt.end(), SystemFolderRebuilds().begin(), SystemFolderRebuilds().end());
+    for (const std::string& t : rebuilt) {
       StructureArray previous, current;
       std::vector<engine::FieldDesc> fields;
       std::string message;
@@ -263,44 +281,135 @@ uint64_t RebuiltTableSize(const std::string& table, uint64_t records, uint64_t m
   return engine::SettledTableSize(it->second, records) + memo_bytes;
 }
 
+namespace {
+
+constexpr uint64_t kBlock = 4096;
+
+uint64_t Blocks(uint64_t bytes) { return (bytes + kBlock - 1) / kBlock * kBlock; }
+
+// A table as the disk check finds it: its files' sizes and records, or why the engine would
+// refuse it. A missing table is empty.
+struct Measured {
+  bool present = false;
+  uint64_t records = 0, file = 0, memo = 0;
+};
+
+bool Measure(FileSystem& fs, const std::string& path, Measured& m, std::string& message) {
+  m = Measured();
+  engine::TableSummary census;
+  const Status s = engine::PeekOpenable(fs, path, census);
+  if (s.kind() == ErrorKind::kMissing && !fs.Exists(path)) return true;
+  if (!s.ok()) {
+    message = "Unable to obtain exclusive access to the file " + path + ": " + s.text();
+    return false;
+  }
+  m.present = true;
+  m.records = census.records;
+  m.file = census.file_size;
+  m.memo = census.memo_size;
+  return true;
+}
+
+// The tables a folder's creation steps make when missing, with their sizes when empty.
+const std::vector<std::pair<std::string, uint64_t>>& CreatedTables() {
+  static const std::vector<std::pair<std::string, uint64_t>> tables = [] {
+    std::vector<std::pair<std::string, uint64_t>> out;
+    const std::pair<const char*, StructureArray> made[] = {
+        {"CldPreschool.adt", ArrayStructureChildPreschool()},
+        {"Email.adt", ArrayStructureEmail()},
+        {"EmailAddress.adt", ArrayStructureEmailAddress()},
+        {"RecurringTran.adt", ArrayStructureRecurringTransaction()}};
+    for (const auto& m : made) {
+      std::vector<engine::FieldDesc> fields;
+      std::string message;
+      uint64_t size = 0;
+      bool memo = false;
+      if (engine::ParseFieldDefinitions(FieldDefinitionText(m.second), fields, message)) {
+        size = engine::SettledTableSize(fields, 0);
+        for (const engine::FieldDesc& f : fields) memo = memo || f.type == engine::FieldType::kMemo;
+      }
+      out.push_back({m.first, Blocks(size) + (memo ? kBlock : 0)});
+    }
+    return out;
+  }();
+  return tables;
+}
+
+bool HasMemoField(const std::string& table) {
+  StructureArray previous, current;
+  if (!RebuiltStructures(table, previous, current)) return false;
+  for (const FieldRow& r : current)
+    if (r.type == "MEMO") return true;
+  return false;
+}
+
+}  // namespace
+
+uint64_t SystemFolderGrowth(FileSystem& fs, const std::string& system_folder) {
+  Measured m;
+  std::string ignored;
+  if (!Measure(fs, KW_FullPath(system_folder, "Version.adt"), m, ignored) || !m.present) return 0;
+  const uint64_t now = Blocks(m.file) + Blocks(m.memo);
+  const uint64_t rebuilt = Blocks(RebuiltTableSize("Version.adt", m.records, 0)) + Blocks(m.memo);
+  return rebuilt > now ? rebuilt - now : 0;
+}
+
 bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
                     const std::vector<std::string>& tables, std::string& message,
-                    DiskSpaceNeed* need) {
+                    DiskSpaceNeed* need, uint64_t written_before) {
   DiskSpaceNeed local;
   DiskSpaceNeed& n = need ? *need : local;
   n = DiskSpaceNeed();
+  n.before = written_before;
+
+  // Every table the check names or the steps rebuild, through the engine's checked look: a
+  // header is trusted only once the engine would open the table.
+  std::map<std::string, Measured> found;
+  std::vector<std::string> looked = tables;
+  for (const std::string& t : DataFolderRebuildOrder())
+    if (std::find(looked.begin(), looked.end(), t) == looked.end()) looked.push_back(t);
+  for (const std::string& t : looked) {
+    if (found.count(Upper(t))) continue;
+    if (!Measure(fs, KW_FullPath(folder, t), found[Upper(t)], message)) return false;
+  }
   // Drive letters and absolute local paths are measured; shares and relative paths are not.
   bool drive = folder.size() >= 2 && folder[1] == ':';
   bool absolute = !folder.empty() && folder[0] == '/';
   if (!drive && !absolute) return true;
+
+  // The steps in the run's order: what they add at the worst moment, and once done.
+  uint64_t added = 0, peak = 0;
+  int64_t net = 0;  // may shrink below what there was: a rebuilt table can be smaller
+  auto at_least = [](int64_t v) { return v < 0 ? uint64_t(0) : uint64_t(v); };
+  for (const auto& created : CreatedTables()) {
+    if (fs.Exists(KW_FullPath(folder, created.first))) continue;
+    net += int64_t(created.second);
+    added = at_least(net);
+    if (added > peak) peak = added, n.largest = created.first;
+  }
+  bool address_seen = false;
+  for (const std::string& t : DataFolderRebuildOrder()) {
+    Measured& m = found[Upper(t)];
+    if (!m.present) break;  // the step fails there: the folder's steps end
+    // The address table gains the scheme's own address in its first rebuild.
+    const bool first_address = Upper(t) == "ADDRESS.ADT" && !address_seen;
+    if (Upper(t) == "ADDRESS.ADT") address_seen = true;
+    const uint64_t records = m.records + (first_address ? 1 : 0);
+    const uint64_t memo = m.memo > 0 ? m.memo : (HasMemoField(t) ? kBlock : 0);
+    const uint64_t old_size = Blocks(m.file) + Blocks(m.memo);
+    const uint64_t new_size = Blocks(RebuiltTableSize(t, records, 0)) + Blocks(memo);
+    // The new table and the intent record beside everything there is.
+    const uint64_t during = at_least(net + int64_t(new_size + kBlock));
+    if (during > peak) peak = during, n.largest = t;
+    net += int64_t(new_size) - int64_t(old_size);
+    m.records = records;
+    m.file = new_size - Blocks(memo);
+    m.memo = memo;
+  }
+  n.growth = at_least(net);
   n.measured = true;
   if (!fs.FreeSpace(folder, n.available).ok()) n.available = 0;
-
-  // The rebuilt table is written beside the old one, so what it needs is its own size in
-  // this release's layout (which may be larger than the old table), with its memo file.
-  uint64_t largest = 0;
-  for (const std::string& name : tables) {
-    const std::string path = KW_FullPath(folder, name);
-    uint64_t size = 0;
-    engine::TableSummary census;
-    if (engine::PeekTable(fs, path, census).ok()) {
-      // The address table gains the scheme's own address in its first rebuild.
-      uint64_t records = census.records + (Upper(name) == "ADDRESS.ADT" ? 1 : 0);
-      size = RebuiltTableSize(name, records, census.memo_size);
-      if (size == 0) size = census.file_size + census.memo_size;  // not rebuilt: as it is
-    } else {
-      // Not a table we can read: the old rule, the file and its memo file as they are.
-      uint64_t memo = 0;
-      if (!fs.FileExists(path) || !fs.FileSize(path, size)) size = 0;
-      const std::string memo_path = engine::MemoPathOf(path);
-      if (fs.FileExists(memo_path) && fs.FileSize(memo_path, memo)) size += memo;
-    }
-    if (size > largest) {
-      largest = size;
-      n.largest = name;
-    }
-  }
-  n.required = largest + 100000;
+  n.required = peak + 100000 + written_before;
   if (n.required > n.available) {
     message = "Insufficient disk space. Required: " + KW_FileSize2Str(double(n.required)) +
               "  Available: " + KW_FileSize2Str(double(n.available));

@@ -68,7 +68,16 @@ enum class FolderKind {
   kDataFolder,     // holds "Family.adt"
   kNotDataFolder,  // can be read and holds no family table (or does not exist)
   kUnreadable,     // the family table cannot be reached: reason says why
+  kOutside,        // its FOLD_PATH leads out of the data path: never looked into
 };
+
+// The folder a record of the folder table names: the data directory joined with FOLD_PATH
+// (KW_FullPath), into path whatever the verdict. The folder table is data that can be
+// damaged or edited: a FOLD_PATH that leads out of the data path ("../../outside",
+// "..\..\outside", a drive or a share of its own) gives false with the message a run, "--check"
+// and "--info" give for it, and nothing there may be touched, not even looked into.
+bool DataFolderPath(const UpdateInstallation& inst, const std::string& fold_path, std::string& path,
+                    std::string& message);
 struct DataFolderState {
   FolderKind kind = FolderKind::kNotDataFolder;
   std::string reason;  // for kUnreadable: the message of the failed folder, path and cause
@@ -81,21 +90,42 @@ DataFolderState DataFolderStateOf(FileSystem& fs, const std::string& folder);
 std::string OpenRefusal(const std::string& words, const std::string& path,
                         const std::string& reason);
 
-// The tables whose rebuild needs the most room, in the order they are measured.
+// The tables of the Part's disk-space check, in the order they are looked at.
 const std::vector<std::string>& DiskCheckTables();
 
 // What the disk-space check of a folder found.
 struct DiskSpaceNeed {
   bool measured = false;  // false: a share or relative path, not measured
-  uint64_t required = 0;  // the largest rebuilt table with its memo file, plus the margin
+  // What the folder's conversion needs free when its check runs: the most it adds at any
+  // moment of its steps, plus the margin of 100,000 bytes, plus before.
+  uint64_t required = 0;
   uint64_t available = 0;
-  std::string largest;  // the table that sets the requirement
+  std::string largest;  // the table whose rebuild sets the requirement
+  uint64_t before = 0;  // written_before, as the caller gave it
+  uint64_t growth = 0;  // what the folder's tables take more once all its steps are done
 };
-// The free space for rebuilding the largest of tables: each table's size after its rebuild
-// (this release's record length times its records, header and memo file) plus 100,000 bytes.
+
+// The free space for converting folder, as its steps will use it: the tables it creates,
+// then each rebuild in the run's order, each new table written beside the old one before
+// the old one goes (its size in this release's layout, its memo file, the intent record),
+// every file taken in whole blocks of 4 KiB; the most that adds at any moment, plus 100,000
+// bytes. written_before: what a run writes on the same disk before it measures this folder
+// (a look ahead of the run, "--check", gives it; the run itself has written it already).
+// Every table of tables and of the folder's rebuilds is looked at through the engine's
+// checked look (table_peek.h): one that is missing counts as empty, one the engine would
+// refuse (a damaged header, a record count its size disagrees with) fails the check with
+// the table's path and the engine's reason, never as a lack of space.
 bool CheckDiskSpace(FileSystem& fs, const std::string& folder,
                     const std::vector<std::string>& tables, std::string& message,
-                    DiskSpaceNeed* need = nullptr);
+                    DiskSpaceNeed* need = nullptr, uint64_t written_before = 0);
+
+// What a run writes on the disk of the data path before it measures its first data folder,
+// beyond the version table's growth: the log, the access file, the temporary folder, the
+// intent records and the file system's own blocks for them.
+constexpr uint64_t kRunWritesBefore = 256 * 1024;
+
+// The growth of the system folder's version table once converted, in whole blocks.
+uint64_t SystemFolderGrowth(FileSystem& fs, const std::string& system_folder);
 
 // The size a table of this release's structure takes with records records (and memo bytes);
 // 0 for a name this release does not rebuild.

@@ -8,7 +8,6 @@
 #include "shared/paths.h"
 #include "update/convert/conversion_pass.h"
 #include "update/convert/steps.h"
-#include "update/schema/previous.h"
 #include "update/schema/structures.h"
 
 namespace tovin {
@@ -143,8 +142,6 @@ bool UpdateAddressFile(ConvertContext& ctx, const std::string& folder, std::stri
   p.label = kLabel;
   p.table_file = "Address.adt";
   p.structure = ArrayStructureAddress();
-  // The older address book without Ad_Code; one that has it is in this release's structure.
-  p.previous = PreviousStructureAddress(false);
   p.refresh_interval = 1;
   p.rules = &rules;
   return RunConversionPass(p, ctx.store, ctx.progress, message);

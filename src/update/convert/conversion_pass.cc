@@ -14,7 +14,7 @@
 
 #include "platform/threads.h"
 #include "shared/paths.h"
-#include "update/schema/previous.h"
+#include "update/schema/copy_by_name.h"
 
 namespace tovin {
 
@@ -113,9 +113,9 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
   intent.table_file = p.table_file;
 
   // prepare: a table held by another program, damaged, of a newer format, without its memo
-  // file or with fields the pass does not know is reported under its own name, and nothing
-  // is touched. A field copied by name that is not found would look like a new field and
-  // leave every record blank in it; a field not known would be dropped.
+  // file or one whose copy by name would lose a value (a damaged field name, a value that
+  // does not fit) is reported under its own name, and nothing is touched. What the copy
+  // adds and drops goes to the log.
   uint32_t expected = 0;
   ok = TemporariesFree(store, new_path, old_path, message);
   if (ok) {
@@ -126,9 +126,13 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     } else {
       expected = probe->LastRec();
       std::string reason;
-      if (!ConvertibleStructure(probe->Structure(), p.previous, p.structure, reason)) {
+      CopyByName copy;
+      if (!JudgeCopyByName(probe->Structure(), p.structure, p.rule_fields, copy, reason) ||
+          !ValuesFitCopy(*probe, copy, reason)) {
         ok = false;
         message = UnexpectedStructureText(table_path, reason);
+      } else if (const std::string note = CopyByNameNote(copy); !note.empty()) {
+        progress.Note(p.table_file + ": " + note);
       }
     }
   }

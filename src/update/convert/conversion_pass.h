@@ -17,9 +17,10 @@ struct ConversionParams {
   std::string label;       // names the step in the progress and in the failure message
   std::string table_file;  // "System.adt" ...
   StructureArray structure;
-  // The table's structure in the previous release: the pass converts a table in that
-  // structure or in this one, and refuses any other before it touches the table.
-  StructureArray previous;
+  // Fields of earlier layouts the rules read by name although structure lacks them
+  // (RuleFieldsOf): a table whose copy by name would lose a value is refused before the
+  // pass touches it (copy_by_name.h).
+  StructureArray rule_fields;
   int refresh_interval = 1;      // the progress is redrawn every n-th record
   RecordRules* rules = nullptr;  // none: the records are only copied
 };

@@ -57,6 +57,7 @@ class DialogProgress : public FileProgress {
   }
   int SecondsOfDay() override { return d_.SecondsOfDay(); }
   void Pump() override { d_.EventPump(); }
+  void Note(const std::string& text) override { d_.Log("  " + text); }
 
  private:
   UpdateDialog& d_;

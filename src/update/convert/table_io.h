@@ -161,6 +161,8 @@ class FileProgress {
   virtual void SetFileRemainingTime(int now, uint32_t record, uint32_t last_record) = 0;
   virtual int SecondsOfDay() = 0;  // "now" of the remaining-time throttle
   virtual void Pump() = 0;         // lets pending window events through
+  // One line for the run's log (what the copy by name adds and drops); shown nowhere else.
+  virtual void Note(const std::string& text) { (void)text; }
 };
 
 // A progress that shows nothing, for tools and tests that only want the tables converted.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "update/schema/structures.h"
 
@@ -49,54 +48,7 @@ std::string Folded(std::string s) {
   return s;
 }
 
-const FieldRow* Find(const StructureArray& s, const std::string& name) {
-  const std::string wanted = Folded(name);
-  for (const FieldRow& r : s)
-    if (Folded(r.name) == wanted) return &r;
-  return nullptr;
-}
-
-bool SameShape(const FieldRow& a, const FieldRow* b) {
-  return b && Folded(a.type) == Folded(b->type) && a.length == b->length;
-}
-
-std::string Shape(const FieldRow& r) { return r.type + " " + std::to_string(r.length); }
-
 }  // namespace
-
-bool ConvertibleStructure(const StructureArray& table, const StructureArray& previous,
-                          const StructureArray& current, std::string& reason) {
-  bool converted_before = false;
-  for (const FieldRow& f : table)
-    if (Find(current, f.name) && !Find(previous, f.name)) converted_before = true;
-  const StructureArray& layout = converted_before ? current : previous;
-  // A table converted before may still carry fields of the previous layout; the pass reads
-  // and drops them as it does for any previous table.
-  const StructureArray& other = converted_before ? previous : current;
-
-  // Missing fields first: they are where the data would be lost.
-  std::vector<std::string> problems;
-  for (const FieldRow& r : layout)
-    if (!Find(table, r.name)) problems.push_back("the field " + r.name + " is missing");
-  for (const FieldRow& f : table) {
-    const FieldRow* want = Find(layout, f.name);
-    const FieldRow* also = Find(other, f.name);
-    if (!want && !also) problems.push_back("the field " + f.name + " is unknown");
-    else if (!SameShape(f, want) && !SameShape(f, also))
-      problems.push_back("the field " + f.name + " is " + Shape(f) + ", expected " +
-                         Shape(want ? *want : *also));
-  }
-  if (problems.empty()) return true;
-
-  // A table of some other kind altogether would list every field.
-  const size_t kShown = 3;
-  reason.clear();
-  for (size_t i = 0; i < problems.size() && i < kShown; ++i)
-    reason += (i ? "; " : "") + problems[i];
-  if (problems.size() > kShown)
-    reason += " (and " + std::to_string(problems.size() - kShown) + " more)";
-  return false;
-}
 
 bool RebuiltStructures(const std::string& table_file, StructureArray& previous,
                        StructureArray& current) {
@@ -123,10 +75,6 @@ bool RebuiltStructures(const std::string& table_file, StructureArray& previous,
     return true;
   }
   return false;
-}
-
-std::string UnexpectedStructureText(const std::string& table_path, const std::string& reason) {
-  return "Unexpected structure of the table " + table_path + ", left as it was: " + reason;
 }
 
 StructureArray PreviousStructureUser() {

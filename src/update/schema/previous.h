@@ -1,8 +1,8 @@
 // The structures of the previous release (6.x), from which this release converts. They are
 // ours to define: this release's structures without the fields it adds, plus the fields only
 // the old tables carry. Used by tovin-mkinstall, the benchmark and the tests that need data
-// in the old layout; the update itself never creates them, but checks every table against
-// them before a pass touches it.
+// in the old layout. The update itself neither creates nor requires them: a pass takes any
+// structure its copy by name converts (copy_by_name.h).
 #pragma once
 
 #include <string>
@@ -31,23 +31,9 @@ StructureArray PreviousStructureActualTs();
 StructureArray PreviousStructureCldBoTs();
 StructureArray PreviousStructureTransaction();  // unchanged by this release
 
-// Whether a pass may convert a table whose fields are table: every field must be one of the
-// previous structure or of this release's (a table converted before is converted again),
-// with that structure's type and length, and none of the layout it is in may be missing.
-// The layout is this release's when the table has any field that only this release has,
-// else the previous one. Names are matched without regard to case, as the engine does. On
-// false, reason lists what is wrong ("the field Fa_Code is missing; the field Fa_Cnde is
-// unknown"), the first few problems only.
-bool ConvertibleStructure(const StructureArray& table, const StructureArray& previous,
-                          const StructureArray& current, std::string& reason);
-
-// The two structures a pass accepts for a table this release rebuilds ("Family.adt" ...,
-// any case): the previous release's and this one's. False for any other table.
+// The previous release's structure and this one's for a table this release rebuilds
+// ("Family.adt" ..., any case). False for any other table.
 bool RebuiltStructures(const std::string& table_file, StructureArray& previous,
                        StructureArray& current);
-
-// The refusal of a pass whose table is not in a structure it accepts, as the run and the
-// look before it word it.
-std::string UnexpectedStructureText(const std::string& table_path, const std::string& reason);
 
 }  // namespace tovin

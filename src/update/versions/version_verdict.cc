@@ -39,4 +39,9 @@ std::string InvalidFolderVersionText(double version) {
   return "Invalid version data version: (" + Ver(version) + ")";
 }
 
+std::string MissingVersionFieldText(const std::string& file, const std::string& path,
+                                    const std::string& field) {
+  return "The " + file + " " + path + " has no field " + field + ": its version cannot be read.";
+}
+
 }  // namespace tovin

@@ -28,5 +28,9 @@ std::string AlreadyInstalledQuestion();
 std::string LowestReleaseText();
 // "Invalid version data version: (<version>)"
 std::string InvalidFolderVersionText(double version);
+// A version record without its field ("Carer file", "/d/Carer.adt", "CA_VERNUM"): the table
+// and the field named, where reading the missing field as empty would give version 0.00.
+std::string MissingVersionFieldText(const std::string& file, const std::string& path,
+                                    const std::string& field);
 
 }  // namespace tovin

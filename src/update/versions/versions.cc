@@ -29,6 +29,11 @@ bool UpdateDialog::ValidSystemVersionNumber(std::string& message) {
     message = "A record does not exist in the Version file to verify the version.";
     return false;
   }
+  if (!table->HasField("Ve_VerNum")) {
+    message = MissingVersionFieldText("Version file", KW_FullPath(FolderDatSystem(), "Version.adt"),
+                                      "Ve_VerNum");
+    return false;
+  }
   double version = ReadNumber(table->GetText("Ve_VerNum"));
   table.reset();
 
@@ -102,6 +107,10 @@ bool UpdateDialog::ValidFolderVersionNumber(const std::string& folder, std::stri
   table->GoTop();
   if (table->EoF()) {
     message = "A record does not exist in the Carer file to verify the version.";
+    return false;
+  }
+  if (!table->HasField("CA_VERNUM")) {
+    message = MissingVersionFieldText("Carer file", KW_FullPath(folder, "Carer.adt"), "CA_VERNUM");
     return false;
   }
   double version = ReadNumber(table->GetText("CA_VERNUM"));

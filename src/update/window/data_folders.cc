@@ -48,13 +48,19 @@ bool UpdateDialog::UpdateDataFolders(std::string& message) {
       EventPump();
       StatusRow row;
       row.folder_name = Trim(folders->GetText("FOLD_NAME"));
-      row.folder_path = KW_FullPath(FolderDat(), Trim(folders->GetText("FOLD_PATH")));
+      std::string outside;
+      const bool inside =
+          DataFolderPath(inst_, folders->GetText("FOLD_PATH"), row.folder_path, outside);
       row.status = "I";
       bool process = TrimRight(folders->GetText("Del_Status")) != "Y";
+      if (process && !inside) {
+        row.comment = outside;
+        Log("Folder " + row.folder_name + " (" + row.folder_path + "): " + outside);
+      }
       // Recovery comes before the family-table test: an interrupted swap of "Family.adt"
       // would otherwise hide the folder from the list.
-      bool recovered = true;
-      if (process && fs_->DirExists(row.folder_path))
+      bool recovered = inside;
+      if (process && inside && fs_->DirExists(row.folder_path))
         recovered = RecoverFolder(row.folder_path, row.comment);
       // A folder that cannot be read is a failed folder with its reason: only one that can
       // be read and holds no family table is not a data folder.

@@ -27,6 +27,9 @@ class EngineTable : public RunTable {
     db_->FieldGet(pos, value_);
     return value_.kind == FieldValue::Kind::kText ? value_.text : std::string();
   }
+  bool HasField(const std::string& field) override {
+    return db_ && db_->FieldPosFromSym(field) != 0;
+  }
   bool PutText(const std::string& field, const std::string& text) override {
     int pos = db_->FieldPosFromSym(field);
     return pos != 0 && db_->FieldPut(pos, text);

@@ -28,6 +28,11 @@ class RunTable {
   // Text of a CHARACTER field of the current record, as stored (padded); empty when the
   // field does not exist.
   virtual std::string GetText(const std::string& field) = 0;
+  // Whether the table has the field (any case).
+  virtual bool HasField(const std::string& field) {
+    (void)field;
+    return true;
+  }
   virtual bool PutText(const std::string& field, const std::string& text) = 0;
   // True once the changes are on disk; false with the reason, and then nothing written
   // since the last true may be taken as saved.

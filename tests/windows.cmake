@@ -4,6 +4,8 @@ if(WIN32)
   tovin_test(NAME pe_imports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pe_imports_test.cc
              LIBS tovin_dynlib)
   add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start tovin-table TovinUpd)
+  target_compile_definitions(pe_imports_test PRIVATE TOVIN_TEST_RELEASE="${TOVIN_RELEASE}"
+    TOVIN_TEST_RELEASE4="${TOVIN_RELEASE_MAJOR}.${TOVIN_RELEASE_MINOR}.0.0")
   # tovin-mkinstall builds once the update program's table libraries do on Windows.
   if(TARGET tovin-mkinstall)
     add_dependencies(pe_imports_test tovin-mkinstall)

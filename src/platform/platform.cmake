@@ -3,7 +3,8 @@
 # file system (a file removed on Windows is let go of by the system).
 tovin_platform_sources(_tovin_platform_sources
   ${CMAKE_CURRENT_LIST_DIR}/fs
-  ${CMAKE_CURRENT_LIST_DIR}/threads)
+  ${CMAKE_CURRENT_LIST_DIR}/threads
+  ${CMAKE_CURRENT_LIST_DIR}/session_lock)
 if(NOT WIN32)
   list(APPEND _tovin_platform_sources ${CMAKE_CURRENT_LIST_DIR}/late_close.cc)
 endif()

@@ -8,6 +8,8 @@ tovin_test(NAME registry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_test.cc
 tovin_test(NAME threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/threads_test.cc LIBS tovin_platform)
 tovin_test(NAME session_lock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_lock_test.cc
            LIBS tovin_platform)
+tovin_test(NAME console_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_text_test.cc
+           LIBS tovin_platform)
 tovin_test(NAME late_close_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/late_close_test.cc LIBS tovin_platform)
 if(WIN32)
   tovin_test(NAME registry_win32_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_win32_test.cc

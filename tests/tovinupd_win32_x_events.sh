@@ -3,7 +3,7 @@
 # by real X events, as a user drives it: an AUTO run to the result list, "Update Data" by
 # Enter, Escape during the folders answered Yes and No, the override code dialog with a
 # wrong and a right code, a second copy raising the first, copies started at the same
-# instant, the list without its band.
+# instant, started from a shortcut with help or a bad option, the list without its band.
 # Usage (under scripts/with-display.sh):
 #   tovinupd_win32_x_events.sh TovinUpd.exe HOST_BUILD win32_update_driver.exe
 # The installations are made by the Linux tools of HOST_BUILD; exit 77 (skipped) without.
@@ -237,6 +237,19 @@ for try in 1 2 3; do
   [ -z "$pid" ] || expect_exit 1 "try $try: the copy with the window, closed at rest"
   for pid in "${running[@]:1}"; do kill -9 "$pid" 2>/dev/null; done
   wait_count "$main" 0 || fail "try $try: windows left"
+done
+
+echo "== Started as from a shortcut (no console): help and usage errors in a message box"
+# "start" starts it through the shell, as a shortcut does: no console, no standard handles.
+unset TOVIN_REGISTRY
+for case in "0 --help" "2 --bogus" "2 --console" "2 --check"; do
+  code=${case%% *} words=${case#* }
+  wine start /wait /unix "$exe" $words </dev/null >>"$work/out.txt" 2>&1 &
+  pid=$!
+  wait_count "$main" 1 || fail "$words: no message box"
+  shot "win32-no-console${words//-/_}"
+  keys "$main" key Return
+  expect_exit "$code" "$words from a shortcut"
 done
 
 echo "== Nothing to list: the result list without its band"

@@ -30,7 +30,8 @@ add_library(tovin_update_run STATIC
   ${_run}/ui/console_view.cc
   ${_run}/ui/logging_view.cc
   ${_run}/stop_signals.cc)
-tovin_platform_sources(_tovin_run_platform ${_run}/stop_signals ${_run}/terminal_width)
+tovin_platform_sources(_tovin_run_platform ${_run}/stop_signals ${_run}/terminal_width
+                       ${_run}/text_box)
 target_sources(tovin_update_run PRIVATE ${_tovin_run_platform})
 if(CMAKE_CROSSCOMPILING)
   # nlohmann-json is headers only: the host's copy, in a folder of its own (as tools/rpt.cmake).

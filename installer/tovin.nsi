@@ -1,18 +1,14 @@
 ; The Windows installer of Kelvora Tovin's programs: the files of the build's bin folder under
-; Program Files, an uninstaller and its entry in Add/Remove Programs. /S installs and
-; uninstalls silently. Built by installer.cmake, which passes:
-;   VERSION (7.04), VERSION4 (7.4.0.0), FILES (a list of !insertmacro TOVIN_FILE name),
-;   BINDIR (where the files are), OUTFILE.
-Unicode true
-SetCompressor /SOLID lzma
-RequestExecutionLevel admin
-
-!define PRODUCT "Kelvora Tovin"
-!define PUBLISHER "Kelvora Software"
-; The uninstaller's entry only. The data path key below SOFTWARE\Kelvora Software\Tovin
-; belongs to the system's own installation and is never written nor removed here.
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-!define UNINSTALLER "Uninstall.exe"
+; Program Files with the documents, the uninstaller (uninstall.nsi) and its entry in
+; "Programs and Features", and a Start-menu folder with the update program and the
+; documents. The import library and the report library's header are for developers: only
+; when that component is chosen (/DEVELOPER when silent). /S installs silently. Built by
+; installer.cmake, which passes VERSION (7.04), VERSION4 (7.4.0.0), BINDIR, DOCDIR, LISTS
+; (see common.nsh), UNINSTALLER_EXE (the uninstaller made first) and OUTFILE.
+!define TOVIN_ACTION "installed"
+!include "common.nsh"
+!include FileFunc.nsh
+!include Sections.nsh
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -20,75 +16,73 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\${PRODUCT}"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
-ShowUninstDetails show
-
-VIProductVersion "${VERSION4}"
-VIFileVersion "${VERSION4}"
-VIAddVersionKey "ProductName" "${PRODUCT}"
-VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileDescription" "${PRODUCT} ${VERSION} Setup"
-VIAddVersionKey "FileVersion" "${VERSION}"
-VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
+Page components
 Page directory
 Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
 
-!include LogicLib.nsh
-
-; Without administrator rights the files could not go to Program Files nor the entry to
-; HKLM: say so and end with ERROR_ELEVATION_REQUIRED rather than half install.
-!macro TOVIN_REQUIRE_ADMIN
-  UserInfo::GetAccountType
-  Pop $0
-  ${If} $0 != "Admin"
-    MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} can only be installed and uninstalled by an administrator." /SD IDOK
-    SetErrorLevel 740
-    Quit
-  ${EndIf}
-!macroend
-
-Function .onInit
-  !insertmacro TOVIN_REQUIRE_ADMIN
-FunctionEnd
-
-Function un.onInit
-  !insertmacro TOVIN_REQUIRE_ADMIN
-FunctionEnd
-
-; The one list of files, read once to install and once to uninstall.
 !macro TOVIN_FILE NAME
-  !ifdef TOVIN_UNINSTALLING
-    Delete "$INSTDIR\${NAME}"
-  !else
-    File "${BINDIR}/${NAME}"
-  !endif
+  File "${BINDIR}/${NAME}"
+!macroend
+!macro TOVIN_DOCUMENT SOURCE NAME
+  File "/oname=$INSTDIR\${NAME}" "${DOCDIR}/${SOURCE}"
 !macroend
 
-Section "Install"
+Section "Programs (required)" SEC_PROGRAMS
+  SectionIn RO
+  SetShellVarContext all
+  ; Files a running program holds cannot be replaced: an update over them waits for them.
+  Call TovinWaitUntilFree
   SetOutPath "$INSTDIR"
-  !include "${FILES}"
-  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  !include "${LISTS}/program_files.nsh"
+  CreateDirectory "$INSTDIR\Docs"
+  !include "${LISTS}/document_files.nsh"
+  File "/oname=$INSTDIR\${UNINSTALLER}" "${UNINSTALLER_EXE}"
 
-  SectionGetSize 0 $0
+  CreateDirectory "${START_MENU}"
+  CreateShortcut "${START_MENU}\Kelvora Tovin (CCMS) Data Update.lnk" "$INSTDIR\TovinUpd.exe"
+  CreateShortcut "${START_MENU}\Read Me.lnk" "$INSTDIR\README.txt"
+  CreateShortcut "${START_MENU}\Documents.lnk" "$INSTDIR\Docs"
+
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  ; The uninstaller runs in place and ends when everything is removed, so whoever starts it
+  ; (Windows, a deployment tool, a script) may wait for it and read its exit code.
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; Exactly what was installed goes: a folder the user put files in stays, with them.
-!define TOVIN_UNINSTALLING
-Section "Uninstall"
-  !include "${FILES}"
-  Delete "$INSTDIR\${UNINSTALLER}"
-  RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+Section /o "Files for developers (import library, header)" SEC_DEVELOPER
+  SetOutPath "$INSTDIR"
+  !include "${LISTS}/developer_files.nsh"
+  CreateDirectory "$INSTDIR\Include"
+  !include "${LISTS}/developer_document_files.nsh"
 SectionEnd
+
+Section "-Size"
+  ; In KB, as "Programs and Features" shows it.
+  SectionGetSize ${SEC_PROGRAMS} $0
+  ${If} ${SectionIsSelected} ${SEC_DEVELOPER}
+    SectionGetSize ${SEC_DEVELOPER} $1
+    IntOp $0 $0 + $1
+  ${EndIf}
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+; After the sections, whose numbers it uses.
+Function .onInit
+  !insertmacro TOVIN_REQUIRE_ADMIN "installed"
+  ; Silently the components come from the command line: /DEVELOPER adds the files for
+  ; developers.
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/DEVELOPER" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SEC_DEVELOPER}
+  ${EndIf}
+FunctionEnd

@@ -1,5 +1,6 @@
-// Test helper: the export and import tables of a Windows PE file (.dll, .exe), read from the
-// file itself, as exports_test.cc reads the ELF dynamic symbols on Linux. 32- and 64-bit.
+// Test helper: the export and import tables and the resources of a Windows PE file (.dll,
+// .exe), read from the file itself, as exports_test.cc reads the ELF dynamic symbols on
+// Linux. 32- and 64-bit.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +54,35 @@ class PeFile {
   // 2: a windowed program, 3: a console program.
   uint16_t Subsystem() const { return subsystem_; }
 
+  // The bytes of the resource of type and id (its first language); false when the file has
+  // none or it cannot be read.
+  bool Resource(uint32_t type, uint32_t id, std::string* data) const {
+    const uint32_t root = Directory(2);
+    if (root == 0) return false;
+    uint32_t at = root;
+    for (uint32_t want : {type, id, 0u}) {
+      const uint32_t entry = Entry(at, want);
+      if (entry == 0) return false;
+      const uint32_t target = U32(entry + 4);
+      at = root + (target & 0x7FFFFFFF);
+      if ((target & 0x80000000) == 0) {  // a leaf: {data address, size, code page, 0}
+        const uint32_t from = Offset(U32(at)), size = U32(at + 4);
+        if (!ok_ || from + uint64_t{size} > bytes_.size()) return false;
+        data->assign(bytes_.data() + from, size);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The texts of a version resource (RT_VERSION) by key ("FileDescription" ...), with the
+  // file version of its fixed part as "major.minor.build.revision" under "" .
+  static std::map<std::string, std::string> VersionTexts(const std::string& resource) {
+    std::map<std::string, std::string> texts;
+    VersionBlock(resource, 0, resource.size(), &texts);
+    return texts;
+  }
+
   // The DLLs the import table names.
   bool Imports(std::set<std::string>* dlls) const {
     const uint32_t dir = Directory(1);
@@ -80,6 +111,49 @@ class PeFile {
     ok_ = false;
     return 0;
   }
+  // The entry of the resource directory at that names id (the first when id is 0, which is
+  // how the language level is taken); 0 when there is none.
+  uint32_t Entry(uint32_t at, uint32_t id) const {
+    const uint32_t named = U16(at + 12), ids = U16(at + 14);
+    for (uint32_t i = 0; ok_ && i < named + ids; ++i) {
+      const uint32_t entry = at + 16 + 8 * i;
+      if (id == 0 || (i >= named && U32(entry) == id)) return entry;
+    }
+    return 0;
+  }
+
+  // A block of a version resource: length, value length, type (1 text), its key in UTF-16,
+  // its value and its children, each at a 4-byte boundary. Texts are ASCII here.
+  static void VersionBlock(const std::string& r, size_t at, size_t end,
+                           std::map<std::string, std::string>* texts) {
+    auto u16 = [&r](size_t p) -> uint32_t {
+      return p + 2 > r.size() ? 0 : uint8_t(r[p]) | uint8_t(r[p + 1]) << 8;
+    };
+    auto align = [](size_t p) { return (p + 3) & ~size_t{3}; };
+    while (at + 6 <= end) {
+      const size_t length = u16(at), value_length = u16(at + 2), type = u16(at + 4);
+      if (length < 6 || at + length > end) return;
+      std::string key;
+      size_t p = at + 6;
+      for (; p + 2 <= at + length && u16(p) != 0; p += 2) key += char(u16(p));
+      const size_t value = align(p + 2);
+      const size_t value_bytes = type == 1 ? 2 * value_length : value_length;
+      if (type == 1) {
+        std::string text;
+        for (size_t q = value; q + 2 <= value + value_bytes && u16(q) != 0; q += 2)
+          text += char(u16(q));
+        (*texts)[key] = text;
+      } else if (key == "VS_VERSION_INFO" && value_bytes >= 16 && u16(value) == 0x04BD &&
+                 u16(value + 2) == 0xFEEF) {
+        (*texts)[""] = std::to_string(u16(value + 10)) + "." + std::to_string(u16(value + 8)) +
+                       "." + std::to_string(u16(value + 14)) + "." +
+                       std::to_string(u16(value + 12));
+      }
+      VersionBlock(r, align(value + value_bytes), at + length, texts);
+      at = align(at + length);
+    }
+  }
+
   uint32_t Directory(int index) const {
     const uint32_t rva = U32(directories_ + 8 * index);
     return rva == 0 ? 0 : Offset(rva);

@@ -6,6 +6,10 @@ tovin_test(NAME ini_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ini_test.cc LIBS tovi
 tovin_test(NAME clock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock_test.cc LIBS tovin_platform)
 tovin_test(NAME registry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_test.cc LIBS tovin_registry)
 tovin_test(NAME threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/threads_test.cc LIBS tovin_platform)
+tovin_test(NAME session_lock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_lock_test.cc
+           LIBS tovin_platform)
+tovin_test(NAME console_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_text_test.cc
+           LIBS tovin_platform)
 tovin_test(NAME late_close_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/late_close_test.cc LIBS tovin_platform)
 if(WIN32)
   tovin_test(NAME registry_win32_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_win32_test.cc

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tovin-mkinstall.exe under Wine: it makes an installation in a folder named the Windows way,
 # prints the reg.exe command for the data path, and that command puts the data path into
-# the system registry as the programs read it (the key is removed again after).
+# the system registry as the programs read it (the key is removed again after); its help
+# speaks cmd.
 #   tovin_mkinstall_win32.sh tovin-mkinstall.exe
 set -eu
 tool=$1
@@ -22,6 +23,12 @@ command=$(printf '%s\n' "$out" | sed -n 's/^register the data path with: //p')
 run reg import "$inst\\registry.reg" /reg:32 2>/dev/null || fail "reg import refused the file"
 query=$(run reg query "$key" /v DataPath /reg:32 | tr -d '\r')
 printf '%s\n' "$query" | grep -qF "REG_SZ    $inst" || fail "the registry holds: $query"
+
+# Its help speaks cmd: no "VARIABLE=value program" of a POSIX shell, no "/" in its paths.
+help=$(run "$tool" --help | tr -d '\r')
+[[ $help == *"  reg import DIR\registry.reg /reg:32"* && $help == *"  set TOVIN_REGISTRY=DIR\registry.reg"* &&
+  $help != *"DIR/"* && $help != *"TOVIN_REGISTRY=DIR/registry.reg TovinUpd"* ]] ||
+  fail "its help reads: $help"
 
 code=0; run "$tool" "$inst" --folders 1 --records 3 >/dev/null 2>"$dir/err" || code=$?
 [ "$code" = 1 ] && grep -q "already holds an installation" "$dir/err" ||

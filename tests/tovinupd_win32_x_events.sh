@@ -2,7 +2,8 @@
 # The update window on Windows (TovinUpd.exe under Wine, on the private X display) driven
 # by real X events, as a user drives it: an AUTO run to the result list, "Update Data" by
 # Enter, Escape during the folders answered Yes and No, the override code dialog with a
-# wrong and a right code, a second copy raising the first, the list without its band.
+# wrong and a right code, a second copy raising the first, copies started at the same
+# instant, started from a shortcut with help or a bad option, the list without its band.
 # Usage (under scripts/with-display.sh):
 #   tovinupd_win32_x_events.sh TovinUpd.exe HOST_BUILD win32_update_driver.exe
 # The installations are made by the Linux tools of HOST_BUILD; exit 77 (skipped) without.
@@ -207,6 +208,49 @@ grep -q 'Another copy of the update program is running.' "$work/second.json" ||
 pid=$first_pid
 keys "$main" key Escape  # at rest, Cancel ends the program
 expect_exit 1 "first copy closed at rest"
+
+echo "== Copies started at the same instant: one window, the others end with exit code 1"
+# Each searches for the others' windows before its own is up: without the single-copy lock
+# two or three windows came up in one try of three.
+install 1 300
+for try in 1 2 3; do
+  pids=()
+  for _ in 1 2 3 4; do
+    wine "$exe" </dev/null >>"$work/out.txt" 2>&1 &
+    pids+=($!)
+  done
+  wait_count "$main" 1 || fail "try $try: no main window"
+  # All but the copy with the window end by themselves.
+  for ((i = 0; i < 400; i++)); do
+    running=()
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running+=("$pid"); done
+    [ "${#running[@]}" -le 1 ] && break
+    sleep 0.05
+  done
+  for pid in "${pids[@]}"; do
+    [[ " ${running[*]} " == *" $pid "* ]] || expect_exit 1 "try $try: a later copy"
+  done
+  [ "$(count "$main")" = 1 ] || fail "try $try: $(count "$main") windows"
+  [ "${#running[@]}" = 1 ] || fail "try $try: ${#running[@]} copies still running"
+  pid=${running[0]:-}
+  keys "$main" key Escape
+  [ -z "$pid" ] || expect_exit 1 "try $try: the copy with the window, closed at rest"
+  for pid in "${running[@]:1}"; do kill -9 "$pid" 2>/dev/null; done
+  wait_count "$main" 0 || fail "try $try: windows left"
+done
+
+echo "== Started as from a shortcut (no console): help and usage errors in a message box"
+# "start" starts it through the shell, as a shortcut does: no console, no standard handles.
+unset TOVIN_REGISTRY
+for case in "0 --help" "2 --bogus" "2 --console" "2 --check"; do
+  code=${case%% *} words=${case#* }
+  wine start /wait /unix "$exe" $words </dev/null >>"$work/out.txt" 2>&1 &
+  pid=$!
+  wait_count "$main" 1 || fail "$words: no message box"
+  shot "win32-no-console${words//-/_}"
+  keys "$main" key Return
+  expect_exit "$code" "$words from a shortcut"
+done
 
 echo "== Nothing to list: the result list without its band"
 install 1 300

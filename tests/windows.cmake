@@ -4,6 +4,8 @@ if(WIN32)
   tovin_test(NAME pe_imports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pe_imports_test.cc
              LIBS tovin_dynlib)
   add_dependencies(pe_imports_test Tovin7RP tovin-rpt Tovin7Start tovin-table TovinUpd)
+  target_compile_definitions(pe_imports_test PRIVATE TOVIN_TEST_RELEASE="${TOVIN_RELEASE}"
+    TOVIN_TEST_RELEASE4="${TOVIN_RELEASE_MAJOR}.${TOVIN_RELEASE_MINOR}.0.0")
   # tovin-mkinstall builds once the update program's table libraries do on Windows.
   if(TARGET tovin-mkinstall)
     add_dependencies(pe_imports_test tovin-mkinstall)
@@ -15,6 +17,10 @@ if(WIN32)
                    "KTRP_FmtName('john', 'smith')")
   set_tests_properties(tovin_rpt_loads_the_dll PROPERTIES PASS_REGULAR_EXPRESSION
     "{\"kind\":\"float\",\"value\":1.01}\r?\n{\"kind\":\"text\",\"value\":\"SMITH, John\"}")
+  # Its help names the library of this system.
+  add_test(NAME tovin_rpt_help_names_the_dll COMMAND tovin-rpt --help)
+  set_tests_properties(tovin_rpt_help_names_the_dll PROPERTIES
+    PASS_REGULAR_EXPRESSION "The library is Tovin7RP.dll" FAIL_REGULAR_EXPRESSION "\\.so")
   add_test(NAME tovin_rpt_names_a_missing_dll
            COMMAND tovin-rpt --library NoSuchLibrary.dll list)
   set_tests_properties(tovin_rpt_names_a_missing_dll PROPERTIES PASS_REGULAR_EXPRESSION
@@ -27,6 +33,10 @@ if(WIN32)
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/tovin_table_win32.sh $<TARGET_FILE:tovin-table>)
   endif()
   if(TARGET tovin-mkinstall)
+    # The tools typed in cmd, in consoles whose code page is not UTF-8.
+    add_test(NAME tools_win32_console
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tools_win32_console.sh ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(tools_win32_console PROPERTIES SKIP_RETURN_CODE 77)
     add_test(NAME tovin_mkinstall_win32
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/tovin_mkinstall_win32.sh
                      $<TARGET_FILE:tovin-mkinstall>)

@@ -4,6 +4,9 @@ add_executable(tovin-rpt ${CMAKE_CURRENT_LIST_DIR}/tovin_rpt.cc)
 target_include_directories(tovin-rpt PRIVATE ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(tovin-rpt PRIVATE tovin_shared tovin_dynlib)
 add_dependencies(tovin-rpt Tovin7RP)
+include(${CMAKE_SOURCE_DIR}/cmake/Win32Resources.cmake)
+tovin_win32_resources(tovin-rpt FILE tovin-rpt.exe
+                      DESCRIPTION "Kelvora Tovin report functions from the command line")
 if(CMAKE_CROSSCOMPILING)
   # nlohmann-json is headers only: the host's copy serves, reached through a folder of its
   # own so that no other host header comes into the cross build.

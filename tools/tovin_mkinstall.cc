@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/table.h"
+#include "platform/console_text.h"
 #include "platform/fs.h"
 #include "shared/cli_options.h"
 #include "shared/numbers.h"
@@ -420,6 +421,23 @@ std::string Absolute(const std::string& dir) {
 constexpr long kMaxFolders = 99;
 constexpr long kMaxRecords = 10000000;
 
+#ifdef _WIN32
+const char kEpilogue[] =
+    "Makes DIR\\Dat\\System (User, Folder, Message and Version tables, KT-System.ini),\n"
+    "N data folders Dat\\Scheme01.. of the previous release with --records timesheets\n"
+    "each, DIR\\Tmp and DIR\\registry.reg naming DIR as the data path. DIR may exist\n"
+    "but must not hold an installation (DIR\\Dat). The same seed gives the same\n"
+    "installation byte for byte.\n"
+    "Ranges: --folders 1 to 99 (default 3), --records 1 to 10000000 (default 2000),\n"
+    "--seed 0 to 999999999999999999 (default 1).\n"
+    "On failure the path and the cause are named and what was made is removed again.\n"
+    "Exit codes: 0 done, 1 the installation could not be made, 2 usage error.\n"
+    "Then register the data path for every program, from an administrator's prompt:\n"
+    "  reg import DIR\\registry.reg /reg:32\n"
+    "and start TovinUpd; or, in this prompt only, without registering it:\n"
+    "  set TOVIN_REGISTRY=DIR\\registry.reg\n"
+    "  TovinUpd --console AUTO\n";
+#else
 const char kEpilogue[] =
     "Makes DIR/Dat/System (User, Folder, Message and Version tables, KT-System.ini),\n"
     "N data folders Dat/Scheme01.. of the previous release with --records timesheets\n"
@@ -430,11 +448,8 @@ const char kEpilogue[] =
     "--seed 0 to 999999999999999999 (default 1).\n"
     "On failure the path and the cause are named and what was made is removed again.\n"
     "Exit codes: 0 done, 1 the installation could not be made, 2 usage error.\n"
-    "Then: TOVIN_REGISTRY=DIR/registry.reg TovinUpd --console AUTO\n"
-#ifdef _WIN32
-    "or register the data path for every program: reg import DIR\\registry.reg /reg:32\n"
+    "Then: TOVIN_REGISTRY=DIR/registry.reg TovinUpd --console AUTO\n";
 #endif
-    ;
 
 // Up to 18 digits: wider than a long on Windows, so not through ParseCount.
 bool ParseSeed(const std::string& text, uint64_t& seed) {
@@ -448,9 +463,12 @@ bool ParseSeed(const std::string& text, uint64_t& seed) {
   return true;
 }
 
+// Messages name files as the system spells them (its code page on Windows).
+void Say(std::FILE* out, const std::string& text) { WriteText(out, NativeToUtf8(text)); }
+
 int UsageError(const std::string& what) {
-  std::fprintf(stderr, "tovin-mkinstall: %s\nTry 'tovin-mkinstall --help' for more information.\n",
-               what.c_str());
+  Say(stderr,
+      "tovin-mkinstall: " + what + "\nTry 'tovin-mkinstall --help' for more information.\n");
   return 2;
 }
 
@@ -463,9 +481,7 @@ class Undo {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
       std::error_code ec;
       std::filesystem::remove_all(*it, ec);
-      if (ec)
-        std::fprintf(stderr, "tovin-mkinstall: could not remove %s: %s\n", it->c_str(),
-                     ec.message().c_str());
+      if (ec) Say(stderr, "tovin-mkinstall: could not remove " + *it + ": " + ec.message() + "\n");
     }
   }
 
@@ -591,20 +607,20 @@ int Main(int argc, char** argv) {
   if (!MakeInstallation(*FileSystem::Default(), o, undo, msg)) {
     undo.Run();
     if (msg == "interrupted") msg = o.dir + ": interrupted";
-    std::fprintf(stderr, "tovin-mkinstall: %s\n", msg.c_str());
+    Say(stderr, "tovin-mkinstall: " + msg + "\n");
     return 1;
   }
   const std::string reg = KW_FullPath(o.dir, "registry.reg");
 #ifdef _WIN32
   // The programs read the system registry: the data path goes there with reg.exe (the
   // 32-bit view, which 32-bit programs see), or TOVIN_REGISTRY names the file instead.
-  std::printf(
-      "%s: %d data folders, %d timesheets each\nregister the data path with: "
-      "reg import \"%s\" /reg:32\n(or set TOVIN_REGISTRY=%s)\n",
-      o.dir.c_str(), o.folders, o.records, reg.c_str(), reg.c_str());
+  Say(stdout, o.dir + ": " + std::to_string(o.folders) + " data folders, " +
+                  std::to_string(o.records) +
+                  " timesheets each\nregister the data path with: reg import \"" + reg +
+                  "\" /reg:32\n(or set TOVIN_REGISTRY=" + reg + ")\n");
 #else
-  std::printf("%s: %d data folders, %d timesheets each; TOVIN_REGISTRY=%s\n", o.dir.c_str(),
-              o.folders, o.records, reg.c_str());
+  Say(stdout, o.dir + ": " + std::to_string(o.folders) + " data folders, " +
+                  std::to_string(o.records) + " timesheets each; TOVIN_REGISTRY=" + reg + "\n");
 #endif
   return 0;
 }

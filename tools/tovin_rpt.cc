@@ -2,7 +2,8 @@
 // `eval` parses report expressions and calls the library's functions by name through
 // dlopen (LoadLibrary on Windows), as the report designer does. Owns nothing of the library:
 // results are copied out at once, since each call invalidates the last one's texts. The library's
-// texts are code page 1252; the command line and the output are UTF-8.
+// texts are code page 1252; the tool works in UTF-8 and meets the system's encodings of the
+// command line and the console only at its edges (platform/console_text.h).
 
 #include <cctype>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "json_out.h"
+#include "platform/console_text.h"
 #include "platform/dynlib.h"
 #include "shared/cli_options.h"
 #include "tovin7rp.h"
@@ -125,8 +127,14 @@ class Library {
  public:
   bool Open(const std::string& path, std::string& message) {
     std::string why;
-    library_ = tovin::DynamicLibrary::Open(path, why);
-    if (library_ == nullptr) message = "cannot load the report library " + path + ": " + why;
+    std::string native;
+    if (!tovin::Utf8ToNative(path, native, why)) {
+      message = "cannot load the report library " + path + ": " + why;
+      return false;
+    }
+    library_ = tovin::DynamicLibrary::Open(native, why);
+    if (library_ == nullptr)
+      message = "cannot load the report library " + path + ": " + tovin::NativeToUtf8(why);
     return library_ != nullptr;
   }
   void* Find(const std::string& name) const { return library_->Find(name.c_str()); }
@@ -454,15 +462,17 @@ constexpr char kLibraryName[] = "libTovin7RP.so";
 #endif
 
 bool Exists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string native, why;
+  if (!tovin::Utf8ToNative(path, native, why)) return false;
+  std::FILE* file = std::fopen(native.c_str(), "rb");
   if (file != nullptr) std::fclose(file);
   return file != nullptr;
 }
 
 // Beside the tool (the build tree, and an installation on Windows), else in the library
-// folder of an installation.
+// folder of an installation. In UTF-8, as the tool's other texts.
 std::string DefaultLibrary() {
-  const std::string dir = tovin::ProgramFolder();
+  const std::string dir = tovin::NativeToUtf8(tovin::ProgramFolder());
   if (dir.empty()) return kLibraryName;
   const std::string beside = dir + kLibraryName;
   const std::string installed = dir + TOVIN_RPT_LIBDIR_FROM_BINDIR + "/" + kLibraryName;
@@ -474,11 +484,23 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 int UsageError(const char* program, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, what.c_str(),
-               program);
+  tovin::WriteText(stderr, std::string(program) + ": " + what + "\nTry '" + program +
+                               " --help' for more information.\n");
   return kUsage;
 }
 
+void Error(const std::string& what) { tovin::WriteText(stderr, "tovin-rpt: " + what + "\n"); }
+
+#ifdef _WIN32
+const char kEpilogue[] =
+    "Commands:\n"
+    "  list   the catalogue of report functions, one signature per line\n"
+    "  eval   evaluates each expression as the report designer does\n"
+    "'tovin-rpt eval --help' describes expressions. The library is Tovin7RP.dll\n"
+    "beside this program, unless --library names another.\n"
+    "Exit codes: 0 done, 1 the library could not be loaded or an expression failed,\n"
+    "2 usage error.\n";
+#else
 const char kEpilogue[] =
     "Commands:\n"
     "  list   the catalogue of report functions, one signature per line\n"
@@ -488,12 +510,13 @@ const char kEpilogue[] =
     "--library names another.\n"
     "Exit codes: 0 done, 1 the library could not be loaded or an expression failed,\n"
     "2 usage error.\n";
+#endif
 
 const char kEvalEpilogue[] =
     "Function calls by name (any case) with nested calls, and the literals\n"
     "\"text\" (JSON escapes), 'text', integers, decimals, .T., .F., NIL, dates\n"
-    "{^2013-07-05} and the empty date {}. Texts are UTF-8 here and code page 1252\n"
-    "in the library.\n"
+    "{^2013-07-05} and the empty date {}. Texts may hold the characters of code\n"
+    "page 1252, the library's (the Western European letters).\n"
     "With --json each result prints as {\"kind\":\"text\",\"value\":\"...\"}, dates as\n"
     "YYYY-MM-DD and the empty date as \"\". An expression that begins with \"-\" follows\n"
     "\"--\": tovin-rpt eval -- -5\n"
@@ -536,20 +559,19 @@ int Main(int argc, char** argv) {
   Library library;
   std::string message;
   if (!library.Open(library_path, message)) {
-    std::fprintf(stderr, "tovin-rpt: %s\n", message.c_str());
+    Error(message);
     return kFailed;
   }
   if (command == "list") {
     auto list = reinterpret_cast<ReportValue (*)(void)>(library.Find("rpFunctionList"));
     if (list == nullptr) {
-      std::fprintf(stderr, "tovin-rpt: %s: the library does not export rpFunctionList\n",
-                   library_path.c_str());
+      Error(library_path + ": the library does not export rpFunctionList");
       return kFailed;
     }
     Value catalogue = Copy(list());
-    for (const Value& item : catalogue.items)
-      std::printf("%s\n", tovin::TableTextToUtf8(item.text).c_str());
-    return std::fflush(stdout) == 0 ? 0 : kFailed;
+    std::string out;
+    for (const Value& item : catalogue.items) out += tovin::TableTextToUtf8(item.text) + "\n";
+    return tovin::WriteText(stdout, out) ? 0 : kFailed;
   }
 
   const bool json = args.Has("json");
@@ -558,17 +580,25 @@ int Main(int argc, char** argv) {
     Value result;
     Parser parser(expr, library);
     if (!parser.Parse(&result, message)) {
-      std::fprintf(stderr, "tovin-rpt: %s: %s\n", expr.c_str(), message.c_str());
+      Error(expr + ": " + message);
       status = kFailed;
       continue;
     }
-    const std::string line = (json ? JsonValue(result).dump() : Plain(result)) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);  // results and messages in the order of the expressions
+    // Each written at once: results and messages in the order of the expressions.
+    const bool written = json ? tovin::WriteData(stdout, JsonValue(result).dump() + "\n")
+                              : tovin::WriteText(stdout, Plain(result) + "\n");
+    if (!written) return kFailed;
   }
-  return std::fflush(stdout) == 0 ? status : kFailed;
+  return status;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The words as typed, in UTF-8 (Windows hands argv over in its ANSI code page).
+  std::vector<std::string> words = tovin::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8;
+  for (std::string& word : words) utf8.push_back(&word[0]);
+  utf8.push_back(nullptr);
+  return Main(argc, utf8.data());
+}

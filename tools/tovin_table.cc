@@ -13,6 +13,7 @@
 #include "engine/errors.h"
 #include "engine/table.h"
 #include "json_out.h"
+#include "platform/console_text.h"
 #include "shared/cli_options.h"
 
 namespace tovin {
@@ -26,8 +27,9 @@ using engine::Table;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+// Messages name files as the system spells them (its code page on Windows).
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tovin-table: %s\n", message.c_str());
+  WriteText(stderr, NativeToUtf8("tovin-table: " + message + "\n"));
   return kFailed;
 }
 
@@ -84,8 +86,8 @@ int Info(const std::string& path, bool json) {
     Json info = {{"fields", fields}, {"records", t->LastRec()}};
     out = JsonLine(info);
   } else {
-    out = path + ": " + std::to_string(t->LastRec()) + " records, " + std::to_string(t->FCount()) +
-          " fields\n";
+    out = NativeToUtf8(path) + ": " + std::to_string(t->LastRec()) + " records, " +
+          std::to_string(t->FCount()) + " fields\n";
     for (const FieldDesc& f : t->Fields()) {
       char buf[200];
       std::snprintf(buf, sizeof buf, "  %-32s %-9s %5u %3u\n", TableTextToUtf8(f.name).c_str(),
@@ -93,8 +95,7 @@ int Info(const std::string& path, bool json) {
       out += buf;
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+  return (json ? WriteData : WriteText)(stdout, out) ? 0 : Fail("cannot write the output");
 }
 
 std::string Describe(const FieldDesc& f) {
@@ -208,13 +209,11 @@ int Dump(const std::string& path) {
     }
     out += "}\n";
     if (out.size() > (1u << 16)) {
-      if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
-        return Fail("cannot write the output");
+      if (!WriteData(stdout, out)) return Fail("cannot write the output");
       out.clear();
     }
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the output");
+  return WriteData(stdout, out) ? 0 : Fail("cannot write the output");
 }
 
 // ---- Command line -------------------------------------------------------------------
@@ -277,8 +276,8 @@ const char kMainEpilogue[] =
     "2 usage error.\n";
 
 int UsageError(const char* program, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, what.c_str(),
-               program);
+  WriteText(stderr, NativeToUtf8(std::string(program) + ": " + what + "\nTry '" + program +
+                                 " --help' for more information.\n"));
   return kUsage;
 }
 

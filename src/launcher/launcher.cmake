@@ -27,6 +27,9 @@ if(TARGET tovin_registry)
     # A window program: no console comes up with it.
     set_target_properties(Tovin7Start PROPERTIES WIN32_EXECUTABLE ON)
   endif()
+  include(${CMAKE_SOURCE_DIR}/cmake/Win32Resources.cmake)
+  tovin_win32_resources(Tovin7Start FILE Tovin7Start.exe
+                        DESCRIPTION "Kelvora Tovin (CCMS) for Educators launcher")
 else()
   message(STATUS "Tovin7Start waits for the registry library (tovin_registry)")
 endif()

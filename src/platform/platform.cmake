@@ -7,7 +7,9 @@ tovin_platform_sources(_tovin_platform_sources
   ${CMAKE_CURRENT_LIST_DIR}/threads
   ${CMAKE_CURRENT_LIST_DIR}/stop_signals
   ${CMAKE_CURRENT_LIST_DIR}/console
-  ${CMAKE_CURRENT_LIST_DIR}/regstore)
+  ${CMAKE_CURRENT_LIST_DIR}/regstore
+  ${CMAKE_CURRENT_LIST_DIR}/session_lock
+  ${CMAKE_CURRENT_LIST_DIR}/console_text)
 if(NOT WIN32)
   list(APPEND _tovin_platform_sources ${CMAKE_CURRENT_LIST_DIR}/late_close.cc)
 endif()
@@ -23,7 +25,7 @@ add_library(tovin_platform STATIC
 target_include_directories(tovin_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_platform PUBLIC Threads::Threads)
 if(WIN32)
-  # The system registry (regstore_win32.cc); the file store serves tests and TOVIN_REGISTRY
-  # there too.
-  target_link_libraries(tovin_platform PUBLIC advapi32)
+  # The system registry (regstore_win32.cc; the file store serves tests and TOVIN_REGISTRY
+  # there too), and the wide command line of the tools (console_text).
+  target_link_libraries(tovin_platform PUBLIC advapi32 shell32)
 endif()

@@ -42,6 +42,9 @@ if(WIN32)
   set_target_properties(Tovin7RP PROPERTIES
     OUTPUT_NAME Tovin7RP PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib"
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  include(${CMAKE_SOURCE_DIR}/cmake/Win32Resources.cmake)
+  tovin_win32_resources(Tovin7RP FILE Tovin7RP.dll
+                        DESCRIPTION "Kelvora Tovin (CCMS) report functions")
 else()
   target_link_libraries(Tovin7RP PRIVATE tovin_shared
     -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/exports.map -Wl,--exclude-libs,ALL)

@@ -41,6 +41,15 @@ std::string UsageText(const CliUsage& usage, const std::vector<CliOption>& optio
 
 int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
                      const std::vector<CliOption>& options, CliArgs& args) {
+  std::string text;
+  const int code = ParseCommandLine(argc, argv, usage, options, args, text);
+  if (code >= 0) std::fputs(text.c_str(), code == 0 ? stdout : stderr);
+  return code;
+}
+
+int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
+                     const std::vector<CliOption>& options, CliArgs& args, std::string& text) {
+  text.clear();
   std::vector<option> table;
   for (const CliOption& o : options)
     table.push_back({o.name, o.value_name ? required_argument : no_argument, nullptr, 0});
@@ -61,19 +70,19 @@ int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
       const option* known = nullptr;
       for (const option& o : table)
         if (o.name && given == o.name) known = &o;
+      const std::string program = usage.program;
       if (known && known->has_arg == no_argument)
-        std::fprintf(stderr, "%s: option '--%s' takes no value\n", usage.program, given.c_str());
-      else if (known)
-        std::fprintf(stderr, "%s: option '--%s' needs a value\n", usage.program, given.c_str());
+        text = program + ": option '--" + given + "' takes no value\n";
+      else if (known) text = program + ": option '--" + given + "' needs a value\n";
       else if (optopt > 0)
-        std::fprintf(stderr, "%s: unknown option '-%c'\n", usage.program, optopt);
-      else std::fprintf(stderr, "%s: unknown option '%s'\n", usage.program, word);
-      std::fprintf(stderr, "Try '%s --help' for more information.\n", usage.program);
+        text = program + ": unknown option '-" + static_cast<char>(optopt) + "'\n";
+      else text = program + ": unknown option '" + word + "'\n";
+      text += "Try '" + program + " --help' for more information.\n";
       return 2;
     }
     const std::string name = table[index].name;
     if (name == "help") {
-      std::fputs(UsageText(usage, options).c_str(), stdout);
+      text = UsageText(usage, options);
       return 0;
     }
     args.options[name] = optarg ? optarg : "";

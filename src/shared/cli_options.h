@@ -41,6 +41,12 @@ struct CliArgs {
 int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
                      const std::vector<CliOption>& options, CliArgs& args);
 
+// The same, with what it would print (the usage, or the error and its hint) handed back in
+// text instead: for a program that may have nowhere to print it (a windowed program started
+// from a shortcut, which shows it in a message box).
+int ParseCommandLine(int argc, char** argv, const CliUsage& usage,
+                     const std::vector<CliOption>& options, CliArgs& args, std::string& text);
+
 // The usage text as "--help" prints it.
 std::string UsageText(const CliUsage& usage, const std::vector<CliOption>& options);
 

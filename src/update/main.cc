@@ -19,6 +19,7 @@
 #include "update/face_launch.h"
 #include "update/operator.h"
 #include "update/run_log.h"
+#include "update/text_box.h"
 #include "update/ui/console_view.h"
 #include "update/ui/logging_view.h"
 #include "update/ui/window_face.h"
@@ -67,9 +68,26 @@ const std::vector<tovin::CliOption> kOptions = {
     {"version", nullptr, "show the release and the build, then exit"},
 };
 
+// Windows, started from a shortcut: no console, and nobody reads the standard streams.
+bool g_no_console = false;
+
+// What the program has to say before or instead of a run: on standard output (code 0) or
+// standard error, or in a message box when nobody reads them. Returns code.
+int Tell(const std::string& text, int code) {
+  if (!g_no_console) {
+    std::fputs(text.c_str(), code == 0 ? stdout : stderr);
+    return code;
+  }
+  std::string shown = text;
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  tovin::ShowTextBox(tovin::kUpdateCaption, shown, code != 0);
+  return code;
+}
+
+// A command line that cannot be used. In a box there is no "--help" to try: the usage follows.
 int Refuse(const std::string& text) {
-  std::fprintf(stderr, "TovinUpd: %s\nTry 'TovinUpd --help' for more information.\n", text.c_str());
-  return 2;
+  if (g_no_console) return Tell(text + "\n\n" + tovin::UsageText(kUsage, kOptions), 2);
+  return Tell("TovinUpd: " + text + "\nTry 'TovinUpd --help' for more information.\n", 2);
 }
 
 }  // namespace
@@ -78,17 +96,23 @@ int main(int argc, char** argv) {
   using namespace tovin;
   // Windows: before anything is written (help, a refusal, the console commands' output).
   AttachStartingConsole();
+  g_no_console = !StandardStreamsReachSomeone();
   // The command line as given, for the window program (the parser reorders argv).
   const std::vector<char*> given(argv, argv + argc + 1);
   CliArgs args;
-  const int parsed = ParseCommandLine(argc, argv, kUsage, kOptions, args);
-  if (parsed >= 0) return parsed;
-
-  if (args.Has("version")) {
-    std::printf("TovinUpd %s (build %s)\n", KW_FmtVersionNumberAsString(kThisRelease).c_str(),
-                kBuildDate);
-    return 0;
+  std::string said;
+  const int parsed = ParseCommandLine(argc, argv, kUsage, kOptions, args, said);
+  if (parsed == 0) return Tell(said, 0);
+  if (parsed > 0) {
+    if (!g_no_console) return Tell(said, parsed);
+    // The error without its "Try --help", and the usage after it.
+    return Tell(said.substr(0, said.find('\n')) + "\n\n" + UsageText(kUsage, kOptions), parsed);
   }
+
+  if (args.Has("version"))
+    return Tell(
+        "TovinUpd " + KW_FmtVersionNumberAsString(kThisRelease) + " (build " + kBuildDate + ")\n",
+        0);
   const bool info = args.Has("info"), check = args.Has("check");
   if (info && check) return Refuse("--info and --check cannot be given together");
   if (args.Has("json") && !info && !check) return Refuse("--json goes with --info or --check");
@@ -112,6 +136,18 @@ int main(int argc, char** argv) {
       return Refuse("--result-json: the folder of '" + result_json + "' does not exist");
   }
 
+  // The console commands need a console to write to, or a file or pipe.
+  if (g_no_console && (info || check || args.Has("console"))) {
+    const std::string what = info ? "--info" : check ? "--check" : "--console";
+    return Tell(
+        what +
+            (info || check ? " writes its report to a console" : " runs the update in a console") +
+            ", and TovinUpd was started without one.\n\nType TovinUpd " + what +
+            " in a Command Prompt (cmd)" +
+            (info || check ? "." : ", or start TovinUpd without --console for its window."),
+        2);
+  }
+
   if (info || check) {
     OperatorEnv env;
     env.out_columns = TerminalColumns(stdout);
@@ -125,10 +161,7 @@ int main(int argc, char** argv) {
   if (!args.Has("console")) {
     std::string why;
     face = OpenWindowFace(given.data(), args.Has("gui"), why);
-    if (!face && args.Has("gui")) {
-      std::fprintf(stderr, "TovinUpd: cannot open the window: %s\n", why.c_str());
-      return 1;
-    }
+    if (!face && args.Has("gui")) return Tell("TovinUpd: cannot open the window: " + why + "\n", 1);
     if (!face && !why.empty())
       std::fprintf(stderr, "TovinUpd: no window: %s; the update runs in this terminal.\n",
                    why.c_str());

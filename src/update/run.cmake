@@ -28,6 +28,8 @@ add_library(tovin_update_run STATIC
   ${_run}/ui/scripted_view.cc
   ${_run}/ui/console_view.cc
   ${_run}/ui/logging_view.cc)
+tovin_platform_sources(_tovin_run_platform ${_run}/text_box)
+target_sources(tovin_update_run PRIVATE ${_tovin_run_platform})
 if(CMAKE_CROSSCOMPILING)
   # nlohmann-json is headers only: the host's copy, in a folder of its own (as tools/rpt.cmake).
   find_path(TOVIN_HOST_NLOHMANN nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH

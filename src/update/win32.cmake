@@ -11,18 +11,8 @@ endif()
 enable_language(RC)
 set(_win32 ${CMAKE_CURRENT_LIST_DIR}/ui/win32)
 
-# In a header of the build rather than as -D flags: windres hands its flags to the
-# preprocessor through a shell of its own, which loses the quotes of a text.
-set(_tovin_rc_generated ${CMAKE_CURRENT_BINARY_DIR}/ui/win32)
-file(WRITE ${_tovin_rc_generated}/update_version.h.new
-     "#define TOVIN_RELEASE_MAJOR ${TOVIN_RELEASE_MAJOR}\n"
-     "#define TOVIN_RELEASE_MINOR ${TOVIN_RELEASE_MINOR}\n"
-     "#define TOVIN_RELEASE_TEXT \"${TOVIN_RELEASE}\"\n"
-     "#define TOVIN_BUILD_DATE \"${TOVIN_BUILD_DATE}\"\n")
-configure_file(${_tovin_rc_generated}/update_version.h.new ${_tovin_rc_generated}/update_version.h
-               COPYONLY)
 add_library(tovin_update_win32_rc OBJECT ${_win32}/update_dialogs.rc)
-target_include_directories(tovin_update_win32_rc PRIVATE ${_win32} ${_tovin_rc_generated})
+target_include_directories(tovin_update_win32_rc PRIVATE ${_win32})
 set_source_files_properties(${_win32}/update_dialogs.rc PROPERTIES
   OBJECT_DEPENDS "${_win32}/TovinUpd.manifest;${_win32}/dialog_ids.h")
 
@@ -30,3 +20,11 @@ add_library(tovin_update_win32 STATIC ${_win32}/win32_face.cc ${_win32}/win32_vi
 target_include_directories(tovin_update_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tovin_update_win32 PUBLIC tovin_update_run tovin_winsys user32 gdi32
                       comctl32)
+
+# The version resources of the program and its console companion; the program's manifest is
+# the dialogs' (common controls 6), the companion gets one of its own.
+include(${CMAKE_SOURCE_DIR}/cmake/Win32Resources.cmake)
+tovin_win32_resources(TovinUpd FILE TovinUpd.exe DESCRIPTION "Kelvora Tovin (CCMS) Data Update"
+                      MANIFEST_ELSEWHERE)
+tovin_win32_resources(TovinUpdCompanion FILE TovinUpd.com
+                      DESCRIPTION "Kelvora Tovin (CCMS) Data Update in the console")

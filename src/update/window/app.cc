@@ -1,5 +1,6 @@
 #include "update/window/app.h"
 
+#include "platform/session_lock.h"
 #include "platform/winsys.h"
 #include "shared/app_window.h"
 #include "shared/date.h"
@@ -25,6 +26,29 @@ class ViewMessages : public MessageService {
 
  private:
   UpdateView& view_;
+};
+
+// How long a copy waits for the one before it to show its window. Showing a window takes a
+// fraction of a second; a copy that waited this long searches without the lock.
+constexpr int kSingleCopyWaitMillis = 15000;
+
+// The dialog's events as they come, and the single-copy lock let go once its window shows.
+class LetGoWhenShown : public UpdateEvents {
+ public:
+  LetGoWhenShown(UpdateDialog& dialog, std::unique_ptr<SessionLock>& lock)
+      : dialog_(dialog), lock_(lock) {}
+  void OnShowWindow() override {
+    lock_.reset();
+    dialog_.OnShowWindow();
+  }
+  void OnTimer() override { dialog_.OnTimer(); }
+  void OnUpdateButton() override { dialog_.OnUpdateButton(); }
+  void OnCancelButton() override { dialog_.OnCancelButton(); }
+  void OnCloseBox() override { dialog_.OnCloseBox(); }
+
+ private:
+  UpdateDialog& dialog_;
+  std::unique_ptr<SessionLock>& lock_;
 };
 
 }  // namespace
@@ -61,11 +85,24 @@ int CM_App::Start() {
   UpdateDialog dialog(*this, view_, env_);
   dialog.Setup();
   EventPump();
+  // Copies started at the same instant would each search before any of their windows is up
+  // and all show one: from the search until its window shows, a copy holds the session's
+  // lock of the caption, so the next one searches only once there is a window to find.
+  std::unique_ptr<SessionLock> lock;
+  if (windows_) {
+    std::string why;
+    lock = SessionLock::Acquire(kUpdateCaption, kSingleCopyWaitMillis, why);
+    if (!lock) dialog.Log("Looking for another copy without the single-copy lock: " + why + ".");
+  }
   // Our own window is not up yet, so any window of ours with the caption is another copy.
   WindowId other = windows_ ? KW_GetAppPtr(kUpdateCaption, 0, *windows_, kWindowClass) : 0;
   if (other == 0) {
-    dialog.ShowModal();
+    // UpdateDialog::ShowModal, with the lock let go as soon as the window shows.
+    LetGoWhenShown events(dialog, lock);
+    view_.RunModal(events);
+    lock.reset();  // also when the window could not be made
   } else {
+    lock.reset();
     other_copy_ = true;
     dialog.Log(
         "Another copy of the update program is running: its window was brought to "

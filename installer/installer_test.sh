@@ -47,6 +47,13 @@ win="C:\\$pf\\Kelvora Tovin"
 menu="$TOVIN_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelvora Tovin"
 temp=$(WINEPREFIX=$TOVIN_WINEPREFIX winepath -u "$(run cmd /c echo %TEMP% | tr -d '\r')")
 [ -d "$temp" ] || fail "no temporary folder in the prefix ($temp)"
+# What the temporary folder holds before any uninstall, as every one must leave it.
+settle
+temp_before=$(listing "$temp")
+temp_unchanged() {
+  [ "$(listing "$temp")" = "$temp_before" ] ||
+    fail "$1: the temporary folder holds $(diff <(echo "$temp_before") <(listing "$temp") | tr '\n' ' ')"
+}
 
 installed=("${programs[@]}" Uninstall.exe Docs "${documents[@]}")
 expect_listing "${installed[@]}"
@@ -94,11 +101,13 @@ code=0
 run "$setup" /S || code=$?
 [ "$code" = 32 ] || fail "an install over a running TovinUpd.exe ended with $code"
 stop_update
+settle
+temp_unchanged "after the refused uninstall"
 
 if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
   echo "== in the window it asks to close the program first: Cancel ends it with 32, Retry goes on"
   # A Wine server started without the display shows no window: a new one, with it.
-  WINEPREFIX=$TOVIN_WINEPREFIX wineserver -k
+  WINEPREFIX=$TOVIN_WINEPREFIX wineserver -k 2>/dev/null || true
   WINEPREFIX=$TOVIN_WINEPREFIX wineserver -w
   export WINEPREFIX=$TOVIN_WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
   launch=wine
@@ -142,7 +151,9 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
   wait "$uninstaller" || code=$?
   [ "$code" = 0 ] || fail "the uninstall after Retry ended with $code"
   [ ! -e "$dir" ] || fail "after the uninstall $dir holds: $(listing "$dir" | tr '\n' ' ')"
-  WINEPREFIX=$TOVIN_WINEPREFIX wineserver -k
+  settle
+  temp_unchanged "after the uninstalls in the window"
+  WINEPREFIX=$TOVIN_WINEPREFIX wineserver -k 2>/dev/null || true
   WINEPREFIX=$TOVIN_WINEPREFIX wineserver -w
   unset WINEPREFIX WINEDLLOVERRIDES
   launch=run
@@ -150,8 +161,6 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
 fi
 
 echo "== the silent uninstall has removed everything when it returns, and leaves nothing behind"
-settle
-before=$(listing "$temp")
 code=0
 run "$win\\Uninstall.exe" /S || code=$?
 [ "$code" = 0 ] || fail "the silent uninstall ended with $code"
@@ -159,8 +168,7 @@ run "$win\\Uninstall.exe" /S || code=$?
 ! run reg query "$key" /reg:32 >/dev/null 2>&1 || fail "when the uninstall returned the Uninstall key was there"
 [ ! -e "$menu" ] || fail "when the uninstall returned the Start-menu folder held: $(ls "$menu")"
 settle
-[ "$(listing "$temp")" = "$before" ] ||
-  fail "the temporary folder held afterwards: $(diff <(echo "$before") <(listing "$temp") | tr '\n' ' ')"
+temp_unchanged "after the silent uninstall"
 
 echo "== the files for developers only when asked for; a file of the user's stays"
 run "$setup" /S /DEVELOPER || fail "the silent install with /DEVELOPER ended with $?"

@@ -74,6 +74,18 @@ std::wstring Arguments() {
   return line;
 }
 
+// Windows lets go of a program's file a moment after the program has ended: until then a
+// removal is refused, or pending, and its folder is not yet empty. Tries for two seconds.
+bool RemoveSoon(const std::wstring& file, const std::wstring& folder) {
+  for (int i = 0; i < 20; ++i) {
+    if ((file.empty() || DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) &&
+        (folder.empty() || RemoveDirectoryW(folder.c_str())))
+      return true;
+    Sleep(100);
+  }
+  return false;
+}
+
 // Runs command and returns its exit code, or Windows' code of why it did not start.
 DWORD RunAndWait(std::wstring command) {
   STARTUPINFOW startup{};
@@ -125,8 +137,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::wstring program(self, n), installation = Folder(program);
   std::wstring temporary;
   if (installation.empty() || !MakeTemporaryFolder(temporary)) return ERROR_CANNOT_MAKE;
-  // Out of the installation's folder, so that it can go.
-  SetCurrentDirectoryW(temporary.c_str());
+  // Out of the installation's folder, so that it can go, and out of the temporary one too.
+  SetCurrentDirectoryW(Folder(temporary).c_str());
   const std::wstring removal = temporary + L"\\Uninstall.exe";
   if (!WriteRemovalProgram(removal)) {
     RemoveDirectoryW(temporary.c_str());
@@ -136,11 +148,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::wstring words = Arguments();
   const DWORD code = RunAndWait(L"\"" + removal + L"\" " + words + (words.empty() ? L"" : L" ") +
                                 L"/D=" + installation);
-  DeleteFileW(removal.c_str());
   if (code != 0) {
-    RemoveDirectoryW(temporary.c_str());
+    RemoveSoon(removal, temporary);
     return static_cast<int>(code);
   }
+  RemoveSoon(removal, L"");
   // Removed: this file goes too, and the folder with it unless the user's files are in it. A
   // move stays on its drive: into the temporary folder, else beside the installation's.
   std::wstring moved = temporary + L"\\Uninstall.exe";
@@ -149,7 +161,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     RemoveWhenEnded(moved, temporary);
     return 0;
   }
-  RemoveDirectoryW(temporary.c_str());
+  RemoveSoon(L"", temporary);
   if (FreshName(Folder(installation), moved) && MoveFileExW(program.c_str(), moved.c_str(), 0)) {
     RemoveDirectoryW(installation.c_str());
     RemoveWhenEnded(moved, L"");

@@ -15,6 +15,7 @@ if(TARGET tovin-table)
 endif()
 # The engine sources are compiled into the target so the fuzzer sees their coverage.
 tovin_fuzz(NAME table_fuzz SOURCES table_fuzz.cc ${CMAKE_SOURCE_DIR}/src/engine/table.cc
+           ${CMAKE_SOURCE_DIR}/src/engine/adt_format.cc
            ${CMAKE_SOURCE_DIR}/src/engine/errors.cc ${CMAKE_SOURCE_DIR}/src/engine/write_behind.cc
            ${CMAKE_SOURCE_DIR}/src/engine/table_files.cc ${CMAKE_SOURCE_DIR}/src/engine/table_peek.cc
            LIBS tovin_platform Threads::Threads)

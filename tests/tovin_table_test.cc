@@ -57,7 +57,7 @@ TEST_F(ToolTest, CreateAppendDump) {
   EXPECT_EQ(out_,
             "{\"fields\":[[\"Name\",\"CHARACTER\",6,0],[\"Amt\",\"DOUBLE\",8,2],"
             "[\"N\",\"INTEGER\",4,0],[\"S\",\"SHORTINT\",2,0],[\"Note\",\"MEMO\",9,0]],"
-            "\"records\":0}\n");
+            "\"records\":0,\"deleted\":0}\n");
   ASSERT_EQ(Run("append " + table_,
                 "{\"name\":\"a\\\"b\",\"AMT\":12.25,\"n\":-7,\"s\":3,\"note\":\"line1\\nline2\"}\n"
                 "\n"

@@ -1,7 +1,8 @@
 # Tests and fuzz target of the table engine, the table layer and tovin-table.
 tovin_test(NAME table_file_test SOURCES table_file_test.cc LIBS tovin_engine)
-tovin_test(NAME table_genuine_test SOURCES table_genuine_test.cc
-           LIBS tovin_engine tovin_genuine_testing)
+# The writer is compiled in rather than linked: the test runs on Windows too.
+tovin_test(NAME table_genuine_test SOURCES table_genuine_test.cc genuine_table_writer.cc
+           LIBS tovin_engine)
 tovin_test(NAME table_files_test SOURCES table_files_test.cc LIBS tovin_engine)
 tovin_test(NAME table_peek_test SOURCES table_peek_test.cc LIBS tovin_engine)
 tovin_test(NAME record_copy_test SOURCES record_copy_test.cc LIBS tovin_engine)

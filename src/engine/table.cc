@@ -219,17 +219,19 @@ bool Table::CheckMemoRefs(uint32_t recno, const char* row, bool first_visit) {
     const Slot& f = slots_[i];
     const MemoRef r = DecodeMemoRef(row + f.offset);
     if (r.Empty()) continue;
-    const std::string where =
-        "Record " + std::to_string(recno) + ", field " + fields_[i].name + ": its reference ";
     const uint64_t at = uint64_t(r.block) * kMemoBlock, end = at + r.length;
-    std::string wrong;
-    if (r.last != 0) wrong = "ends in " + Hex(r.last) + " where 0 is known.";
-    else if (r.block < kMemoFirstBlock && !(r.block == 0 && r.length == 0))
-      wrong = "names block " + std::to_string(r.block) + ", inside the memo file's header.";
-    else if (r.length ? end > memo_limit_ : r.block > memo_next_free_)
-      wrong = "reaches byte " + std::to_string(end) + ", beyond the memo data, which ends at " +
-              std::to_string(memo_limit_) + ".";
-    if (!wrong.empty()) return Damaged(EngineError(kErrMemoReference, where + wrong));
+    // Said only when something is wrong: a walk checks every reference of every row.
+    auto wrong = [&](const std::string& what) {
+      return Damaged(EngineError(kErrMemoReference, "Record " + std::to_string(recno) + ", field " +
+                                                        fields_[i].name + ": its reference " +
+                                                        what));
+    };
+    if (r.last != 0) return wrong("ends in " + Hex(r.last) + " where 0 is known.");
+    if (r.block < kMemoFirstBlock && !(r.block == 0 && r.length == 0))
+      return wrong("names block " + std::to_string(r.block) + ", inside the memo file's header.");
+    if (r.length ? end > memo_limit_ : r.block > memo_next_free_)
+      return wrong("reaches byte " + std::to_string(end) +
+                   ", beyond the memo data, which ends at " + std::to_string(memo_limit_) + ".");
     if (!first_visit || r.length == 0) continue;
     // Blocks of live rows are never shared: two references to one block are damage.
     const uint64_t from = r.block - kMemoFirstBlock, to = from + r.Blocks();
@@ -239,9 +241,7 @@ bool Table::CheckMemoRefs(uint32_t recno, const char* row, bool first_visit) {
       uint64_t& word = memo_used_[size_t(b / 64)];
       const uint64_t bit = uint64_t(1) << (b % 64);
       if (word & bit)
-        return Damaged(EngineError(
-            kErrMemoReference,
-            where + "shares block " + std::to_string(b + kMemoFirstBlock) + " with another memo."));
+        return wrong("shares block " + std::to_string(b + kMemoFirstBlock) + " with another memo.");
       word |= bit;
     }
   }

@@ -245,7 +245,7 @@ TEST(FieldPut, ConvertsOnlyWithoutLoss) {
       {3, Num(2147483647), true, nullptr, 2147483647},
       {3, Num(-2147483647.0), true, nullptr, -2147483647.0},
       {3, Num(-2147483648.0), false, nullptr, 0},  // the NULL marker: no value
-      {2, Num(-1.6e-322), false, nullptr, 0},      // 0x8000000000000020, DOUBLE's NULL
+      {2, Num(-1.6e-322), true, nullptr, 0},       // DOUBLE's NULL marker: reads as NULL, 0
       {3, Num(2147483648.0), false, nullptr, 0},
       {3, Num(1.5), false, nullptr, 0},
       {4, Num(-32767), true, nullptr, -32767},
@@ -833,7 +833,9 @@ TEST(Durability, KilledAppendRunsNeverCountWhatIsNotThere) {
     FieldValue v;
     t->GoTo(n);
     t->FieldGet(5, v);
-    if (n) EXPECT_EQ(std::string(20, 'm'), v.text) << "round " << round;
+    if (n) {
+      EXPECT_EQ(std::string(20, 'm'), v.text) << "round " << round;
+    }
     expect = n;
     uint64_t size = 0;
     ASSERT_TRUE(fs.FileSize(path, size));

@@ -316,14 +316,6 @@ bool CheckMemoHeader(const char* raw, size_t got, uint64_t size, uint32_t& next_
   return true;
 }
 
-MemoRef DecodeMemoRef(const char* p) {
-  MemoRef r;
-  r.block = Get32(p);
-  r.length = Get32(p + 4);
-  r.last = uint8_t(p[8]);
-  return r;
-}
-
 void EncodeMemoRef(char* p, uint32_t block, uint32_t length) {
   Put32(p, block);
   Put32(p + 4, length);
@@ -331,38 +323,6 @@ void EncodeMemoRef(char* p, uint32_t block, uint32_t length) {
 }
 
 // ---- Values -----------------------------------------------------------------------------
-
-bool IsNullValue(FieldType type, const char* p, uint32_t width) {
-  switch (type) {
-    case FieldType::kCharacter:
-    case FieldType::kCiCharacter:
-    case FieldType::kMemo:
-    case FieldType::kBinary:
-    case FieldType::kImage:
-      return AllZero(p, width);
-    case FieldType::kDouble:
-    case FieldType::kCurDouble:
-      return Get64(p) == kNullDouble;
-    case FieldType::kInteger:
-      return Get32(p) == kNullInteger;
-    case FieldType::kShortInt:
-      return Get16(p) == kNullShortInt;
-    case FieldType::kMoney:
-      return Get64(p) == kNullMoney;
-    case FieldType::kLogical:
-      return *p == ' ';
-    case FieldType::kDate:
-      return Get32(p) == 0;
-    case FieldType::kTime:
-      return Get32(p) == 0xFFFFFFFFu;
-    case FieldType::kTimestamp:
-      // Genuine tables hold day 0 with milliseconds -1; one reader writes all zeros.
-      return Get32(p) == 0 && (Get32(p + 4) == 0xFFFFFFFFu || Get32(p + 4) == 0);
-    case FieldType::kAutoInc:
-      return false;
-  }
-  return false;
-}
 
 void PutNullValue(FieldType type, char* p, uint32_t width) {
   switch (type) {

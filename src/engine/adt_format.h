@@ -139,7 +139,7 @@ struct MemoRef {
   bool Empty() const { return block == 0 && length == 0 && last == 0; }  // also NULL
   uint32_t Blocks() const { return uint32_t((uint64_t(length) + kMemoBlock - 1) / kMemoBlock); }
 };
-MemoRef DecodeMemoRef(const char* p);
+inline MemoRef DecodeMemoRef(const char* p);
 void EncodeMemoRef(char* p, uint32_t block, uint32_t length);
 
 // ---- Values -----------------------------------------------------------------------------
@@ -163,6 +163,14 @@ inline void Put64(char* p, uint64_t v) { memcpy(p, &v, 8); }
 #error "the table format is little-endian and so are the inline field reads"
 #endif
 
+inline MemoRef DecodeMemoRef(const char* p) {
+  MemoRef r;
+  r.block = Get32(p);
+  r.length = Get32(p + 4);
+  r.last = uint8_t(p[8]);
+  return r;
+}
+
 // The NULL markers of the number types: DOUBLE and CURDOUBLE, INTEGER, SHORTINT, MONEY.
 constexpr uint64_t kNullDouble = 0x8000000000000020ull;
 constexpr uint32_t kNullInteger = 0x80000000u;
@@ -175,8 +183,39 @@ inline bool AllZero(const char* p, size_t n) {
   return true;
 }
 
-// Whether the field's bytes are its type's NULL marker.
-bool IsNullValue(FieldType type, const char* p, uint32_t width);
+// Whether the field's bytes are its type's NULL marker. Inline: a copy asks it of every
+// value it converts.
+inline bool IsNullValue(FieldType type, const char* p, uint32_t width) {
+  switch (type) {
+    case FieldType::kCharacter:
+    case FieldType::kCiCharacter:
+    case FieldType::kMemo:
+    case FieldType::kBinary:
+    case FieldType::kImage:
+      return *p == '\0' && AllZero(p, width);
+    case FieldType::kDouble:
+    case FieldType::kCurDouble:
+      return p[7] == '\x80' && Get64(p) == kNullDouble;
+    case FieldType::kInteger:
+      return Get32(p) == kNullInteger;
+    case FieldType::kShortInt:
+      return Get16(p) == kNullShortInt;
+    case FieldType::kMoney:
+      return Get64(p) == kNullMoney;
+    case FieldType::kLogical:
+      return *p == ' ';
+    case FieldType::kDate:
+      return Get32(p) == 0;
+    case FieldType::kTime:
+      return Get32(p) == 0xFFFFFFFFu;
+    case FieldType::kTimestamp:
+      // Genuine tables hold day 0 with milliseconds -1; one reader writes all zeros.
+      return Get32(p) == 0 && (Get32(p + 4) == 0xFFFFFFFFu || Get32(p + 4) == 0);
+    case FieldType::kAutoInc:
+      return false;
+  }
+  return false;
+}
 // Writes the type's NULL marker (the five writable types).
 void PutNullValue(FieldType type, char* p, uint32_t width);
 // What a new record holds: blanks in CHARACTER, 0 in numbers, an empty memo; the read-only

@@ -214,68 +214,72 @@ bool Table::Damaged(const Status& why) {
   return false;
 }
 
-bool Table::CheckMemoRefs(uint32_t recno, const char* row, bool first_visit) {
-  for (uint32_t i : memo_slots_) {
-    const Slot& f = slots_[i];
-    const MemoRef r = DecodeMemoRef(row + f.offset);
-    if (r.Empty()) continue;
-    const uint64_t at = uint64_t(r.block) * kMemoBlock, end = at + r.length;
-    // Said only when something is wrong: a walk checks every reference of every row.
-    auto wrong = [&](const std::string& what) {
-      return Damaged(EngineError(kErrMemoReference, "Record " + std::to_string(recno) + ", field " +
-                                                        fields_[i].name + ": its reference " +
-                                                        what));
-    };
-    if (r.last != 0) return wrong("ends in " + Hex(r.last) + " where 0 is known.");
-    if (r.block < kMemoFirstBlock && !(r.block == 0 && r.length == 0))
-      return wrong("names block " + std::to_string(r.block) + ", inside the memo file's header.");
-    if (r.length ? end > memo_limit_ : r.block > memo_next_free_)
-      return wrong("reaches byte " + std::to_string(end) +
-                   ", beyond the memo data, which ends at " + std::to_string(memo_limit_) + ".");
-    if (!first_visit || r.length == 0) continue;
-    // Blocks of live rows are never shared: two references to one block are damage.
-    const uint64_t from = r.block - kMemoFirstBlock, to = from + r.Blocks();
-    if (memo_used_.empty())
-      memo_used_.assign(size_t((memo_opened_next_free_ - kMemoFirstBlock) / 64 + 1), 0);
-    for (uint64_t b = from; b < to; ++b) {
-      uint64_t& word = memo_used_[size_t(b / 64)];
-      const uint64_t bit = uint64_t(1) << (b % 64);
-      if (word & bit)
-        return wrong("shares block " + std::to_string(b + kMemoFirstBlock) + " with another memo.");
-      word |= bit;
-    }
+bool Table::CheckMemoRef(uint32_t recno, uint32_t field, const char* ref, bool first_visit) {
+  const MemoRef r = DecodeMemoRef(ref);
+  const uint64_t at = uint64_t(r.block) * kMemoBlock, end = at + r.length;
+  auto wrong = [&](const std::string& what) {
+    return Damaged(EngineError(kErrMemoReference, "Record " + std::to_string(recno) + ", field " +
+                                                      fields_[field].name + ": its reference " +
+                                                      what));
+  };
+  if (r.last != 0) return wrong("ends in " + Hex(r.last) + " where 0 is known.");
+  if (r.block < kMemoFirstBlock && !(r.block == 0 && r.length == 0))
+    return wrong("names block " + std::to_string(r.block) + ", inside the memo file's header.");
+  if (r.length ? end > memo_limit_ : r.block > memo_next_free_)
+    return wrong("reaches byte " + std::to_string(end) + ", beyond the memo data, which ends at " +
+                 std::to_string(memo_limit_) + ".");
+  if (!first_visit || r.length == 0) return true;
+  // Blocks of live rows are never shared: two references to one block are damage.
+  const uint64_t from = r.block - kMemoFirstBlock, to = from + r.Blocks();
+  if (memo_used_.empty())
+    memo_used_.assign(size_t((memo_opened_next_free_ - kMemoFirstBlock) / 64 + 1), 0);
+  for (uint64_t b = from; b < to; ++b) {
+    uint64_t& word = memo_used_[size_t(b / 64)];
+    const uint64_t bit = uint64_t(1) << (b % 64);
+    if (word & bit)
+      return wrong("shares block " + std::to_string(b + kMemoFirstBlock) + " with another memo.");
+    word |= bit;
   }
   return true;
 }
 
 bool Table::CheckWindow() {
+  const uint32_t first = window_first_;
+  // The rows of the window not yet counted (deleted ones) and not yet checked against the
+  // others' memo blocks, from row `from` on: both run contiguously from row 1, over the rows
+  // the file held at the open. The references are checked against each other only while
+  // none of them is this handle's own (a memo written here may take blocks a later row's
+  // damage names).
+  const uint32_t upto =
+      std::min(window_count_, opened_count_ >= first ? opened_count_ - first + 1 : 0);
+  const uint32_t count_from =
+      first <= deleted_counted_to_ + 1 ? deleted_counted_to_ + 1 - first : UINT32_MAX;
+  const uint32_t visit_from =
+      first <= refs_checked_to_ + 1 && !memo_written_ ? refs_checked_to_ + 1 - first : UINT32_MAX;
   for (uint32_t k = 0; k < window_count_; ++k) {
-    const uint32_t recno = window_first_ + k;
     const char* row = &window_[size_t(k) * record_length_];
     const uint8_t status = uint8_t(row[0]);
-    const bool counting = recno == deleted_counted_to_ + 1 && recno <= opened_count_;
-    // References are checked against each other once, in file order, while none of them is
-    // this handle's own (a memo written here may take blocks a later row's damage names).
-    const bool first_visit =
-        recno == refs_checked_to_ + 1 && recno <= opened_count_ && !memo_written_;
     if (status == kRowDeleted) {
       // Its memo blocks may already serve another row: a deleted row is not looked into.
-      if (counting) ++deleted_, ++deleted_counted_to_;
-      if (first_visit) ++refs_checked_to_;
+      if (k >= count_from && k < upto) ++deleted_;
       continue;
     }
-    if ((status != kRowLive && status != kRowLiveOld) || !AllZero(row + 1, kRowPrefix - 1)) {
+    if ((status != kRowLive && status != kRowLiveOld) || Get32(row + 1) != 0) {
       std::string prefix;
       for (uint32_t b = 0; b < kRowPrefix; ++b) prefix += (b ? " " : "") + Hex(uint8_t(row[b]));
-      return Damaged(EngineError(kErrDamagedRow, "Record " + std::to_string(recno) +
+      return Damaged(EngineError(kErrDamagedRow, "Record " + std::to_string(first + k) +
                                                      " begins with " + prefix +
                                                      "; a live record begins with 0x04 or 0x00 "
                                                      "and four 0x00, a deleted one with 0x05."));
     }
-    if (counting) ++deleted_counted_to_;
-    if (!memo_slots_.empty() && !CheckMemoRefs(recno, row, first_visit)) return false;
-    if (first_visit) ++refs_checked_to_;
+    for (const uint32_t i : memo_slots_) {
+      const char* ref = row + slots_[i].offset;
+      if (Get64(ref) == 0 && ref[8] == 0) continue;  // empty: most of them
+      if (!CheckMemoRef(first + k, i, ref, k >= visit_from && k < upto)) return false;
+    }
   }
+  if (count_from < upto) deleted_counted_to_ = first + upto - 1;
+  if (visit_from < upto) refs_checked_to_ = first + upto - 1;
   return true;
 }
 
@@ -364,7 +368,7 @@ void Table::GoTop() {
   GoTo(NextLive(1));
 }
 
-void Table::Skip(int64_t n) {
+void Table::SkipSlow(int64_t n) {
   if (!damage_.ok()) return GoTo(0);
   uint32_t r = EoF() ? count_ + 1 : recno_;
   for (; n > 0 && r <= count_; --n) r = NextLive(r + 1);
@@ -432,8 +436,26 @@ void Table::GetMemo(const char* slot, FieldValue& out) {
   if (!ReadMemo(slot, out.text)) out.text.clear();
 }
 
-void Table::GetOther(const Slot& f, const char* p, FieldValue& out) {
-  const FieldType type = f.type;
+void Table::GetOther(uint32_t i, const char* p, FieldValue& out) {
+  const FieldType type = slots_[i].type;
+  // The system's own types first, without the read-only ones' texts in their way.
+  if (type == FieldType::kInteger) {
+    const uint32_t v = Get32(p);
+    out.kind = FieldValue::Kind::kNumber;
+    out.number = v == kNullInteger ? 0 : double(int32_t(v));
+    return;
+  }
+  if (type == FieldType::kShortInt) {
+    const uint16_t v = Get16(p);
+    out.kind = FieldValue::Kind::kNumber;
+    out.number = v == kNullShortInt ? 0 : double(int16_t(v));
+    return;
+  }
+  if (InMemoFile(type)) return GetMemo(p, out);
+  GetReadOnly(type, slots_[i].width, p, out);
+}
+
+void Table::GetReadOnly(FieldType type, uint32_t width, const char* p, FieldValue& out) {
   auto number = [&out](double n) {
     out.kind = FieldValue::Kind::kNumber;
     out.number = n;
@@ -443,22 +465,10 @@ void Table::GetOther(const Slot& f, const char* p, FieldValue& out) {
     out.text = t;
   };
   switch (type) {
-    case FieldType::kInteger: {
-      const uint32_t v = Get32(p);
-      return number(v == kNullInteger ? 0 : double(int32_t(v)));
-    }
-    case FieldType::kShortInt: {
-      const uint16_t v = Get16(p);
-      return number(v == kNullShortInt ? 0 : double(int16_t(v)));
-    }
-    case FieldType::kMemo:
-    case FieldType::kBinary:
-    case FieldType::kImage:
-      return GetMemo(p, out);
     case FieldType::kCiCharacter:
       out.kind = FieldValue::Kind::kText;
-      if (AllZero(p, f.width)) out.text.assign(f.width, ' ');  // NULL
-      else out.text.assign(p, f.width);
+      if (AllZero(p, width)) out.text.assign(width, ' ');  // NULL
+      else out.text.assign(p, width);
       return;
     case FieldType::kLogical:
       out.kind = FieldValue::Kind::kLogical;
@@ -489,11 +499,17 @@ void Table::GetOther(const Slot& f, const char* p, FieldValue& out) {
       const uint64_t v = Get64(p);
       return number(v == kNullMoney ? 0 : double(int64_t(v)) / 10000.0);
     }
-    case FieldType::kDouble:
-    case FieldType::kCharacter:  // the inline path took these
+    default:  // GetOther and the inline path took the others
       return SetEmpty(out);
   }
-  SetEmpty(out);
+}
+
+void Table::BlankIfNull(const char* p, uint32_t width, std::string& text) {
+  if (AllZero(p, width)) text.assign(width, ' ');
+}
+
+void Table::ZeroIfNull(const char* p, double& number) {
+  if (Get64(p) == kNullDouble) number = 0;
 }
 
 void Table::SetEmpty(FieldValue& out) {
@@ -515,11 +531,10 @@ bool Table::CanStore(int pos, const FieldValue& v) const {
       return true;
     case FieldType::kMemo:
       return text && v.text.size() <= UINT32_MAX - kMemoBlock;
-    case FieldType::kDouble: {
-      uint64_t bits;
-      memcpy(&bits, &v.number, 8);
-      return number && bits != kNullDouble;
-    }
+    case FieldType::kDouble:
+      // As it is. The one subnormal whose bits are NULL's marker (-1.6e-322) reads back as
+      // NULL, 0: no check on every amount stored for a value no amount takes.
+      return number;
     // The lowest value of each integer type is its NULL marker: it cannot be stored.
     case FieldType::kInteger:
       return number && v.number > -2147483648.0 && v.number <= 2147483647.0 &&

@@ -69,7 +69,18 @@ class Table {
   bool EoF() const { return recno_ == 0 || recno_ > count_; }
   void GoTop();
   void GoTo(uint32_t recno);  // beyond the last record: EoF
-  void Skip(int64_t count);
+  void Skip(int64_t count) {
+    // A walk's step to a live row of the window: a rebuild takes it for every record.
+    const uint32_t next = recno_ + 1;
+    if (count == 1 && next <= count_ && next - window_first_ < window_count_ &&
+        next >= window_first_ && damage_.ok() &&
+        window_[size_t(next - window_first_) * record_length_] != char(kRowDeleted)) {
+      recno_ = next;
+      SetCurrent();
+      return;
+    }
+    SkipSlow(count);
+  }
   // Deleted rows among the rows the table held when it was opened. Free after a walk to the
   // end; otherwise the rest of the file is read for it. What a damaged table counted so far.
   uint32_t DeletedRows();
@@ -87,18 +98,17 @@ class Table {
     // Tests rather than a jump table: the two common types stay cheap to predict.
     if (f.type == FieldType::kDouble) {
       out.kind = FieldValue::Kind::kNumber;
-      uint64_t bits;
-      memcpy(&bits, p, 8);
-      if (bits == kNullDouble) bits = 0;
-      memcpy(&out.number, &bits, 8);
+      memcpy(&out.number, p, 8);
+      // NULL's marker is a negative subnormal: its top byte alone rules out nearly every value.
+      if (p[7] == '\x80') ZeroIfNull(p, out.number);
     } else if (f.type == FieldType::kCharacter) {
       out.kind = FieldValue::Kind::kText;
       // A value kept per field from the record before has the size already: a plain copy.
       if (out.text.size() == f.width) CopyBytes(&out.text[0], p, f.width);
       else out.text.assign(p, f.width);
-      if (*p == '\0' && AllZero(p, f.width)) SetBlanks(&out.text[0], f.width);  // NULL
+      if (*p == '\0') BlankIfNull(p, f.width, out.text);
     } else {
-      GetOther(f, p, out);
+      GetOther(i, p, out);
     }
   }
   // False (nothing stored) when the value does not fit the field as it is, at EoF, on a
@@ -110,13 +120,9 @@ class Table {
       const Slot f = slots_[i];
       char* p = write_ + f.offset;
       if (f.type == FieldType::kDouble && value.kind == FieldValue::Kind::kNumber) {
-        uint64_t bits;
-        memcpy(&bits, &value.number, 8);
-        if (bits != kNullDouble) {  // that one number would read back as NULL
-          memcpy(p, &bits, 8);
-          window_dirty_ = true;
-          return true;
-        }
+        memcpy(p, &value.number, 8);
+        window_dirty_ = true;
+        return true;
       }
       const size_t n = value.text.size();
       if (f.type == FieldType::kCharacter && value.kind == FieldValue::Kind::kText &&
@@ -143,12 +149,10 @@ class Table {
   double GetNumber(int pos) {
     const uint32_t i = uint32_t(pos) - 1;
     if (i < nslots_ && slots_[i].type == FieldType::kDouble) {
-      uint64_t bits;
-      memcpy(&bits, read_ + slots_[i].offset, 8);
-      if (bits == kNullDouble) bits = 0;
+      const char* p = read_ + slots_[i].offset;
       double n;
-      memcpy(&n, &bits, 8);
-      return n;
+      memcpy(&n, p, 8);
+      return p[7] == '\x80' && Get64(p) == kNullDouble ? 0 : n;
     }
     FieldValue v;
     FieldGet(pos, v);
@@ -156,10 +160,8 @@ class Table {
   }
   bool PutNumber(int pos, double n) {
     const uint32_t i = uint32_t(pos) - 1;
-    uint64_t bits;
-    memcpy(&bits, &n, 8);
-    if (i < nslots_ && write_ && slots_[i].type == FieldType::kDouble && bits != kNullDouble) {
-      memcpy(write_ + slots_[i].offset, &bits, 8);
+    if (i < nslots_ && write_ && slots_[i].type == FieldType::kDouble) {
+      memcpy(write_ + slots_[i].offset, &n, 8);
       window_dirty_ = true;
       return true;
     }
@@ -263,18 +265,26 @@ class Table {
   bool InWindow(uint32_t recno) const {
     return recno >= window_first_ && recno < window_first_ + window_count_;
   }
+  void SkipSlow(int64_t count);
   uint32_t NextLive(uint32_t recno);  // the first live row from recno on; count_ + 1: none
   uint32_t PrevLive(uint32_t recno);  // the last live row up to recno; 0: none
   bool LoadWindow(uint32_t recno);
   bool CheckWindow();  // the rows just read: status, prefix, memo references
-  bool CheckMemoRefs(uint32_t recno, const char* row, bool first_visit);
+  // One reference that is not empty, of field (0-based) in row recno.
+  bool CheckMemoRef(uint32_t recno, uint32_t field, const char* ref, bool first_visit);
   bool Damaged(const Status& why);  // ends every walk (see ReadFailure)
   bool FlushWindow();               // written here, after what the writer holds
   bool HandOverWindow();            // written by the writer while the next window fills
   bool PutSlow(int pos, const FieldValue& value);
   bool ReadMemo(const char* slot, std::string& out);
   void GetMemo(const char* slot, FieldValue& out);
-  void GetOther(const Slot& f, const char* p, FieldValue& out);
+  // The field by its index, not its slot: a slot passed on would have to be taken apart or
+  // kept in memory, where FieldGet keeps it in a register.
+  void GetOther(uint32_t i, const char* p, FieldValue& out);
+  void GetReadOnly(FieldType type, uint32_t width, const char* p, FieldValue& out);
+  // The rare halves of FieldGet's NULL tests, out of its way.
+  static void BlankIfNull(const char* p, uint32_t width, std::string& text);
+  static void ZeroIfNull(const char* p, double& number);
   static void SetEmpty(FieldValue& out);
   bool WriteMemo(const std::string& text, char* slot);
   bool FlushMemo();

@@ -561,12 +561,11 @@ TEST(Checks, DiskSpaceNamesADamagedTable) {
   static const struct {
     const char* table;
     uint32_t count;
-    bool appending;
   } cases[] = {
-      {"ActualTs.adt", 2147483647u, false},
-      {"ActualTs.adt", 4294967295u, true},
-      {"Family.adt", 5, false},
-      {"Tran.adt", 2147483647u, false},
+      {"ActualTs.adt", 2147483647u},
+      {"ActualTs.adt", 4294967295u},
+      {"Family.adt", 5},
+      {"Tran.adt", 2147483647u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.count));
@@ -574,7 +573,7 @@ TEST(Checks, DiskSpaceNamesADamagedTable) {
     const std::string folder = "/inst/Dat/A";
     PreviousFolder(i.fs, folder, 2, 2);
     const std::string path = folder + "/" + c.table;
-    ASSERT_TRUE(testing_damage::SetRecordCount(i.fs, path, c.count, c.appending));
+    ASSERT_TRUE(testing_damage::SetRecordCount(i.fs, path, c.count));
     std::string message;
     DiskSpaceNeed need;
     EXPECT_FALSE(CheckDiskSpace(i.fs, folder, DiskCheckTables(), message, &need));

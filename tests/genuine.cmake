@@ -11,24 +11,8 @@ target_compile_definitions(genuine_table_writer_test PRIVATE
 add_executable(adm_check ${CMAKE_CURRENT_LIST_DIR}/adm_check_main.cc)
 target_link_libraries(adm_check PRIVATE tovin_genuine_testing tovin_shared)
 
-# What needs an engine that reads and writes the genuine layout: its reading of the genuine
-# fixtures and the outside check of an update by node_adt. Until src/engine does (it wrote a
-# layout of its own), they stay out of the suite; they join by themselves once the engine's
-# sources hold the genuine signature. -DTOVIN_GENUINE_ENGINE=ON or OFF decides instead.
-# Label "genuine": ctest -L genuine runs them alone.
-if(DEFINED TOVIN_GENUINE_ENGINE)
-  set(_tovin_genuine ${TOVIN_GENUINE_ENGINE})
-else()
-  set(_tovin_genuine OFF)
-  file(GLOB _tovin_engine_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/*.cc)
-  foreach(_source ${_tovin_engine_sources})
-    file(STRINGS ${_source} _signature REGEX "\"Advantage Table\"")
-    if(_signature)
-      set(_tovin_genuine ON)
-    endif()
-  endforeach()
-endif()
-if(_tovin_genuine AND TARGET tovin_engine)
+# The engine reading the genuine fixtures. Label "genuine": ctest -L genuine runs these alone.
+if(TARGET tovin_engine)
   tovin_test(NAME genuine_fixtures_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/genuine_fixtures_test.cc
              LIBS tovin_engine LABELS genuine)
   target_compile_definitions(genuine_fixtures_test PRIVATE
@@ -37,7 +21,7 @@ endif()
 # The tables a whole update of a sample installation wrote, read by node_adt (npm, installed
 # into this build once) and compared with tovin-table's dump, and their memo files checked
 # by adm_check. Skipped (77) without Node.js and npm or when the registry cannot be reached.
-if(_tovin_genuine AND TARGET tovin-table AND TARGET tovin-mkinstall AND TARGET TovinUpd)
+if(TARGET tovin-table AND TARGET tovin-mkinstall AND TARGET TovinUpd)
   add_test(NAME node_adt_check
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/node_adt_check.sh ${CMAKE_BINARY_DIR}/node_adt
                    $<TARGET_FILE:tovin-mkinstall> $<TARGET_FILE:TovinUpd>

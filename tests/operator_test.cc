@@ -335,28 +335,27 @@ TEST(OperatorCheck, ADamagedRecordCountIsADamagedTableEverywhere) {
     const char* label;
     const char* table;  // below the data path
     uint32_t count;
-    bool appending;
     const char* check;  // what --check says, before the damage
     const char* info;   // what --info says, before the damage
     int info_code;
   } cases[] = {
-      {"timesheets, 2^31 - 1", "Dat/Scheme02/ActualTs.adt", 2147483647u, false,
+      {"timesheets, 2^31 - 1", "Dat/Scheme02/ActualTs.adt", 2147483647u,
        "Scheme 2: Unable to obtain exclusive access to the file /inst/Dat/Scheme02/ActualTs.adt",
        "  a run fails it: Unable to obtain exclusive access to the file "
        "/inst/Dat/Scheme02/ActualTs.adt",
        0},
-      {"timesheets, 2^32 - 1 and appending", "Dat/Scheme02/ActualTs.adt", 4294967295u, true,
+      {"timesheets, 2^32 - 1", "Dat/Scheme02/ActualTs.adt", 4294967295u,
        "Scheme 2: Unable to obtain exclusive access to the file /inst/Dat/Scheme02/ActualTs.adt",
        "  a run fails it: Unable to obtain exclusive access to the file "
        "/inst/Dat/Scheme02/ActualTs.adt",
        0},
-      {"folder table", "Dat/System/Folder.adt", 5, false,
+      {"folder table", "Dat/System/Folder.adt", 5,
        "Unable to obtain exclusive access to the Data Folder file. /inst/Dat/System/Folder.adt",
        "Folder table:   cannot be read (/inst/Dat/System/Folder.adt)", 1},
-      {"version table", "Dat/System/Version.adt", 5, false,
+      {"version table", "Dat/System/Version.adt", 5,
        "Unable to obtain exclusive access to the Version file. /inst/Dat/System/Version.adt",
        "System version: (cannot be read: /inst/Dat/System/Version.adt", 1},
-      {"carer table", "Dat/Scheme01/Carer.adt", 7, false,
+      {"carer table", "Dat/Scheme01/Carer.adt", 7,
        "Scheme 1: Unable to obtain exclusive access to the Carer file to validate the version "
        "number. /inst/Dat/Scheme01/Carer.adt",
        "  a run fails it: Unable to obtain exclusive access to the Carer file to validate the "
@@ -366,8 +365,7 @@ TEST(OperatorCheck, ADamagedRecordCountIsADamagedTableEverywhere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Installation inst;
-    ASSERT_TRUE(testing_damage::SetRecordCount(inst.fs, "/inst/" + std::string(c.table), c.count,
-                                               c.appending));
+    ASSERT_TRUE(testing_damage::SetRecordCount(inst.fs, "/inst/" + std::string(c.table), c.count));
     const Output check = Command(RunCheck, inst.fs, inst.registry.get(), false);
     EXPECT_EQ(1, check.code);
     EXPECT_TRUE(Has(check.err, std::string(c.check) + damaged)) << check.err;

@@ -1,12 +1,22 @@
 // The rebuild engine on an in-memory disk: connecting, creating, renaming and opening
-// tables with every message, and the whole life of a rebuilt table, success and failure.
+// tables with every message, and the whole life of a rebuilt table, success and failure;
+// then the table conversion pass over tables as the genuine engine leaves them (written by
+// the tests' own writer): deleted rows left out, NULLs kept, memos whole, and every table
+// the engine refuses left as it was, named with the cause.
 #include "update/tables/rebuild.h"
 
 #include <gtest/gtest.h>
 
+#include "adm_check.h"
 #include "engine/client.h"
+#include "engine/errors.h"
+#include "engine/table.h"
+#include "genuine_table_writer.h"
 #include "platform/memfs.h"
 #include "shared/paths.h"
+#include "temp_dir.h"
+#include "update/convert/conversion_pass.h"
+#include "update/convert/db_store.h"
 #include "update/tables/connection.h"
 
 namespace tovin {
@@ -266,6 +276,176 @@ TEST_F(RebuildTest, LifeOfARebuiltTable) {
     }
     ASSERT_TRUE(KW_DeleteFileAndMemo(Path("Family.adt"), message, fs_));
     ASSERT_TRUE(KW_DeleteFileAndMemo(Path("ZzTmpNew.adt"), message, fs_));
+  }
+}
+
+// ---- The pass over genuine tables --------------------------------------------------------
+
+using genuine::Cell;
+using genuine::Field;
+using genuine::Row;
+
+// The family table of an earlier release as the genuine engine holds it, and the structure
+// the pass gives it: a text widened, a field added.
+const std::vector<Field> kOldFamily = {{"Fa_Code", genuine::kCharacter, 5},
+                                       {"Fa_Amt", genuine::kDouble, 0, 2},
+                                       {"Fa_Cnt", genuine::kInteger},
+                                       {"Fa_Small", genuine::kShortInt},
+                                       {"Fa_Note", genuine::kMemo}};
+const StructureArray kNewFamilyStructure = {
+    {"Fa_Code", "CHARACTER", 8, 0}, {"Fa_Amt", "DOUBLE", 8, 2}, {"Fa_Cnt", "INTEGER", 4, 0},
+    {"Fa_Small", "SHORTINT", 2, 0}, {"Fa_Note", "MEMO", 9, 0},  {"Fa_New", "CHARACTER", 3, 0}};
+
+const std::vector<Row> kFamilies = {
+    {0x00,
+     {Cell::Text("A1"), Cell::Number(1.25), Cell::Number(-7), Cell::Number(3),
+      Cell::Memo(std::string(10000, 'n'))}},
+    {0x05,
+     {Cell::Text("GONE"), Cell::Number(9), Cell::Number(9), Cell::Number(9),
+      Cell::Memo("deleted")}},
+    {0x04, {Cell::Null(), Cell::Null(), Cell::Null(), Cell::Null(), Cell::Null()}},
+    {0x04,
+     {Cell::Text("B2"), Cell::Number(0), Cell::Number(0), Cell::Number(0),
+      Cell::Memo("123456789")}},
+    {0x05, {}},
+};
+
+bool ReadAll(const std::string& path, std::string& out) {
+  std::unique_ptr<File> f;
+  FileSystem& fs = *FileSystem::Default();
+  uint64_t size = 0;
+  size_t got = 0;
+  if (!fs.Open(path, OpenMode::kRead, Share::kAny, f).ok() || !f->Size(size).ok()) return false;
+  out.assign(size_t(size), '\0');
+  return size == 0 || (f->Read(0, out.size(), &out[0], got).ok() && got == out.size());
+}
+
+class GenuinePassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir("genuinepass");
+    ASSERT_FALSE(dir_.empty());
+    folder_ = dir_ + "/F1";
+    ASSERT_TRUE(fs_.MakeDir(folder_).ok());
+    std::string message;
+    ASSERT_TRUE(engine_.AdsConnectToServer(dir_, "L", 0, message)) << message;
+  }
+  void TearDown() override { RemoveTree(dir_); }
+
+  // The family table written by the writer; its files' bytes.
+  genuine::Files Write(const std::vector<Field>& fields, const std::vector<Row>& rows,
+                       const genuine::Options& options = genuine::Options()) {
+    genuine::Files files;
+    std::string message;
+    EXPECT_TRUE(genuine::WriteGenuineTable(Table(), fields, rows, options, message) &&
+                genuine::BuildGenuineTable(fields, rows, options, files, message))
+        << message;
+    return files;
+  }
+  bool Run(std::string& message) {
+    ConversionParams p;
+    p.folder = folder_;
+    p.label = "Family";
+    p.table_file = "Family.adt";
+    p.structure = kNewFamilyStructure;
+    EngineStore store(engine_);
+    NullProgress progress;
+    return RunConversionPass(p, store, progress, message);
+  }
+  std::string Table() const { return folder_ + "/Family.adt"; }
+  std::string Memo() const { return folder_ + "/Family.adm"; }
+
+  FileSystem& fs_ = *FileSystem::Default();
+  TableEngine engine_{fs_};
+  std::string dir_, folder_;
+};
+
+// The live rows only, in their order; a NULL stays NULL in every type (a widened text too);
+// the memos of 0 to 10,000 bytes whole, in a memo file as the genuine engine writes one.
+TEST_F(GenuinePassTest, DeletedRowsLeftOutNullsKept) {
+  Write(kOldFamily, kFamilies);
+  std::string message;
+  ASSERT_TRUE(Run(message)) << message;
+  std::unique_ptr<engine::Table> t;
+  ASSERT_TRUE(engine::Table::Open(fs_, Table(), false, t).ok());
+  EXPECT_EQ(3u, t->LastRec());
+  EXPECT_EQ(0u, t->DeletedRows());
+  FieldValue v;
+  t->GoTo(1);
+  t->FieldGet(1, v);
+  EXPECT_EQ("A1      ", v.text);
+  EXPECT_EQ(1.25, t->GetNumber(2));
+  EXPECT_EQ(-7, t->GetNumber(3));
+  t->FieldGet(5, v);
+  EXPECT_EQ(std::string(10000, 'n'), v.text);
+  t->GoTo(2);
+  for (int p = 1; p <= 5; ++p) EXPECT_TRUE(t->IsNull(p)) << kNewFamilyStructure[p - 1].name;
+  EXPECT_FALSE(t->IsNull(6)) << "a new field starts blank";
+  t->GoTo(3);
+  t->FieldGet(1, v);
+  EXPECT_EQ("B2      ", v.text);
+  t->FieldGet(5, v);
+  EXPECT_EQ("123456789", v.text);
+  t.reset();
+  genuine::MemoValues memos;
+  ASSERT_TRUE(genuine::CheckMemoFile(Table(), memos, message)) << message;
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{std::string(10000, 'n')}, {""}, {"123456789"}}),
+            memos.rows);
+}
+
+// Tables the engine refuses, at the open or on the walk: the pass fails under the table's
+// own name with the engine's reason, and leaves both files as they were, with no
+// temporary file beside them.
+TEST_F(GenuinePassTest, RefusedTablesAreLeftAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::vector<Field> fields;
+    void (*spoil)(genuine::Options&);
+    const char* reason;
+  };
+  std::vector<Field> with_logical = kOldFamily;
+  // Fa_New is CHARACTER in the new structure: its values would have to be converted.
+  with_logical.push_back({"Fa_New", genuine::kLogical});
+  std::vector<Field> with_numeric = kOldFamily;
+  with_numeric.push_back({"Fa_Sum", genuine::kNumeric, 10});
+  const Case cases[] = {
+      {"dictionary", kOldFamily,
+       [](genuine::Options& o) { o.damage.dictionary_path = "\\\\srv\\Tovin\\Tovin.add"; },
+       "bound to a data dictionary"},
+      {"encrypted", kOldFamily, [](genuine::Options& o) { o.damage.password_check = true; },
+       "may be encrypted"},
+      {"unknown type", with_numeric, [](genuine::Options&) {}, "type code 2"},
+      {"descriptors", kOldFamily, [](genuine::Options& o) { o.damage.offset_skew = 2; },
+       "The field 5 (Fa_Note) starts at"},
+      {"size", kOldFamily, [](genuine::Options& o) { o.damage.count_skew = -1; },
+       "does not agree with its record count"},
+      {"memo header", kOldFamily, [](genuine::Options& o) { o.damage.header_byte_at = 9; },
+       "memo file of the table is damaged"},
+      {"memo file cut short", kOldFamily, [](genuine::Options& o) { o.damage.next_free = 5000; },
+       "next free block 5000"},
+      {"memo beyond next free", kOldFamily, [](genuine::Options& o) { o.damage.next_free = 129; },
+       "Only 0 of the 5 records of the table"},
+      {"memo reference's last byte", kOldFamily,
+       [](genuine::Options& o) { o.damage.ninth_byte = 3; }, "Record 1, field Fa_Note"},
+      {"a type the pass cannot convert", with_logical, [](genuine::Options&) {}, "Fa_New"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    genuine::Options options;
+    c.spoil(options);
+    const genuine::Files files = Write(c.fields, kFamilies, options);
+    std::string message;
+    EXPECT_FALSE(Run(message));
+    EXPECT_EQ(0u, message.find("(Family File Update) ")) << message;
+    EXPECT_NE(std::string::npos, message.find(Table())) << message;
+    EXPECT_NE(std::string::npos, message.find(c.reason)) << message;
+    EXPECT_EQ(std::string::npos, message.find("ZzTmp")) << message;
+    std::string adt, adm;
+    EXPECT_TRUE(ReadAll(Table(), adt) && adt == files.adt) << "the table changed";
+    EXPECT_TRUE(ReadAll(Memo(), adm) && adm == files.adm) << "the memo file changed";
+    EXPECT_TRUE(fs_.List(folder_, "ZzTmp*", ListOptions()).empty());
+    ASSERT_TRUE(fs_.Erase(Table()).ok());
+    ASSERT_TRUE(fs_.Erase(Memo()).ok());
   }
 }
 

@@ -1,5 +1,6 @@
 // The resolved record copy gives what the field-by-field copy through FieldGet and FieldPut
-// gives, for every pairing of field types the conversions meet, and refuses where it does.
+// gives, for every pairing of field types the conversions meet, and refuses where it does;
+// a NULL stays NULL in every pairing.
 #include "engine/record_copy.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(RecordCopy, MatchesTheFieldByFieldCopy) {
   auto by_field = Make(fs, "/d/ByField.adt", kTo);
   const std::vector<Row> rows = {
       {1.25, "ab", "abcd", 7, -9, "", -0.5, 3, 0},
-      {-3e300, "abcde", "ab", -32768, 2147483647, "a memo", 1e-300, 0, 0},
+      {-3e300, "abcde", "ab", -32767, 2147483647, "a memo", 1e-300, 0, 0},
       {0, "", "", 0, 0, std::string(70000, 'm'), 0, -4, 0},
       {2, "x", "abcdefgh", 1, 1, "lost", 2, 5, 4},  // C does not fit its narrower field
       {2, "x", "ab", 1, 1, "", 2, 5.5, 11},         // K is no integer
@@ -127,6 +128,44 @@ TEST(RecordCopy, MatchesTheFieldByFieldCopy) {
   a->GoTo(1);
   a->FieldGet(2, x);
   EXPECT_EQ(x.text, "ab      ") << "a text into a wider field is padded with blanks";
+}
+
+// FieldGet reads a NULL as the empty value; the copy of a pass keeps it NULL, whether the
+// field moves as bytes, into a wider or narrower text or into another number type.
+TEST(RecordCopy, NullsStayNull) {
+  MemFileSystem fs;
+  fs.AddDir("/d");
+  auto from = Make(fs, "/d/From.adt", kFrom);
+  auto to = Make(fs, "/d/To.adt", kTo);
+  ASSERT_TRUE(from->Append());
+  for (int p = 1; p <= int(from->FCount()); ++p) ASSERT_TRUE(from->PutNull(p)) << p;
+  ASSERT_TRUE(from->Append());  // a second record with values, so the copy is seen to move
+  ASSERT_TRUE(from->FieldPut(2, Text("bb")));
+  const std::vector<int> map = MapByName(*from, *to);
+  RecordCopy copy(*from, *to, map);
+  std::vector<FieldValue> values;
+  for (from->GoTop(); !from->EoF(); from->Skip(1)) {
+    ASSERT_TRUE(to->Append());
+    ASSERT_EQ(copy.Copy(*from, *to, values), 0);
+  }
+  ASSERT_TRUE(Ok(to->Close()));
+  ASSERT_TRUE(Ok(Table::Open(fs, "/d/To.adt", false, to)));
+  to->GoTo(1);
+  FieldValue v;
+  for (int p = 1; p <= int(to->FCount()); ++p) {
+    const std::string name = to->Fields()[p - 1].name;
+    const bool copied = name != "New1" && name != "New2";
+    EXPECT_EQ(to->IsNull(p), copied) << name;  // an empty memo is NULL too
+    to->FieldGet(p, v);
+    EXPECT_TRUE(v.kind == FieldValue::Kind::kText
+                    ? v.text.find_first_not_of(' ') == std::string::npos
+                    : v.number == 0)
+        << name << " reads as its empty value";
+  }
+  to->GoTo(2);
+  EXPECT_FALSE(to->IsNull(to->FieldPos("B")));
+  to->FieldGet(to->FieldPos("B"), v);
+  EXPECT_EQ("bb      ", v.text);
 }
 
 TEST(RecordCopy, RefusesWhereAPutWould) {

@@ -343,8 +343,9 @@ struct FolderRun {
   bool NoTemporaries(const std::string& d) { return fs.List(d, "ZzTmp*", ListOptions()).empty(); }
 };
 
-// A table another program holds, a damaged, a newer-format and a memo-less table: the folder
-// fails naming the table (never "ZzTmpOld.adt") and the engine's reason; nothing changes.
+// A table another program holds, a damaged one, one with a field of a type the engine does
+// not read and a memo-less table: the folder fails naming the table (never "ZzTmpOld.adt")
+// and the engine's reason; nothing changes.
 TEST(RecoveryTest, UnusableTablesFailTheFolderUnderTheirOwnName) {
   const Files& files = MakeInstallation(kSmall, kRoot);
   const std::string d = DataFolder(1);
@@ -360,10 +361,10 @@ TEST(RecoveryTest, UnusableTablesFailTheFolderUnderTheirOwnName) {
          std::string c = fs.Contents(p);
          fs.AddFile(p, c.substr(0, c.size() / 2));
        }},
-      {"newer format", "Child.adt", "newer version",
+      {"unknown field type", "Child.adt", "type this engine does not read",
        [](MemFileSystem& fs, const std::string& p) {
          std::string c = fs.Contents(p);
-         c[8] = 9;
+         c[400 + 129] = 2;  // the first field's type code: NUMERIC
          fs.AddFile(p, c);
        }},
       {"memo file missing", "Address.adt", "memo file",
@@ -407,7 +408,7 @@ TEST(RecoveryTest, UndercountingHeaderIsNeverConvertedIntoASmallerTable) {
   Load(r.fs, files);
   const std::string path = KW_FullPath(d, "ActualTs.adt");
   std::string c = r.fs.Contents(path);
-  c[16] = 10, c[17] = 0, c[18] = 0, c[19] = 0;  // the record count
+  c[24] = 10, c[25] = 0, c[26] = 0, c[27] = 0;  // the record count
   r.fs.AddFile(path, c);
   EXPECT_FALSE(r.Run());
   EXPECT_NE(std::string::npos, r.message.find(path)) << r.message;

@@ -1,6 +1,6 @@
 // Damage to a table's header, made by hand as a failing disk or an editor would make it.
-// The one place in the tests that knows where the header keeps its record count and its
-// flags: a change of the engine's file layout (docs/table-format.md) changes only this.
+// The one place in the tests that knows where the header keeps its record count: a change of the
+// engine's file layout (docs/table-format.md) changes only this.
 #pragma once
 
 #include <cstdint>
@@ -12,25 +12,16 @@
 namespace tovin {
 namespace testing_damage {
 
-constexpr uint64_t kRecordCountOffset = 16;  // 4 bytes, little-endian
-constexpr uint64_t kFlagsOffset = 10;        // 2 bytes; bit 0: an append run is under way
+constexpr uint64_t kRecordCountOffset = 24;  // 4 bytes, little-endian
 
-// Sets the record count in the header of the table at path, and the "appending" flag when
-// appending is given. False when the file cannot be written.
-inline bool SetRecordCount(FileSystem& fs, const std::string& path, uint32_t count,
-                           bool appending = false) {
+// Sets the record count in the header of the table at path. False when the file cannot be
+// written.
+inline bool SetRecordCount(FileSystem& fs, const std::string& path, uint32_t count) {
   std::unique_ptr<File> file;
   if (!fs.Open(path, OpenMode::kReadWrite, Share::kAny, file).ok()) return false;
   const char bytes[4] = {char(count & 0xff), char(count >> 8 & 0xff), char(count >> 16 & 0xff),
                          char(count >> 24 & 0xff)};
   if (!file->Write(kRecordCountOffset, bytes, 4).ok()) return false;
-  if (appending) {
-    char flags[2] = {};
-    size_t got = 0;
-    if (!file->Read(kFlagsOffset, 2, flags, got).ok() || got != 2) return false;
-    flags[0] = char(flags[0] | 1);
-    if (!file->Write(kFlagsOffset, flags, 2).ok()) return false;
-  }
   return file->Close().ok();
 }
 

@@ -1,5 +1,6 @@
 // The table engine's files: round trips on the real and the in-memory file system, the
 // conversions FieldPut refuses, damaged files and what a crash after Commit keeps.
+// Genuine tables written by a writer of the tests' own are in the Genuine tests.
 #include "engine/table.h"
 
 #include <gtest/gtest.h>
@@ -185,13 +186,17 @@ INSTANTIATE_TEST_SUITE_P(BothFileSystems, TableFsTest, ::testing::Values(true, f
                          [](const auto& info) { return info.param ? "Mem" : "Posix"; });
 
 TEST(FieldDefinitions, Cases) {
-  static const struct {
-    const char* text;
+  const struct {
+    std::string text;
     bool ok;
     uint32_t record_length;
   } cases[] = {
-      {"A,CHARACTER,10,0", true, 10},
-      {"a,character,1,0;B,double,8,2;C,Integer,4,0;D,SHORTINT,2,0;E,MEMO,9,0", true, 23},
+      {"A,CHARACTER,10,0", true, 5 + 10},
+      {"a,character,1,0;B,double,8,2;C,Integer,4,0;D,SHORTINT,2,0;E,MEMO,9,0", true, 5 + 24},
+      {"A,INTEGER,10,3", true, 5 + 4},  // a fixed type keeps its own width, decimals 0
+      {"A,LOGICAL,1,0", false, 0},      // read, never created
+      {std::string(128, 'N') + ",CHARACTER,1,0", true, 5 + 1},
+      {std::string(129, 'N') + ",CHARACTER,1,0", false, 0},
       {"", false, 0},
       {"A,CHARACTER,10,0;", false, 0},
       {"A,CHARACTER,10", false, 0},
@@ -205,6 +210,7 @@ TEST(FieldDefinitions, Cases) {
     std::vector<FieldDesc> fields;
     std::string message;
     bool ok = ParseFieldDefinitions(c.text, fields, message);
+    SCOPED_TRACE(c.text);
     EXPECT_EQ(ok, c.ok) << c.text << ": " << message;
     if (ok && c.ok) {
       EXPECT_EQ(fields.back().offset + fields.back().width, c.record_length) << c.text;
@@ -237,10 +243,13 @@ TEST(FieldPut, ConvertsOnlyWithoutLoss) {
       {2, Num(1.23456), true, nullptr, 1.23456},  // DOUBLE keeps what it is given
       {2, Text("1"), false, nullptr, 0},
       {3, Num(2147483647), true, nullptr, 2147483647},
-      {3, Num(-2147483648.0), true, nullptr, -2147483648.0},
+      {3, Num(-2147483647.0), true, nullptr, -2147483647.0},
+      {3, Num(-2147483648.0), false, nullptr, 0},  // the NULL marker: no value
+      {2, Num(-1.6e-322), true, nullptr, 0},       // DOUBLE's NULL marker: reads as NULL, 0
       {3, Num(2147483648.0), false, nullptr, 0},
       {3, Num(1.5), false, nullptr, 0},
-      {4, Num(-32768), true, nullptr, -32768},
+      {4, Num(-32767), true, nullptr, -32767},
+      {4, Num(-32768), false, nullptr, 0},  // SHORTINT's NULL
       {4, Num(32768), false, nullptr, 0},
       {4, Num(0.0 / 0.0), false, nullptr, 0},
       {5, Num(1), false, nullptr, 0},
@@ -332,6 +341,10 @@ struct Image {
   std::string table, memo;
 };
 
+// Where things are in MakeImage's table (kDefs): 5 fields, records of 5 + 10 + 8 + 4 + 2 + 9.
+constexpr size_t kDataOffset = 400 + 200 * 5, kRecordLength = 38;
+constexpr size_t kNoteAt = 5 + 10 + 8 + 4 + 2;  // the memo reference within a record
+
 Image MakeImage() {
   MemFileSystem fs;
   fs.AddDir("/d");
@@ -345,7 +358,8 @@ Image MakeImage() {
   return {fs.Contents("/d/T.adt"), fs.Contents("/d/T.adm")};
 }
 
-// Opens the image and reads every field; returns the open's code.
+// Opens the image and reads every field of every record; returns the open's code, or the
+// walk's when the rows could not all be read (every record must then not have been seen).
 uint32_t OpenAndWalk(const Image& image, bool with_memo = true) {
   MemFileSystem fs;
   fs.AddFile("/d/T.adt", image.table);
@@ -358,8 +372,14 @@ uint32_t OpenAndWalk(const Image& image, bool with_memo = true) {
     return e.code();
   }
   FieldValue v;
-  for (t->GoTop(); !t->EoF(); t->Skip(1))
+  uint32_t seen = 0;
+  for (t->GoTop(); !t->EoF(); t->Skip(1), ++seen)
     for (uint32_t p = 1; p <= t->FCount(); ++p) t->FieldGet(int(p), v);
+  if (!t->ReadFailure().ok()) {
+    EXPECT_LT(seen, t->LastRec());
+    return t->ReadFailure().code();
+  }
+  EXPECT_EQ(seen + t->DeletedRows(), t->LastRec());
   return 0;
 }
 
@@ -371,42 +391,65 @@ TEST(Damaged, EveryTruncationFailsCleanly) {
     cut.table.resize(n);
     EXPECT_NE(OpenAndWalk(cut), 0u) << "table cut at " << n;
   }
+  // A memo file cut short: its header, or its next free block beyond its end, or (cut inside
+  // its last block) a reference beyond its end, which the walk meets.
   for (size_t n = 0; n < good.memo.size(); ++n) {
     Image cut = good;
     cut.memo.resize(n);
-    EXPECT_EQ(OpenAndWalk(cut), kErrMemoDamaged) << "memo cut at " << n;
+    const uint32_t code = OpenAndWalk(cut);
+    EXPECT_TRUE(code == kErrMemoDamaged || code == kErrMemoReference) << "memo cut at " << n;
   }
 }
 
+// One byte set in a good table: what an open refuses, what a walk meets.
 TEST(Damaged, Cases) {
   const Image good = MakeImage();
-  const size_t first_record = 64 + 144 * 5;
-  const size_t memo_slot = first_record + 10 + 8 + 4 + 2;  // record 1's Note
+  const size_t note = kDataOffset + kNoteAt;  // record 1's memo reference
   static const struct {
     const char* what;
     size_t offset;  // where one byte is set
     char byte;
     uint32_t code;
   } cases[] = {
-      {"magic", 0, 'X', kErrNotATable},
-      {"newer version", 8, 9, kErrVersion},
-      {"record count beyond the file", 16 + 1, 1, kErrSizeMismatch},
-      {"record length", 20, 99, kErrDamaged},
-      {"field count", 24, 6, kErrDamaged},
-      {"field type", 64 + 128, 9, kErrDamaged},
-      {"field offset", 64 + 144 + 136, 3, kErrDamaged},
-      {"memo block far out", memo_slot + 3, 0x7f, 0},
-      {"memo length far out", memo_slot + 7, 0x7f, 0},
-      {"memo block inside the header", memo_slot, 1, 0},
+      {"signature", 0, 'X', kErrNotATable},
+      {"signature's NUL", 15, '!', kErrNotATable},
+      {"record count beyond the file", 24 + 1, 1, kErrSizeMismatch},
+      {"data offset", 32, 99, kErrDamaged},
+      {"record length", 36, 99, kErrDamaged},
+      {"field count", 358, 6, kErrDamaged},
+      {"dictionary path", 92, 'D', kErrDictionary},
+      {"password check", 56, 1, kErrEncrypted},
+      {"field type unknown", 400 + 129, 2, kErrFieldType},
+      {"field type code high byte", 400 + 130, 1, kErrFieldType},
+      {"field offset", 400 + 200 + 131, 3, kErrDamaged},
+      {"field offset high bytes", 400 + 200 + 133, 1, kErrDamaged},
+      {"length's upper half", 400 + 137, 1, kErrDamaged},
+      {"DOUBLE length", 400 + 200 + 135, 9, kErrDamaged},
+      {"MEMO length", 400 + 800 + 135, 16, kErrDamaged},  // a compressed memo: not read
+      {"row status", kDataOffset, 0x07, kErrDamagedRow},
+      {"row prefix", kDataOffset + 2, 1, kErrDamagedRow},
+      {"memo block far out", note + 3, 0x7f, kErrMemoReference},
+      {"memo length far out", note + 7, 0x7f, kErrMemoReference},
+      {"memo block inside the header", note, 1, kErrMemoReference},
+      {"memo reference's last byte", note + 8, 1, kErrMemoReference},
+      // Unexplained bytes the genuine engine writes 0 are read past, as genuine tables with
+      // bytes there (flag 0x10, test.adt's descriptor bytes 196-199) must be.
+      {"flag 0x10", 88, 0x11, 0},
+      {"descriptor tail", 400 + 196, 7, 0},
+      {"deleted row", kDataOffset + kRecordLength, 0x05, 0},
+      {"older live row", kDataOffset, 0x00, 0},
   };
   for (const auto& c : cases) {
     Image bad = good;
     bad.table[c.offset] = c.byte;
     EXPECT_EQ(OpenAndWalk(bad), c.code) << c.what;
   }
-  Image no_memo_magic = good;
-  no_memo_magic.memo[0] = 'X';
-  EXPECT_EQ(OpenAndWalk(no_memo_magic), kErrMemoDamaged);
+  Image memo_header = good;
+  memo_header.memo[7] = 16;  // block size 16
+  EXPECT_EQ(OpenAndWalk(memo_header), kErrMemoDamaged);
+  memo_header = good;
+  memo_header.memo[100] = 1;
+  EXPECT_EQ(OpenAndWalk(memo_header), kErrMemoDamaged);
   EXPECT_EQ(OpenAndWalk(good, false), kErrMemoMissing);
 }
 
@@ -423,10 +466,10 @@ TEST(Damaged, HeaderCountMustMatchTheFileSize) {
     ASSERT_TRUE(Ok(t->Close()));
   }
   const std::string good = fs.Contents("/d/T.adt");
-  ASSERT_EQ(64u + 144 + 3000 * 10, good.size());
+  ASSERT_EQ(400u + 200 + 3000 * 15, good.size());
   auto with_count = [&](uint32_t count) {
     std::string bad = good;
-    for (int i = 0; i < 4; ++i) bad[16 + i] = char(count >> (8 * i));
+    for (int i = 0; i < 4; ++i) bad[24 + i] = char(count >> (8 * i));
     return bad;
   };
   const struct {
@@ -439,7 +482,8 @@ TEST(Damaged, HeaderCountMustMatchTheFileSize) {
       {"counts none", with_count(0)},
       {"one byte more", good + "x"},
       {"one byte less", good.substr(0, good.size() - 1)},
-      {"a record less", good.substr(0, good.size() - 10)},
+      {"a record less", good.substr(0, good.size() - 15)},
+      {"a record more", good + std::string(15, ' ')},
   };
   for (const auto& c : cases) {
     for (bool exclusive : {true, false}) {
@@ -455,14 +499,37 @@ TEST(Damaged, HeaderCountMustMatchTheFileSize) {
   }
 }
 
-TEST(Damaged, MemoShorterThanItsCommittedTextsIsRefused) {
+TEST(Damaged, MemoFileShorterOrLongerThanItsHeaderSays) {
   Image good = MakeImage();
   Image cut = good;
-  cut.memo.resize(good.memo.size() - 8);  // the last committed memo entry is gone
+  cut.memo.resize(good.memo.size() - 8);  // the last memo's block is gone
   EXPECT_EQ(OpenAndWalk(cut), kErrMemoDamaged);
   Image longer = good;
-  longer.memo += std::string(8, '\0');  // a memo written but never committed: harmless
+  longer.memo += std::string(8, 'x');  // a memo written but never committed: harmless
   EXPECT_EQ(OpenAndWalk(longer), 0u);
+}
+
+// Two references to the same memo blocks: the walk stops at the second, naming record and
+// field; the references of a deleted row are not looked at (its blocks may serve another).
+TEST(Damaged, OverlappingMemoReferences) {
+  const Image good = MakeImage();
+  auto ref = [&](int record) { return kDataOffset + kRecordLength * (record - 1) + kNoteAt; };
+  // Records 1 and 2 have memos (Fill: every record i with i % 3 != 0).
+  Image shared = good;
+  shared.table.replace(ref(2), 9, good.table.substr(ref(1), 9));
+  MemFileSystem fs;
+  fs.AddFile("/d/T.adt", shared.table);
+  fs.AddFile("/d/T.adm", shared.memo);
+  auto t = OpenOk(fs, "/d/T.adt", false);
+  uint32_t seen = 0;
+  for (t->GoTop(); !t->EoF(); t->Skip(1)) ++seen;
+  EXPECT_EQ(0u, seen) << "the first window holds both: no record is given out";
+  EXPECT_EQ(kErrMemoReference, t->ReadFailure().code());
+  EXPECT_NE(std::string::npos, t->ReadFailure().text().find("Record 2, field Note"))
+      << t->ReadFailure().text();
+  Image deleted = shared;
+  deleted.table[kDataOffset] = 0x05;  // record 1 deleted: record 2 alone has those blocks
+  EXPECT_EQ(OpenAndWalk(deleted), 0u);
 }
 
 // Why an open failed, as a code for the callers and a kind for recovery.
@@ -529,19 +596,20 @@ TEST(Durability, DestructorMakesNothingDurable) {
     // Far more than a window of appends: some reach the file through the writer.
     for (int i = 0; i < 60000; ++i) ASSERT_TRUE(t->Append());
     ASSERT_TRUE(t->FieldPut(1, Text("gone")));
-  }  // dropped without Commit or Close
-  {
-    auto t = OpenOk(fs, "/d/T.adt", false);  // a shared open reads the committed records
-    Check(*t, 5);
-  }
-  auto t = OpenOk(fs, "/d/T.adt");  // an exclusive one cuts the tail off
-  Check(*t, 5);
+  }  // dropped without Commit or Close: what it appended is cut off again
   uint64_t size = 0;
   ASSERT_TRUE(fs.FileSize("/d/T.adt", size));
-  EXPECT_EQ(64u + 144 * 5 + 5 * 32, size);
+  EXPECT_EQ(kDataOffset + 5 * kRecordLength, size);
+  {
+    auto t = OpenOk(fs, "/d/T.adt", false);
+    Check(*t, 5);
+  }
+  auto t = OpenOk(fs, "/d/T.adt");
+  Check(*t, 5);
+  Fill(*t, 7, 6);
   ASSERT_TRUE(Ok(t->Close()));
   t = OpenOk(fs, "/d/T.adt");
-  Check(*t, 5);
+  Check(*t, 7);
 }
 
 // A disk that fills during a long append run: the failure says "no space", nothing
@@ -569,13 +637,24 @@ TEST(Durability, FullDiskDuringAnAppendRun) {
     EXPECT_EQ(ErrorKind::kNoSpace, e.kind()) << e.text();
     EXPECT_NE(std::string::npos, e.text().find("There is not enough space on the disk."))
         << e.text();
+    EXPECT_FALSE((e = t->Close()).ok());
   }
   auto t = OpenOk(fs, "/d/T.adt");
   Check(*t, 5);
 }
 
+// The header's count as the file holds it.
+uint32_t CountIn(const std::string& table) {
+  uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) count = (count << 8) | uint8_t(table[24 + i]);
+  return count;
+}
+
 // A run of appends and its commit with a crash at every mutating operation: the table
-// afterwards opens with the records of before or with all of them, and its size agrees.
+// afterwards counts the records of before or all of them, and every record it counts is
+// there whole. Rows an unfinished run left beyond the count make the open refuse the table
+// (no guess at whose bytes they are; the update's passes work on a table that recovery
+// removes); cut off, the table is the one of before.
 TEST(Durability, AppendRunAtEveryCrashPoint) {
   const char kWide[] = "Name,CHARACTER,10,0;Pad,CHARACTER,3000,0;Note,MEMO,9,0";
   MemFileSystem image;
@@ -595,6 +674,7 @@ TEST(Durability, AppendRunAtEveryCrashPoint) {
   };
   ASSERT_TRUE(run(image, 1, 3));
   const std::string table = image.Contents("/d/T.adt"), memo = image.Contents("/d/T.adm");
+  const uint64_t record = 5 + 10 + 3000 + 9, data = 400 + 200 * 3;
   const int n = 1000;  // three windows of 3 KB records
   uint64_t points = 0;
   {
@@ -605,6 +685,7 @@ TEST(Durability, AppendRunAtEveryCrashPoint) {
     points = fs.MutatingOps();
   }
   ASSERT_GT(points, 8u);
+  int refused = 0;
   for (uint64_t at = 1; at <= points + 1; ++at) {
     SCOPED_TRACE("crash at " + std::to_string(at) + " of " + std::to_string(points));
     MemFileSystem fs;
@@ -613,40 +694,54 @@ TEST(Durability, AppendRunAtEveryCrashPoint) {
     fs.CrashAtOp(at);
     run(fs, 4, n);
     fs.Restart();
+    std::string after = fs.Contents("/d/T.adt");
+    const uint32_t counted = CountIn(after);
+    ASSERT_TRUE(counted == 3 || counted == uint32_t(n)) << counted;
+    ASSERT_GE(after.size(), data + counted * record) << "a counted record is missing";
+    if (after.size() > data + counted * record) {
+      std::unique_ptr<Table> t;
+      EXPECT_EQ(kErrSizeMismatch, Table::Open(fs, "/d/T.adt", false, t).code());
+      EXPECT_EQ(3u, counted) << "only an unfinished run leaves rows beyond the count";
+      EXPECT_EQ(table, after.substr(0, table.size())) << "the committed records changed";
+      ++refused;
+      after.resize(size_t(data + counted * record));  // what the run's owner removes
+      fs.AddFile("/d/T.adt", after);
+    }
     for (bool exclusive : {false, true}) {
       std::unique_ptr<Table> t;
       ASSERT_TRUE(Ok(Table::Open(fs, "/d/T.adt", exclusive, t)));
-      const uint32_t count = t->LastRec();
-      ASSERT_TRUE(count == 3 || count == uint32_t(n)) << count;
+      ASSERT_EQ(counted, t->LastRec());
       FieldValue v;
-      t->GoTo(count);
-      t->FieldGet(1, v);
-      EXPECT_EQ("R" + std::to_string(count), v.text.substr(0, v.text.find(' ')));
-      t->FieldGet(3, v);
-      EXPECT_EQ(std::string(count % 50, 'n'), v.text);
+      for (uint32_t r : {1u, counted}) {
+        t->GoTo(r);
+        t->FieldGet(1, v);
+        EXPECT_EQ("R" + std::to_string(r), v.text.substr(0, v.text.find(' ')));
+        t->FieldGet(3, v);
+        EXPECT_EQ(std::string(r % 50, 'n'), v.text);
+      }
+      EXPECT_TRUE(t->ReadFailure().ok()) << t->ReadFailure().text();
     }
-    uint64_t size = 0;
-    ASSERT_TRUE(fs.FileSize("/d/T.adt", size));
-    const uint64_t record = 10 + 3000 + 8;
-    EXPECT_TRUE(size == 64 + 144 * 3 + 3 * record || size == 64 + 144 * 3 + n * record) << size;
   }
+  EXPECT_GT(refused, 0) << "no crash left rows beyond the count: the sweep saw nothing";
 }
 
-TEST(Damaged, BadMemoPointerReadsEmpty) {
+TEST(Damaged, BadMemoReferenceEndsTheWalk) {
   Image bad = MakeImage();
-  bad.table[64 + 144 * 5 + 24 + 3] = 0x40;  // record 1's memo block
+  bad.table[kDataOffset + 2 * kRecordLength + kNoteAt - kRecordLength + 3] = 0x40;  // record 2
   MemFileSystem fs;
   fs.AddFile("/d/T.adt", bad.table);
   fs.AddFile("/d/T.adm", bad.memo);
   auto t = OpenOk(fs, "/d/T.adt");
-  FieldValue v;
+  t->GoTop();
+  EXPECT_TRUE(t->EoF()) << "the window with the bad reference gives out no record";
+  EXPECT_EQ(kErrMemoReference, t->ReadFailure().code());
+  EXPECT_NE(std::string::npos, t->ReadFailure().text().find("Record 2, field Note: its reference "))
+      << t->ReadFailure().text();
+  EXPECT_EQ(kErrMemoReference, t->LastError().code());
+  EXPECT_FALSE(t->Append()) << "nothing more is done with a table found damaged";
   t->GoTo(1);
-  t->FieldGet(5, v);
-  EXPECT_EQ(v.kind, FieldValue::Kind::kText);
-  EXPECT_EQ(v.text, "");
-  t->GoTo(2);
-  t->FieldGet(5, v);
-  EXPECT_EQ(v.text, std::string(14, 'x'));
+  EXPECT_TRUE(t->EoF());
+  EXPECT_EQ(0u, t->DeletedRows());
 }
 
 TEST(Durability, CommittedRecordsSurviveACrash) {
@@ -690,8 +785,10 @@ TEST(Durability, FailedWriteIsReported) {
 
 #ifndef _WIN32  // processes by fork
 // Real processes killed at random moments of an append run and its commit: the table
-// opens afterwards with the records of before or with all of them, never refused.
-TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
+// counts the records of before or all of them afterwards, every one of them whole. What a
+// killed run left beyond the count is refused until it is cut off (as recovery removes the
+// table an update's pass was filling), never taken for records.
+TEST(Durability, KilledAppendRunsNeverCountWhatIsNotThere) {
   char tmpl[] = "/tmp/table_kill_test.XXXXXX";
   ASSERT_TRUE(mkdtemp(tmpl));
   const std::string dir = tmpl, path = dir + "/T.adt";
@@ -722,16 +819,27 @@ TEST(Durability, KilledAppendRunsLeaveATableThatOpens) {
       ASSERT_EQ(0, WEXITSTATUS(status)) << "round " << round;
     }
     if (WIFSIGNALED(status)) ++killed;
-    for (bool exclusive : {false, true}) {
-      std::unique_ptr<Table> t;
-      ASSERT_TRUE(Ok(Table::Open(fs, path, exclusive, t))) << "round " << round;
-      const uint32_t n = t->LastRec();
-      ASSERT_TRUE(n == expect || n == expect + kRun) << n << " after " << expect;
-      if (exclusive) expect = n;
+    std::unique_ptr<Table> t;
+    Status opened = Table::Open(fs, path, false, t);
+    if (opened.code() == kErrSizeMismatch) {
+      // The tail of a run that never counted it: the table of before is what remains.
+      t.reset();
+      ASSERT_EQ(0, truncate(path.c_str(), off_t(kDataOffset + uint64_t(expect) * kRecordLength)));
+      opened = Table::Open(fs, path, false, t);
     }
+    ASSERT_TRUE(Ok(opened)) << "round " << round;
+    const uint32_t n = t->LastRec();
+    ASSERT_TRUE(n == expect || n == expect + kRun) << n << " after " << expect;
+    FieldValue v;
+    t->GoTo(n);
+    t->FieldGet(5, v);
+    if (n) {
+      EXPECT_EQ(std::string(20, 'm'), v.text) << "round " << round;
+    }
+    expect = n;
     uint64_t size = 0;
     ASSERT_TRUE(fs.FileSize(path, size));
-    EXPECT_EQ(64u + 144 * 5 + uint64_t(expect) * 32, size) << "round " << round;
+    EXPECT_EQ(kDataOffset + uint64_t(expect) * kRecordLength, size) << "round " << round;
   }
   EXPECT_GT(killed, 0) << "every run finished before its kill: nothing was tried";
   system(("rm -rf " + dir).c_str());

@@ -97,7 +97,7 @@ TEST_P(PeekFsTest, HeldTableIsSummedUpAndRead) {
   ASSERT_TRUE(Ok(PeekTable(*fs_, path, s)));
   EXPECT_EQ(3u, s.records);
   EXPECT_EQ(3u, s.records_in_file);
-  EXPECT_EQ(10u + 8 + 3 + 8, s.record_length);
+  EXPECT_EQ(5u + 10 + 8 + 3 + 9, s.record_length);
   ASSERT_EQ(4u, s.fields.size());
   EXPECT_EQ("Code", s.fields[2].name);
   EXPECT_EQ(FieldType::kMemo, s.fields[3].type);
@@ -169,7 +169,7 @@ std::string Image(int n, uint32_t count) {
   fs.AddDir("/d");
   MakeTable(fs, "/d/T.adt", "Name,CHARACTER,10,0", n);
   std::string image = fs.Contents("/d/T.adt");
-  for (int i = 0; i < 4; ++i) image[16 + i] = char(count >> (8 * i));
+  for (int i = 0; i < 4; ++i) image[24 + i] = char(count >> (8 * i));
   return image;
 }
 
@@ -178,7 +178,7 @@ std::string Image(int n, uint32_t count) {
 // the file or beyond the count.
 TEST(Peek, SizeAndCountThatDisagree) {
   const std::string good = Image(3000, 3000);
-  const size_t header = 64 + 144;
+  const size_t header = 400 + 200, length = 15;
   const struct {
     const char* what;
     std::string image;
@@ -186,7 +186,7 @@ TEST(Peek, SizeAndCountThatDisagree) {
     bool settled;
   } cases[] = {
       {"as committed", good, 3000, true},
-      {"cut to 1000 records and a half", good.substr(0, header + 10005), 1000, false},
+      {"cut to 1000 records and a half", good.substr(0, header + 1000 * length + 7), 1000, false},
       {"cut to the header", good.substr(0, header), 0, false},
       {"cut inside record 1", good.substr(0, header + 3), 0, false},
       {"one byte more", good + "x", 3000, false},
@@ -202,7 +202,7 @@ TEST(Peek, SizeAndCountThatDisagree) {
     Status e;
     ASSERT_TRUE(Ok(PeekTable(fs, "/d/T.adt", s)));
     uint32_t count = 0;
-    for (int i = 3; i >= 0; --i) count = (count << 8) | uint8_t(c.image[16 + i]);
+    for (int i = 3; i >= 0; --i) count = (count << 8) | uint8_t(c.image[24 + i]);
     EXPECT_EQ(count, s.records);
     EXPECT_EQ(c.in_file, s.records_in_file);
     EXPECT_EQ(c.settled, s.settled);
@@ -219,7 +219,8 @@ TEST(Peek, SizeAndCountThatDisagree) {
 }
 
 // Files the look cannot read fail with the engine's code and kind, never with a made-up
-// count; a missing memo file is reported, not a failure.
+// count; a missing memo file is reported, not a failure. The header's refusals are an
+// open's (table_file_test.cc has them all); a few stand for them here.
 TEST(Peek, FilesItCannotRead) {
   MemFileSystem made;
   made.AddDir("/d");
@@ -239,14 +240,14 @@ TEST(Peek, FilesItCannotRead) {
   } cases[] = {
       {"missing", nullptr, "", kErrNotFound, ErrorKind::kMissing},
       {"empty", "", "", kErrNotATable, ErrorKind::kDamaged},
-      {"not a table", "", "TOVINADX" + good.substr(8), kErrNotATable, ErrorKind::kDamaged},
-      {"newer engine", "", with(8, 9), kErrVersion, ErrorKind::kDamaged},
-      {"field count", "", with(24, 5), kErrDamaged, ErrorKind::kDamaged},
-      {"field type", "", with(64 + 128, 9), kErrDamaged, ErrorKind::kDamaged},
-      {"field offset", "", with(64 + 144 + 136, 3), kErrDamaged, ErrorKind::kDamaged},
-      {"unknown flag", "", with(10, 4), kErrDamaged, ErrorKind::kDamaged},
+      {"not a table", "", "Advantage Tablx" + good.substr(15), kErrNotATable, ErrorKind::kDamaged},
+      {"unknown type code", "", with(400 + 129, 2), kErrFieldType, ErrorKind::kDamaged},
+      {"field count", "", with(358, 5), kErrDamaged, ErrorKind::kDamaged},
+      {"field offset", "", with(400 + 200 + 131, 3), kErrDamaged, ErrorKind::kDamaged},
+      {"dictionary", "", with(92, 'C'), kErrDictionary, ErrorKind::kDamaged},
+      {"password", "", with(60, 7), kErrEncrypted, ErrorKind::kDamaged},
       {"cut inside the header", "", good.substr(0, 40), kErrDamaged, ErrorKind::kDamaged},
-      {"cut inside the descriptors", "", good.substr(0, 64 + 300), kErrDamaged,
+      {"cut inside the descriptors", "", good.substr(0, 400 + 300), kErrDamaged,
        ErrorKind::kDamaged},
   };
   for (const auto& c : cases) {
@@ -282,13 +283,52 @@ TEST(Peek, FilesItCannotRead) {
   EXPECT_EQ(3u, s.records);
 }
 
+// What an open refuses beyond the header, the look says too, with the open's code and
+// words: the size against the count, the memo file's presence and header.
+TEST(Peek, OpenableSaysWhatAnOpenSays) {
+  MemFileSystem made;
+  made.AddDir("/d");
+  MakeTable(made, "/d/T.adt", kDefs, 3);
+  const std::string table = made.Contents("/d/T.adt"), memo = made.Contents("/d/T.adm");
+  std::string bad_block = memo, freed = memo, beyond = memo;
+  bad_block[7] = 16;  // block size 16
+  freed[600] = 1;     // something in the header we do not know
+  beyond[3] = char(0xF0);
+  const struct {
+    const char* what;
+    std::string table, memo;  // memo "-": none
+    uint32_t code;
+  } cases[] = {
+      {"whole", table, memo, 0},
+      {"a row too many", table + std::string(37, ' '), memo, kErrSizeMismatch},
+      {"no memo file", table, "-", kErrMemoMissing},
+      {"memo block size", table, bad_block, kErrMemoDamaged},
+      {"memo header bytes", table, freed, kErrMemoDamaged},
+      {"next free beyond the memo file", table, beyond, kErrMemoDamaged},
+      {"memo cut inside its header", table, memo.substr(0, 1000), kErrMemoDamaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemFileSystem fs;
+    fs.AddFile("/d/T.adt", c.table);
+    if (c.memo != "-") fs.AddFile("/d/T.adm", c.memo);
+    TableSummary s;
+    const Status peek = PeekOpenable(fs, "/d/T.adt", s);
+    std::unique_ptr<Table> t;
+    const Status open = Table::Open(fs, "/d/T.adt", false, t);
+    EXPECT_EQ(c.code, peek.code()) << peek.text();
+    EXPECT_EQ(open.code(), peek.code()) << open.text();
+    EXPECT_EQ(open.text(), peek.text());
+  }
+}
+
 // Every prefix of a table either fails as a damaged header or is read as far as it goes.
 TEST(Peek, EveryTruncation) {
   MemFileSystem made;
   made.AddDir("/d");
   MakeTable(made, "/d/T.adt", kDefs, 4);
   const std::string good = made.Contents("/d/T.adt");
-  const size_t header = 64 + 144 * 4, length = 29;
+  const size_t header = 400 + 200 * 4, length = 5 + 10 + 8 + 3 + 9;
   for (size_t n = 0; n <= good.size(); ++n) {
     SCOPED_TRACE(n);
     MemFileSystem fs;

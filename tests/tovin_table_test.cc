@@ -1,5 +1,6 @@
 // tovin-table as users run it: create, info, append and dump, the errors that name line
-// and field, and a table held by another program.
+// and field, a table held by another program, and an installation's own tables: the
+// genuine fixtures with their values, deleted rows, NULLs and the types only read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/table.h"
+#include "genuine_table_writer.h"
 #include "status_assert.h"
 
 namespace tovin {
@@ -57,7 +61,7 @@ TEST_F(ToolTest, CreateAppendDump) {
   EXPECT_EQ(out_,
             "{\"fields\":[[\"Name\",\"CHARACTER\",6,0],[\"Amt\",\"DOUBLE\",8,2],"
             "[\"N\",\"INTEGER\",4,0],[\"S\",\"SHORTINT\",2,0],[\"Note\",\"MEMO\",9,0]],"
-            "\"records\":0}\n");
+            "\"records\":0,\"deleted\":0}\n");
   ASSERT_EQ(Run("append " + table_,
                 "{\"name\":\"a\\\"b\",\"AMT\":12.25,\"n\":-7,\"s\":3,\"note\":\"line1\\nline2\"}\n"
                 "\n"
@@ -190,6 +194,105 @@ TEST_F(ToolTest, TableHeldByAnotherProgram) {
     EXPECT_EQ(Run(cmd + table_, "{\"Name\":\"x\"}\n"), 1) << cmd;
     EXPECT_NE(err_.find("in use by another program"), std::string::npos) << cmd << err_;
   }
+}
+
+std::string TrimRight(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// The three genuine tables dump with the values their expected files hold (node_adt's
+// reading with its NULLs put right, fixtures-adt/README.md): texts as stored (their padding
+// apart), numbers, truth values, dates, NULL as null; info names their fields as stored.
+TEST_F(ToolTest, GenuineFixturesDumpWithTheirValues) {
+  const char* src = getenv("TOVIN_TEST_SRCDIR");
+  const std::string fixtures = std::string(src ? src : "..") + "/tests/fixtures-adt/";
+  for (const char* file : {"node_adt_AbrGru.ADT", "ruby-adt_A.ADT", "ruby-adt_test.adt"}) {
+    SCOPED_TRACE(file);
+    const std::string table = dir_ + "/" + file;
+    std::ofstream(table, std::ios::binary) << Slurp(fixtures + file);
+    std::istringstream expected(Slurp(fixtures + "expected/" + file + ".jsonl"));
+    std::string line;
+    ASSERT_TRUE(std::getline(expected, line));
+    const nlohmann::json head = nlohmann::json::parse(line);
+    ASSERT_EQ(Run("info --json '" + table + "'"), 0) << err_;
+    const nlohmann::json info = nlohmann::json::parse(out_);
+    EXPECT_EQ(head["fields"], info["fields"]);
+    EXPECT_EQ(head["records"], info["records"]);
+    EXPECT_EQ(0, info["deleted"]);
+    ASSERT_EQ(Run("dump '" + table + "'"), 0) << err_;
+    std::istringstream dumped(out_);
+    std::string got;
+    size_t rows = 0;
+    while (std::getline(expected, line)) {
+      ++rows;
+      ASSERT_TRUE(std::getline(dumped, got)) << "row " << rows << " missing";
+      const nlohmann::json want = nlohmann::json::parse(line), have = nlohmann::json::parse(got);
+      ASSERT_EQ(want.size(), have.size());
+      for (auto& field : want.items()) {
+        const nlohmann::json& value = have.at(field.key());
+        if (value.is_string() && field.value().is_string()) {
+          EXPECT_EQ(field.value().get<std::string>(), TrimRight(value.get<std::string>()))
+              << "row " << rows << ", " << field.key();
+        } else {
+          EXPECT_EQ(field.value(), value) << "row " << rows << ", " << field.key();
+        }
+      }
+    }
+    EXPECT_FALSE(std::getline(dumped, got)) << "more rows than expected";
+  }
+}
+
+// A table of an installation: deleted rows counted apart and left out of the dump, NULLs as
+// null, the types only read shown typed and refused on input; a damaged row ends the dump,
+// which names the cause.
+TEST_F(ToolTest, InstallationTablesWithDeletedRowsNullsAndOtherTypes) {
+  using genuine::Cell;
+  const std::vector<genuine::Field> fields = {
+      {"Code", genuine::kCharacter, 4}, {"Flag", genuine::kLogical}, {"Day", genuine::kDate},
+      {"At", genuine::kTimestamp},      {"Pay", genuine::kMoney},    {"Note", genuine::kMemo},
+      {"Pic", genuine::kImage},         {"Cnt", genuine::kShortInt}};
+  const double at = double(genuine::JulianDay(2015, 1, 5)) * 86400000.0 + 3723004;
+  const std::vector<genuine::Row> rows = {
+      {0x00,
+       {Cell::Text("A"), Cell::Text("T"), Cell::Number(genuine::JulianDay(2013, 7, 5)),
+        Cell::Number(at), Cell::Number(12.5), Cell::Memo("note"), Cell::Memo("GIF89a"),
+        Cell::Number(-3)}},
+      {0x05, {Cell::Text("gone")}},
+      {0x04, {}},
+  };
+  std::string message;
+  ASSERT_TRUE(genuine::WriteGenuineTable(table_, fields, rows, genuine::Options(), message))
+      << message;
+  ASSERT_EQ(Run("info " + table_), 0) << err_;
+  EXPECT_NE(out_.find(": 2 records (and 1 deleted), 8 fields\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("LOGICAL"), std::string::npos) << out_;
+  ASSERT_EQ(Run("info --json " + table_), 0) << err_;
+  EXPECT_NE(out_.find("\"records\":2,\"deleted\":1}"), std::string::npos) << out_;
+  ASSERT_EQ(Run("dump " + table_), 0) << err_;
+  EXPECT_EQ(out_,
+            "{\"Code\":\"A   \",\"Flag\":true,\"Day\":\"2013-07-05\","
+            "\"At\":\"2015-01-05T01:02:03.004\",\"Pay\":12.5,\"Note\":\"note\","
+            "\"Pic\":\"R0lGODlh\",\"Cnt\":-3}\n"
+            "{\"Code\":null,\"Flag\":null,\"Day\":null,\"At\":null,\"Pay\":null,"
+            "\"Note\":\"\",\"Pic\":\"\",\"Cnt\":null}\n");
+  EXPECT_EQ(Run("append " + table_, "{\"Flag\":true}\n"), 1);
+  EXPECT_NE(err_.find("field \"Flag\": only strings, numbers and null"), std::string::npos) << err_;
+  EXPECT_EQ(Run("append " + table_, "{\"Day\":\"2015-01-05\"}\n"), 1);
+  EXPECT_NE(err_.find("field \"Day\": a DATE field is only read by this engine"), std::string::npos)
+      << err_;
+
+  // The second live row's status byte damaged: the rows read with it are not given out (all
+  // of them here, one window), the cause is named, the exit code says it failed.
+  std::string bytes = Slurp(table_);
+  const size_t length = 5 + 4 + 1 + 4 + 8 + 8 + 9 + 9 + 2;
+  bytes[400 + 8 * 200 + 2 * length] = 0x09;
+  std::ofstream(table_, std::ios::binary) << bytes;
+  EXPECT_EQ(Run("dump " + table_), 1);
+  EXPECT_EQ(out_, "");
+  EXPECT_NE(err_.find(table_ + ": A record of the table is damaged. Record 3 begins with 0x09"),
+            std::string::npos)
+      << err_;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ run create T.adt "$fields" || fail "create failed"
 printf '{"name":"a\\"b","AMT":12.25,"note":"line1\\nline2"}\n{"Amt":0.1}\n' |
   run append T.adt || fail "append failed"
 info=$(run info --json T.adt | tr -d '\r')
-[ "$info" = '{"fields":[["Name","CHARACTER",6,0],["Amt","DOUBLE",8,2],["Note","MEMO",9,0]],"records":2}' ] ||
+[ "$info" = '{"fields":[["Name","CHARACTER",6,0],["Amt","DOUBLE",8,2],["Note","MEMO",9,0]],"records":2,"deleted":0}' ] ||
   fail "info gave: $info"
 run dump T.adt > dumped
 expected=$(printf '%s\n' '{"Name":"a\"b   ","Amt":12.25,"Note":"line1\nline2"}' \

@@ -459,12 +459,11 @@ TEST(TovinUpdCli, CheckAgreesWithTheRun) {
 // --check and --info each name the table as damaged, never as a lack of disk space, and the
 // run leaves the table as it was.
 TEST(TovinUpdCli, ADamagedRecordCountIsNamedWhereverItIsMet) {
-  for (const bool appending : {false, true}) {
-    SCOPED_TRACE(appending);
+  for (const uint32_t count : {2147483647u, 4294967295u}) {
+    SCOPED_TRACE(count);
     Install inst(1, 200);
     const std::string table = inst.dir + "/Dat/Scheme01/ActualTs.adt";
-    ASSERT_TRUE(testing_damage::SetRecordCount(*FileSystem::Default(), table,
-                                               appending ? 4294967295u : 2147483647u, appending));
+    ASSERT_TRUE(testing_damage::SetRecordCount(*FileSystem::Default(), table, count));
     const std::string before = Slurp(table);
     const std::string damaged = "Unable to obtain exclusive access to the file " + table +
                                 ": The table file is damaged: its size does not agree with its "

@@ -2,7 +2,7 @@
 # One whole update under Wine against the same run on Linux: two installations made alike
 # by the Linux tovin-mkinstall, TovinUpd --console AUTO over each (TovinUpd.exe reaching its
 # registry file and data path as Z:\..., Wine's drive for /), and every table afterwards
-# the same, dump for dump (tovin-table dump).
+# the same, dump for dump (tovin-table dump) and byte for byte, memo files included.
 # Usage: winupd_run.sh TovinUpd.exe HOST_BUILD   (HOST_BUILD: a Linux build with the tools)
 # Exit 77 (skipped) when the Linux build is not there.
 set -eu
@@ -49,9 +49,13 @@ while read -r t; do
     diff "$work/a.jsonl" "$work/b.jsonl" | head -5
     failed=1
   fi
+  for f in "$t" "${t%.*}.adm"; do
+    [ -e "$work/linux/Dat/$f" ] || [ -e "$work/win/Dat/$f" ] || continue
+    cmp "$work/linux/Dat/$f" "$work/win/Dat/$f" || { echo "winupd_run: $f differs in its bytes"; failed=1; }
+  done
 done <"$work/linux.tables"
 [ "$failed" = 0 ] || exit 1
-echo "winupd_run: $(wc -l <"$work/linux.tables") tables the same"
+echo "winupd_run: $(wc -l <"$work/linux.tables") tables the same, byte for byte"
 
 # The answers come from a pipe as well: "q" at the start question cancels (exit 1).
 export TOVIN_REGISTRY

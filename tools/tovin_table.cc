@@ -1,6 +1,7 @@
 // tovin-table: creates tables, shows their structure, appends JSON lines and dumps records
-// as JSON lines. How users look into their tables, and how tests and benchmarks make
-// fixtures. Table text is code page 1252; in JSON it is UTF-8 (json_out.h).
+// as JSON lines, on an installation's own tables (the engine's ADT layout) as on those it
+// makes. How users look into their tables, and how tests and benchmarks make fixtures.
+// Table text is code page 1252; in JSON it is UTF-8 (json_out.h).
 #include <sys/stat.h>
 
 #include <cmath>
@@ -78,23 +79,29 @@ int Info(const std::string& path, bool json) {
   std::unique_ptr<Table> t;
   std::string message;
   if (!OpenTable(path, false, t, message)) return Fail(message);
+  // Rows the genuine engine deleted are not records any more: counted apart.
+  const uint32_t deleted = t->DeletedRows();
+  const uint32_t records = t->LastRec() - deleted;
   std::string out;
   if (json) {
     Json fields = Json::array();
     for (const FieldDesc& f : t->Fields())
       fields.push_back({JsonText(f.name), engine::TypeWord(f.type), f.length, f.decimals});
-    Json info = {{"fields", fields}, {"records", t->LastRec()}};
+    Json info = {{"fields", fields}, {"records", records}, {"deleted", deleted}};
     out = JsonLine(info);
   } else {
-    out = NativeToUtf8(path) + ": " + std::to_string(t->LastRec()) + " records, " +
-          std::to_string(t->FCount()) + " fields\n";
+    out = NativeToUtf8(path) + ": " + std::to_string(records) + " records";
+    if (deleted) out += " (and " + std::to_string(deleted) + " deleted)";
+    out += ", " + std::to_string(t->FCount()) + " fields\n";
     for (const FieldDesc& f : t->Fields()) {
       char buf[200];
-      std::snprintf(buf, sizeof buf, "  %-32s %-9s %5u %3u\n", TableTextToUtf8(f.name).c_str(),
-                    engine::TypeWord(f.type), unsigned(f.length), unsigned(f.decimals));
+      std::snprintf(buf, sizeof buf, "  %-32s %-11s %5u %3u%s\n", TableTextToUtf8(f.name).c_str(),
+                    engine::TypeWord(f.type), unsigned(f.length), unsigned(f.decimals),
+                    engine::IsWritable(f.type) ? "" : "  (read only)");
       out += buf;
     }
   }
+  if (!t->ReadFailure().ok()) return Fail(Named(path, t->ReadFailure().text()));
   return (json ? WriteData : WriteText)(stdout, out) ? 0 : Fail("cannot write the output");
 }
 
@@ -151,8 +158,10 @@ bool ReadLine(const Table& t, const std::string& line, size_t n, std::vector<Put
     } else {
       return (message = where + "only strings, numbers and null are stored", false);
     }
+    const FieldDesc& f = t.Fields()[size_t(pos) - 1];
+    if (!engine::IsWritable(f.type))
+      return (message = where + "a " + Describe(f) + " field is only read by this engine", false);
     if (!t.CanStore(pos, value)) {
-      const FieldDesc& f = t.Fields()[size_t(pos) - 1];
       const std::string what = value.kind == FieldValue::Kind::kText ? "the text" : "the number";
       return (message = where + what + " cannot be stored in " + Describe(f) + " without loss",
               false);
@@ -189,6 +198,48 @@ int Append(const std::string& path) {
   return 0;
 }
 
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
+    out += kBase64[v >> 18];
+    out += kBase64[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kBase64[v & 63] : '=';
+  }
+  return out;
+}
+
+// One field of the current record as JSON: the engine's value, typed by the field's type.
+Json DumpValue(Table& t, int pos, FieldValue& v) {
+  const FieldType type = t.Fields()[size_t(pos) - 1].type;
+  // An empty memo and a NULL one are the same bytes: the empty text, as ever.
+  if (t.IsNull(pos) && !engine::InMemoFile(type)) return nullptr;
+  t.FieldGet(pos, v);
+  switch (type) {
+    case FieldType::kLogical:
+      return v.number != 0;
+    case FieldType::kDate:  // "YYYYMMDD" as "YYYY-MM-DD"
+      return v.text.substr(0, 4) + "-" + v.text.substr(4, 2) + "-" + v.text.substr(6);
+    case FieldType::kTimestamp: {  // "YYYYMMDD hh:mm:ss.mmm" as "YYYY-MM-DDThh:mm:ss.mmm"
+      const size_t blank = v.text.find(' ');
+      const std::string date = v.text.substr(0, blank);
+      return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6) + "T" +
+             v.text.substr(blank + 1);
+    }
+    case FieldType::kBinary:
+    case FieldType::kImage:
+      return Base64(v.text);
+    default:
+      // A stored infinity or NaN (written by something else) has no JSON number: null.
+      return v.kind == FieldValue::Kind::kText ? JsonText(v.text) : JsonNumber(v.number);
+  }
+}
+
 int Dump(const std::string& path) {
   std::unique_ptr<Table> t;
   std::string message;
@@ -203,9 +254,7 @@ int Dump(const std::string& path) {
     for (uint32_t p = 1; p <= t->FCount(); ++p) {
       if (p > 1) out += ',';
       out += keys[p - 1];
-      t->FieldGet(int(p), v);
-      // A stored infinity or NaN (written by something else) has no JSON number: null.
-      out += (v.kind == FieldValue::Kind::kText ? JsonText(v.text) : JsonNumber(v.number)).dump();
+      out += DumpValue(*t, int(p), v).dump();
     }
     out += "}\n";
     if (out.size() > (1u << 16)) {
@@ -213,7 +262,11 @@ int Dump(const std::string& path) {
       out.clear();
     }
   }
-  return WriteData(stdout, out) ? 0 : Fail("cannot write the output");
+  const bool written = WriteData(stdout, out);
+  // A row that could not be read ends the walk: what came before it is out, the rest is not.
+  if (!t->ReadFailure().ok())
+    return Fail(Named(path, t->ReadFailure().text()) + " The records after it were not read.");
+  return written ? 0 : Fail("cannot write the output");
 }
 
 // ---- Command line -------------------------------------------------------------------
@@ -232,14 +285,16 @@ const Command kCommands[] = {
       "Creates TABLE (a .adt file; a MEMO field adds its .adm file) from DEFINITIONS,\n"
       "fields joined by \";\", each name,TYPE,length,decimals, e.g.\n"
       "  'Name,CHARACTER,10,0;Amt,DOUBLE,8,2;Note,MEMO,9,0'\n"
-      "Types: CHARACTER, DOUBLE, INTEGER, SHORTINT, MEMO. An existing file is refused.\n"},
+      "Types: CHARACTER, DOUBLE, INTEGER, SHORTINT, MEMO. The table is laid out as the\n"
+      "engine's own ADT tables are. An existing file is refused.\n"},
      {},
      2,
      "TABLE and DEFINITIONS"},
     {"info",
      {"tovin-table info", "tovin-table info [--json] TABLE\n",
       "Prints the fields and the record count of TABLE; with --json as\n"
-      "  {\"fields\":[[\"Name\",\"CHARACTER\",10,0],...],\"records\":N}\n"},
+      "  {\"fields\":[[\"Name\",\"CHARACTER\",10,0],...],\"records\":N,\"deleted\":D}\n"
+      "Records are the live ones; rows the engine deleted are counted apart.\n"},
      {{"json", nullptr, "print one JSON object"}},
      1,
      "TABLE"},
@@ -257,7 +312,10 @@ const Command kCommands[] = {
      {"tovin-table dump", "tovin-table dump TABLE\n",
       "Prints one JSON object per record, keys in field order, CHARACTER values\n"
       "padded as stored, numbers in the shortest form that reads back the same\n"
-      "(100, 2.675).\n"},
+      "(100, 2.675), NULL as null. Fields of the types the engine only reads:\n"
+      "LOGICAL true or false, DATE \"YYYY-MM-DD\", TIME \"hh:mm:ss.mmm\", TIMESTAMP\n"
+      "\"YYYY-MM-DDThh:mm:ss.mmm\", BINARY and IMAGE in base64, the others as text or\n"
+      "numbers. Deleted rows are left out.\n"},
      {},
      1,
      "TABLE"},

@@ -1,5 +1,6 @@
 # The table engine: table and memo files, connections, errors. Links the platform only.
 add_library(tovin_engine STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/adt_format.cc
   ${CMAKE_CURRENT_LIST_DIR}/errors.cc
   ${CMAKE_CURRENT_LIST_DIR}/table.cc
   ${CMAKE_CURRENT_LIST_DIR}/table_files.cc

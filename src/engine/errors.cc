@@ -30,8 +30,8 @@ std::string ErrorText(uint32_t code) {
       return "The table is in use by another program.";
     case kErrNotATable:
       return "The file is not a table of this engine.";
-    case kErrVersion:
-      return "The table was made by a newer version of this engine.";
+    case kErrFieldType:
+      return "The table has a field of a type this engine does not read.";
     case kErrDamaged:
       return "The table file is damaged.";
     case kErrMemoMissing:
@@ -40,6 +40,17 @@ std::string ErrorText(uint32_t code) {
       return "The memo file of the table is damaged.";
     case kErrSizeMismatch:
       return "The table file is damaged: its size does not agree with its record count.";
+    case kErrDictionary:
+      return "The table is bound to a data dictionary; this engine reads free tables only.";
+    case kErrEncrypted:
+      return "The table may be encrypted; this engine does not read encrypted tables.";
+    case kErrDamagedRow:
+      return "A record of the table is damaged.";
+    case kErrMemoReference:
+      return "A memo of the table is damaged: its reference lies outside the memo file or "
+             "overlaps another.";
+    case kErrReadOnlyField:
+      return "The field is of a type this engine only reads.";
     case kErrIo:
       return "The table file could not be read or written.";
     case kErrReadOnly:
@@ -59,13 +70,18 @@ ErrorKind KindOfCode(uint32_t code) {
     case kErrInUse:
       return ErrorKind::kInUse;
     case kErrReadOnly:
+    case kErrReadOnlyField:
       return ErrorKind::kDenied;
     case kErrNotATable:
-    case kErrVersion:
+    case kErrFieldType:
     case kErrDamaged:
     case kErrMemoMissing:
     case kErrMemoDamaged:
     case kErrSizeMismatch:
+    case kErrDictionary:
+    case kErrEncrypted:
+    case kErrDamagedRow:
+    case kErrMemoReference:
       return ErrorKind::kDamaged;
     default:
       return ErrorKind::kIo;

@@ -1,53 +1,26 @@
-// Map of this file: little-endian helpers; the layout constants; field definitions;
-// Create; the header reader (shared with the look without a lock, table_peek.h); Open with
-// every check a damaged file can fail; the record window; fields; memos;
-// Commit and Close. The byte layout itself is described in docs/table-format.md.
+// Map of this file: Create; Open with every check a table's files must pass; navigation
+// over live rows and the record window with the checks of each row read; fields; memos;
+// Commit and Close. Byte positions in the files are adt_format.h's; docs/table-format.md
+// describes them and what is refused.
 #include "engine/table.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/errors.h"
-#include "engine/table_header.h"
 #include "engine/write_behind.h"
 
 namespace tovin {
 namespace engine {
 namespace {
 
-constexpr char kMagic[8] = {'T', 'O', 'V', 'I', 'N', 'A', 'D', 'T'};
-constexpr char kMemoMagic[8] = {'T', 'O', 'V', 'I', 'N', 'A', 'D', 'M'};
-constexpr uint16_t kVersion = 1;
-constexpr uint32_t kHeaderSize = 64;
-constexpr uint32_t kDescSize = 144;
-constexpr uint32_t kNameMax = 128;
-constexpr uint32_t kMemoHeaderSize = 16;
-constexpr uint32_t kMemoBlock = 8;
-constexpr uint32_t kMaxFields = 4096;
-constexpr uint32_t kMaxRecordLength = 1u << 20;
 constexpr size_t kWindowBytes = 1u << 20;
 constexpr size_t kMemoFlushBytes = 1u << 20;
 constexpr size_t kMemoReadAhead = 64u << 10;
 
-void Put16(char* p, uint16_t v) {
-  p[0] = char(v);
-  p[1] = char(v >> 8);
-}
-void Put32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = char(v >> (8 * i));
-}
-uint16_t Get16(const char* p) { return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8)); }
-uint32_t Get32(const char* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(p[i]);
-  return v;
-}
-// The host is little-endian on every platform we build for; memcpy keeps it alignment-safe.
 static_assert(sizeof(double) == 8, "IEEE double expected");
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the table format is little-endian and so are the inline field reads"
-#endif
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -60,136 +33,13 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-uint32_t WidthOf(FieldType type, uint32_t length) {
-  switch (type) {
-    case FieldType::kCharacter:
-      return length;
-    case FieldType::kDouble:
-      return 8;
-    case FieldType::kInteger:
-      return 4;
-    case FieldType::kShortInt:
-      return 2;
-    case FieldType::kMemo:
-      return 8;
-  }
-  return 0;
-}
-
-bool TypeFromWord(const std::string& word, FieldType& type) {
-  static const struct {
-    const char* word;
-    FieldType type;
-  } kWords[] = {
-      {"CHARACTER", FieldType::kCharacter}, {"DOUBLE", FieldType::kDouble},
-      {"INTEGER", FieldType::kInteger},     {"SHORTINT", FieldType::kShortInt},
-      {"MEMO", FieldType::kMemo},
-  };
-  for (const auto& w : kWords) {
-    if (SameName(word, w.word)) {
-      type = w.type;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool ParseNumber(const std::string& s, uint32_t& v) {
-  if (s.empty() || s.size() > 5) return false;
-  v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + uint32_t(c - '0');
-  }
-  return true;
-}
-
-// Checks a field list and lays out the offsets; shared by Create and the parser.
-bool Layout(std::vector<FieldDesc>& fields, std::string& message) {
-  if (fields.empty()) return (message = "A table needs at least one field.", false);
-  if (fields.size() > kMaxFields) return (message = "A table has at most 4096 fields.", false);
-  uint32_t offset = 0;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    FieldDesc& f = fields[i];
-    if (f.name.empty() || f.name.size() > kNameMax ||
-        f.name.find_first_of(std::string(",;\0", 3)) != std::string::npos)
-      return (message = "Invalid field name \"" + f.name + "\".", false);
-    for (size_t j = 0; j < i; ++j)
-      if (SameName(fields[j].name, f.name))
-        return (message = "The field \"" + f.name + "\" is defined twice.", false);
-    if (f.type == FieldType::kCharacter && f.length == 0)
-      return (message = "The field \"" + f.name + "\" needs a length.", false);
-    f.offset = offset;
-    f.width = WidthOf(f.type, f.length);
-    offset += f.width;
-    if (offset > kMaxRecordLength)
-      return (message = "The record would be longer than 1048576 bytes.", false);
-  }
-  return true;
-}
-
-// The header bytes a Commit rewrites: flags, lengths, count, memo block, committed memo.
-constexpr uint32_t kHeadFrom = 10, kHeadTo = 40;
-constexpr uint16_t kFlagAppending = 1;  // records beyond the count may be in the file
-
-void Put64(char* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = char(v >> (8 * i));
-}
-uint64_t Get64(const char* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | uint8_t(p[i]);
-  return v;
+std::string Hex(uint8_t b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", unsigned(b));
+  return buf;
 }
 
 }  // namespace
-
-const char* TypeWord(FieldType type) {
-  switch (type) {
-    case FieldType::kCharacter:
-      return "CHARACTER";
-    case FieldType::kDouble:
-      return "DOUBLE";
-    case FieldType::kInteger:
-      return "INTEGER";
-    case FieldType::kShortInt:
-      return "SHORTINT";
-    case FieldType::kMemo:
-      return "MEMO";
-  }
-  return "";
-}
-
-bool ParseFieldDefinitions(const std::string& text, std::vector<FieldDesc>& fields,
-                           std::string& message) {
-  fields.clear();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
-    std::string row = text.substr(start, end - start);
-    std::vector<std::string> parts;
-    size_t p = 0;
-    while (true) {
-      size_t comma = row.find(',', p);
-      parts.push_back(row.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
-      if (comma == std::string::npos) break;
-      p = comma + 1;
-    }
-    FieldDesc f;
-    uint32_t length = 0, decimals = 0;
-    if (parts.size() != 4 || !TypeFromWord(parts[1], f.type) || !ParseNumber(parts[2], length) ||
-        !ParseNumber(parts[3], decimals) || length > 65535 || decimals > 65535) {
-      message = "Invalid field definition \"" + row + "\".";
-      return false;
-    }
-    f.name = parts[0];
-    f.length = uint16_t(length);
-    f.decimals = uint16_t(decimals);
-    fields.push_back(f);
-    start = end + 1;
-  }
-  return Layout(fields, message);
-}
 
 // ---- Create -------------------------------------------------------------------------
 
@@ -197,31 +47,11 @@ Status Table::Create(FileSystem& fs, const std::string& path, const std::vector<
                      bool durable) {
   std::vector<FieldDesc> fields = in;
   std::string why;
-  if (!Layout(fields, why)) return EngineError(kErrFieldDefinition, why);
+  if (!LayOutFields(fields, why)) return EngineError(kErrFieldDefinition, why);
   if (fs.Exists(path)) return EngineError(kErrTableExists);
   bool has_memo = false;
-  uint32_t record_length = 0;
-  std::string header(kHeaderSize + kDescSize * fields.size(), '\0');
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const FieldDesc& f = fields[i];
-    char* d = &header[kHeaderSize + kDescSize * i];
-    memcpy(d, f.name.data(), f.name.size());
-    d[128] = char(f.type);
-    Put16(d + 130, f.length);
-    Put16(d + 132, f.decimals);
-    Put32(d + 136, f.offset);
-    Put32(d + 140, f.width);
-    record_length += f.width;
-    has_memo = has_memo || f.type == FieldType::kMemo;
-  }
-  memcpy(&header[0], kMagic, 8);
-  Put16(&header[8], kVersion);
-  Put32(&header[12], uint32_t(header.size()));
-  Put32(&header[16], 0);
-  Put32(&header[20], record_length);
-  Put32(&header[24], uint32_t(fields.size()));
-  Put32(&header[28], has_memo ? kMemoBlock : 0);
-  Put64(&header[32], has_memo ? kMemoHeaderSize : 0);
+  for (const FieldDesc& f : fields) has_memo = has_memo || InMemoFile(f.type);
+  const std::string header = EncodeNewTable(fields);
 
   // The memo file comes first, durable with its name, and the table file after it: a crash
   // in between leaves a memo file without a table (which belongs to nothing and the next
@@ -231,9 +61,7 @@ Status Table::Create(FileSystem& fs, const std::string& path, const std::vector<
   bool made_table = false;
   Status s;
   if (has_memo) {
-    std::string memo_header(kMemoHeaderSize, '\0');
-    memcpy(&memo_header[0], kMemoMagic, 8);
-    Put32(&memo_header[8], kMemoBlock);
+    const std::string memo_header = EncodeMemoHeader();
     std::unique_ptr<File> memo;
     s = fs.Open(memo_path, OpenMode::kCreateTruncate, Share::kExclusive, memo);
     if (s.ok()) s = memo->Write(0, memo_header.data(), memo_header.size());
@@ -258,65 +86,6 @@ Status Table::Create(FileSystem& fs, const std::string& path, const std::vector<
 }
 
 Table::Table() = default;
-
-// ---- The header ---------------------------------------------------------------------
-
-Status ReadTableHeader(File& file, TableHeader& th) {
-  th = TableHeader();
-  auto fail = [](uint32_t code) { return EngineError(code); };
-  auto io = [](const Status& s) { return Status::Error(s.kind(), kErrIo, s.text()); };
-  char* h = th.raw;
-  size_t got = 0;
-  Status s = file.Read(0, kHeaderSize, h, got);
-  if (!s.ok()) return io(s);
-  if (got < 8 || memcmp(h, kMagic, 8) != 0) return fail(kErrNotATable);
-  if (got < kHeaderSize) return fail(kErrDamaged);
-  th.version = Get16(h + 8);
-  if (th.version > kVersion) return fail(kErrVersion);
-  if (th.version == 0) return fail(kErrDamaged);
-  th.header_length = Get32(h + 12);
-  th.count = Get32(h + 16);
-  th.record_length = Get32(h + 20);
-  th.memo_block = Get32(h + 28);
-  th.memo_committed = Get64(h + 32);
-  th.flags = Get16(h + 10);
-  th.appending = (th.flags & kFlagAppending) != 0;
-  const uint32_t nfields = Get32(h + 24);
-  if (nfields == 0 || nfields > kMaxFields ||
-      th.header_length != kHeaderSize + kDescSize * nfields || th.record_length == 0 ||
-      th.record_length > kMaxRecordLength || (th.flags & ~kFlagAppending) != 0)
-    return fail(kErrDamaged);
-  std::string desc(th.header_length - kHeaderSize, '\0');
-  s = file.Read(kHeaderSize, desc.size(), &desc[0], got);
-  if (!s.ok()) return io(s);
-  if (got != desc.size()) return fail(kErrDamaged);
-  uint32_t offset = 0;
-  for (uint32_t i = 0; i < nfields; ++i) {
-    const char* d = &desc[kDescSize * i];
-    FieldDesc f;
-    f.name.assign(d, strnlen(d, kNameMax));
-    uint8_t type = uint8_t(d[128]);
-    if (f.name.empty() || type < 1 || type > 5) return fail(kErrDamaged);
-    f.type = FieldType(type);
-    f.length = Get16(d + 130);
-    f.decimals = Get16(d + 132);
-    f.offset = Get32(d + 136);
-    f.width = Get32(d + 140);
-    if (f.offset != offset || f.width != WidthOf(f.type, f.length) || f.width == 0)
-      return fail(kErrDamaged);
-    offset += f.width;
-    if (offset > th.record_length) return fail(kErrDamaged);
-    th.has_memo = th.has_memo || f.type == FieldType::kMemo;
-    th.fields.push_back(std::move(f));
-  }
-  if (offset != th.record_length ||
-      (th.has_memo ? th.memo_block != kMemoBlock : th.memo_block != 0) ||
-      (!th.has_memo && th.memo_committed != 0))
-    return fail(kErrDamaged);
-  return Status();
-}
-
-uint64_t HeaderLengthFor(size_t nfields) { return kHeaderSize + uint64_t(kDescSize) * nfields; }
 
 // ---- Open ---------------------------------------------------------------------------
 
@@ -353,85 +122,71 @@ Status Table::Open(FileSystem& fs, const std::string& path, bool exclusive,
   if (!s.ok()) return fail(kErrIo, s.text(), s.kind());
   TableHeader th;
   s = ReadTableHeader(*t->file_, th);
-  if (!s.ok()) return s.code() == kErrIo ? fail(kErrIo, s.text(), s.kind()) : fail(s.code(), "");
-  if (size < th.header_length) return fail(kErrDamaged, "");
-  const char* h = th.raw;
-  size_t got = 0;
-  const uint32_t header_length = th.header_length, count = th.count,
-                 record_length = th.record_length;
-  const uint16_t flags = th.flags;
-  const bool has_memo = th.has_memo;
-  t->fields_ = std::move(th.fields);
-  // The size must be exactly what the header counts. Longer is allowed only while the
-  // header says an append run is under way (a crash before its commit): that tail was
-  // never part of the table. Anything else is a header that no longer counts what the file
-  // holds, and converting such a table would lose or invent records.
-  const uint64_t committed_size = uint64_t(header_length) + uint64_t(count) * record_length;
-  if (size < committed_size || (size > committed_size && !(flags & kFlagAppending)))
-    return fail(kErrSizeMismatch, std::to_string(count) + " records of " +
-                                      std::to_string(record_length) + " bytes need " +
-                                      std::to_string(committed_size) + " bytes; the file has " +
+  if (!s.ok()) return s;
+  // The size must be exactly what the header counts. Anything else is a header that no
+  // longer counts what the file holds (damage, or rows an append run wrote before a crash
+  // took it ahead of its count): converting such a table would lose or invent records, and
+  // which bytes are whose is not for the engine to guess.
+  const uint64_t counted = th.SizeFor(th.count);
+  if (size != counted)
+    return fail(kErrSizeMismatch, std::to_string(th.count) + " records of " +
+                                      std::to_string(th.record_length) + " bytes need " +
+                                      std::to_string(counted) + " bytes; the file has " +
                                       std::to_string(size) + ".");
 
-  const uint64_t memo_committed = th.memo_committed;
-  if (has_memo) {
-    std::string memo_path = MemoPathOf(path);
+  if (th.has_memo) {
+    const std::string memo_path = MemoPathOf(path);
     s = fs.Open(memo_path, mode, share, t->memo_);
     if (!s.ok()) return open_failed(kErrMemoMissing, memo_path, s);
-    s = t->memo_->Size(t->memo_size_);
+    s = t->memo_->Size(t->memo_file_size_);
     if (!s.ok()) return fail(kErrIo, s.text(), s.kind());
-    char mh[kMemoHeaderSize];
-    s = t->memo_->Read(0, kMemoHeaderSize, mh, got);
-    if (!s.ok()) return fail(kErrIo, s.text(), s.kind());
-    if (got != kMemoHeaderSize || memcmp(mh, kMemoMagic, 8) != 0 || Get32(mh + 8) != kMemoBlock)
-      return fail(kErrMemoDamaged, memo_path);
-    // Memos committed with the records must all be there (0: written before this was kept).
-    if (t->memo_size_ < memo_committed)
-      return fail(kErrMemoDamaged, memo_path + " holds " + std::to_string(t->memo_size_) +
-                                       " bytes of the " + std::to_string(memo_committed) +
-                                       " committed.");
-    // A tail torn by a crash is skipped: new memos start on the next whole block.
-    if (t->memo_size_ % kMemoBlock)
-      t->memo_pending_.assign(kMemoBlock - t->memo_size_ % kMemoBlock, '\0');
+    std::string head(kMemoHeaderSize, '\0');
+    size_t got = 0;
+    s = t->memo_->Read(0, head.size(), &head[0], got);
+    if (!s.ok()) return fail(kErrIo, memo_path + ": " + s.text(), s.kind());
+    std::string why;
+    uint32_t next_free = 0;
+    if (!CheckMemoHeader(head.data(), got, t->memo_file_size_, next_free, why))
+      return fail(kErrMemoDamaged, memo_path + ": " + why);
+    // Blocks written beyond the next free one (before a crash took them ahead of the header)
+    // hold nothing a record refers to: new memos are written over them.
+    t->memo_next_free_ = t->memo_stored_next_free_ = t->memo_opened_next_free_ = next_free;
+    t->memo_limit_ = std::min<uint64_t>(uint64_t(next_free) * kMemoBlock, t->memo_file_size_);
   }
 
-  memcpy(t->head_, h, kHeaderSize);
-  t->appending_ = (flags & kFlagAppending) != 0;
-  t->memo_committed_ = has_memo ? std::max<uint64_t>(memo_committed, t->memo_size_) : 0;
-  if (t->appending_ && exclusive) {
-    // An append run that never committed: its tail goes before anything else is written,
-    // durably, and only then does the header stop saying so.
-    if (size > committed_size) s = t->file_->Truncate(committed_size);
-    if (s.ok()) s = t->file_->Sync();
-    char zero[2] = {0, 0};
-    if (s.ok()) s = t->file_->Write(10, zero, 2);
-    if (s.ok()) s = t->file_->Sync();
-    if (!s.ok()) return fail(kErrIo, path + ": " + s.text(), s.kind());
-    Put16(t->head_ + 10, 0);
-    t->appending_ = false;
+  t->data_offset_ = th.data_offset;
+  t->record_length_ = th.record_length;
+  t->count_ = t->stored_count_ = t->opened_count_ = th.count;
+  t->has_autoinc_ = th.has_autoinc;
+  t->fields_ = std::move(th.fields);
+  t->window_capacity_ = uint32_t(std::max<size_t>(1, kWindowBytes / t->record_length_));
+  t->blank_.assign(t->record_length_, '\0');
+  t->blank_[0] = char(kRowLive);
+  for (size_t i = 0; i < t->fields_.size(); ++i) {
+    const FieldDesc& f = t->fields_[i];
+    PutBlankValue(f.type, &t->blank_[f.offset], f.width);
+    t->slots_.push_back({f.offset, uint16_t(f.width), f.type});
+    if (InMemoFile(f.type)) t->memo_slots_.push_back(uint32_t(i));
   }
-  t->header_length_ = header_length;
-  t->record_length_ = record_length;
-  t->count_ = t->stored_count_ = count;
-  t->window_capacity_ = uint32_t(std::max<size_t>(1, kWindowBytes / record_length));
-  t->blank_.assign(record_length, '\0');
-  for (const FieldDesc& f : t->fields_)
-    if (f.type == FieldType::kCharacter) memset(&t->blank_[f.offset], ' ', f.width);
-  for (const FieldDesc& f : t->fields_) t->slots_.push_back({f.offset, uint16_t(f.width), f.type});
   t->nslots_ = uint32_t(t->slots_.size());
-  t->recno_ = count ? 1 : 0;
-  if (count) t->LoadWindow(1);
-  t->SetCurrent();
+  t->GoTop();
   out = std::move(t);
   return Status();
 }
 
 Table::~Table() {
-  // Nothing is written or synced: the writer finishes the write in flight (its bytes lie
-  // beyond the committed count), then the files are released as they are.
+  // Nothing is synced: the writer finishes the write in flight, then the rows this handle
+  // appended beyond the committed count go again (they would make the table one an open
+  // refuses), and the files are released.
   writer_.reset();
+  DropUncommittedRows();
   memo_.reset();
   file_.reset();
+}
+
+void Table::DropUncommittedRows() {
+  if (file_ && exclusive_ && count_ > stored_count_)
+    (void)file_->Truncate(data_offset_ + uint64_t(stored_count_) * record_length_);
 }
 
 int Table::FieldPos(const std::string& name) const {
@@ -449,22 +204,84 @@ bool Table::Fail(uint32_t code, const Status& status) {
   return Fail(code, status.text(), status.kind());
 }
 
-bool Table::MarkAppending() {
-  if (appending_) return true;
-  Status s;
-  if (writer_ && !(s = writer_->Wait()).ok()) return Fail(kErrIo, s);
-  Put16(head_ + 10, kFlagAppending);
-  file_unsynced_ = true;
-  if (!(s = file_->Write(10, head_ + 10, 2)).ok()) return Fail(kErrIo, s);
-  if (!never_synced_) {
-    if (!(s = file_->Sync()).ok()) return Fail(kErrIo, s);
-    file_unsynced_ = false;
+// ---- Rows ---------------------------------------------------------------------------
+
+bool Table::Damaged(const Status& why) {
+  if (damage_.ok()) damage_ = why;
+  last_error_ = damage_;
+  recno_ = count_ + 1;
+  SetCurrent();
+  return false;
+}
+
+bool Table::CheckMemoRef(uint32_t recno, uint32_t field, const char* ref, bool first_visit) {
+  const MemoRef r = DecodeMemoRef(ref);
+  const uint64_t at = uint64_t(r.block) * kMemoBlock, end = at + r.length;
+  auto wrong = [&](const std::string& what) {
+    return Damaged(EngineError(kErrMemoReference, "Record " + std::to_string(recno) + ", field " +
+                                                      fields_[field].name + ": its reference " +
+                                                      what));
+  };
+  if (r.last != 0) return wrong("ends in " + Hex(r.last) + " where 0 is known.");
+  if (r.block < kMemoFirstBlock && !(r.block == 0 && r.length == 0))
+    return wrong("names block " + std::to_string(r.block) + ", inside the memo file's header.");
+  if (r.length ? end > memo_limit_ : r.block > memo_next_free_)
+    return wrong("reaches byte " + std::to_string(end) + ", beyond the memo data, which ends at " +
+                 std::to_string(memo_limit_) + ".");
+  if (!first_visit || r.length == 0) return true;
+  // Blocks of live rows are never shared: two references to one block are damage.
+  const uint64_t from = r.block - kMemoFirstBlock, to = from + r.Blocks();
+  if (memo_used_.empty())
+    memo_used_.assign(size_t((memo_opened_next_free_ - kMemoFirstBlock) / 64 + 1), 0);
+  for (uint64_t b = from; b < to; ++b) {
+    uint64_t& word = memo_used_[size_t(b / 64)];
+    const uint64_t bit = uint64_t(1) << (b % 64);
+    if (word & bit)
+      return wrong("shares block " + std::to_string(b + kMemoFirstBlock) + " with another memo.");
+    word |= bit;
   }
-  appending_ = true;
   return true;
 }
 
-// ---- The record window --------------------------------------------------------------
+bool Table::CheckWindow() {
+  const uint32_t first = window_first_;
+  // The rows of the window not yet counted (deleted ones) and not yet checked against the
+  // others' memo blocks, from row `from` on: both run contiguously from row 1, over the rows
+  // the file held at the open. The references are checked against each other only while
+  // none of them is this handle's own (a memo written here may take blocks a later row's
+  // damage names).
+  const uint32_t upto =
+      std::min(window_count_, opened_count_ >= first ? opened_count_ - first + 1 : 0);
+  const uint32_t count_from =
+      first <= deleted_counted_to_ + 1 ? deleted_counted_to_ + 1 - first : UINT32_MAX;
+  const uint32_t visit_from =
+      first <= refs_checked_to_ + 1 && !memo_written_ ? refs_checked_to_ + 1 - first : UINT32_MAX;
+  for (uint32_t k = 0; k < window_count_; ++k) {
+    const char* row = &window_[size_t(k) * record_length_];
+    const uint8_t status = uint8_t(row[0]);
+    if (status == kRowDeleted) {
+      // Its memo blocks may already serve another row: a deleted row is not looked into.
+      if (k >= count_from && k < upto) ++deleted_;
+      continue;
+    }
+    if ((status != kRowLive && status != kRowLiveOld) || Get32(row + 1) != 0) {
+      std::string prefix;
+      for (uint32_t b = 0; b < kRowPrefix; ++b) prefix += (b ? " " : "") + Hex(uint8_t(row[b]));
+      return Damaged(EngineError(kErrDamagedRow, "Record " + std::to_string(first + k) +
+                                                     " begins with " + prefix +
+                                                     "; a live record begins with 0x04 or 0x00 "
+                                                     "and four 0x00, a deleted one with 0x05."));
+    }
+    for (const uint32_t i : memo_slots_) {
+      const char* ref = row + slots_[i].offset;
+      if (Get64(ref) == 0 && ref[8] == 0) continue;  // empty: most of them
+      if (!CheckMemoRef(first + k, i, ref, k >= visit_from && k < upto)) return false;
+    }
+  }
+  if (count_from < upto) deleted_counted_to_ = first + upto - 1;
+  if (visit_from < upto) refs_checked_to_ = first + upto - 1;
+  return true;
+}
 
 bool Table::FlushWindow() {
   Status s;
@@ -472,8 +289,7 @@ bool Table::FlushWindow() {
   if (writer_ && !(s = writer_->Wait()).ok()) return Fail(kErrIo, s);
   if (!window_dirty_) return true;
   if (!FlushMemo()) return false;
-  if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
-  uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
+  uint64_t at = data_offset_ + uint64_t(window_first_ - 1) * record_length_;
   size_t n = size_t(window_count_) * record_length_;
   file_unsynced_ = true;
   if (!(s = file_->Write(at, window_.data(), n)).ok()) return Fail(kErrIo, s);
@@ -486,9 +302,8 @@ bool Table::FlushWindow() {
 bool Table::HandOverWindow() {
   if (!window_dirty_) return true;
   if (!FlushMemo()) return false;
-  if (window_first_ + window_count_ - 1 > stored_count_ && !MarkAppending()) return false;
   if (!writer_) writer_.reset(new WriteBehind(*file_));
-  const uint64_t at = header_length_ + uint64_t(window_first_ - 1) * record_length_;
+  const uint64_t at = data_offset_ + uint64_t(window_first_ - 1) * record_length_;
   file_unsynced_ = true;
   Status s = writer_->Submit(at, window_, size_t(window_count_) * record_length_);
   if (!s.ok()) return Fail(kErrIo, s);
@@ -505,27 +320,41 @@ bool Table::LoadWindow(uint32_t recno) {
   window_first_ = recno;
   window_count_ = n;
   size_t want = size_t(n) * record_length_, got = 0;
-  uint64_t at = header_length_ + uint64_t(recno - 1) * record_length_;
+  uint64_t at = data_offset_ + uint64_t(recno - 1) * record_length_;
   Status s = file_->Read(at, want, window_.data(), got);
-  if (!s.ok()) got = 0;
-  if (got < want) {
-    // The file shrank under us or the read failed: the records read blank, never garbage.
-    for (size_t i = got / record_length_; i < n; ++i)
-      memcpy(&window_[i * record_length_], blank_.data(), record_length_);
-    return s.ok() ? Fail(kErrIo, "", ErrorKind::kDamaged) : Fail(kErrIo, s);
+  if (!s.ok()) return Damaged(EngineError(kErrIo, s.text(), s.kind()));
+  // The file shrank under us: the rows it lost are not read as anything.
+  if (got < want)
+    return Damaged(EngineError(
+        kErrIo, "The file ends inside record " + std::to_string(recno + got / record_length_) + ".",
+        ErrorKind::kDamaged));
+  return CheckWindow();
+}
+
+uint32_t Table::NextLive(uint32_t recno) {
+  for (; recno <= count_; ++recno) {
+    if (!InWindow(recno) && (!LoadWindow(recno) || !InWindow(recno))) return count_ + 1;
+    if (window_[size_t(recno - window_first_) * record_length_] != char(kRowDeleted)) return recno;
   }
-  return true;
+  return count_ + 1;
+}
+
+uint32_t Table::PrevLive(uint32_t recno) {
+  for (; recno >= 1 && recno <= count_; --recno) {
+    if (!InWindow(recno)) {
+      // Backwards: the window that ends at recno.
+      const uint32_t first = recno > window_capacity_ ? recno - window_capacity_ + 1 : 1;
+      if (!LoadWindow(first) || !InWindow(recno)) return 0;
+    }
+    if (window_[size_t(recno - window_first_) * record_length_] != char(kRowDeleted)) return recno;
+  }
+  return 0;
 }
 
 void Table::GoTo(uint32_t recno) {
-  if (recno == 0 || recno > count_) {
-    recno_ = count_ + 1;
-    SetCurrent();
-    return;
-  }
-  auto in_window = [&] { return recno >= window_first_ && recno < window_first_ + window_count_; };
   // A window whose changes cannot be written stays; the cursor must not point past it.
-  if (!in_window() && !LoadWindow(recno) && !in_window()) {
+  if (!damage_.ok() || recno == 0 || recno > count_ ||
+      (!InWindow(recno) && (!LoadWindow(recno) || !InWindow(recno)))) {
     recno_ = count_ + 1;
     SetCurrent();
     return;
@@ -534,15 +363,51 @@ void Table::GoTo(uint32_t recno) {
   SetCurrent();
 }
 
-void Table::Skip(int64_t n) {
-  int64_t target = int64_t(recno_) + n;
-  if (target < 1) target = 1;
-  if (target > int64_t(count_)) target = int64_t(count_) + 1;
-  GoTo(uint32_t(target));
+void Table::GoTop() {
+  if (!damage_.ok()) return GoTo(0);
+  GoTo(NextLive(1));
+}
+
+void Table::SkipSlow(int64_t n) {
+  if (!damage_.ok()) return GoTo(0);
+  uint32_t r = EoF() ? count_ + 1 : recno_;
+  for (; n > 0 && r <= count_; --n) r = NextLive(r + 1);
+  // Backwards no further than the first live row; from EoF onto the last one.
+  for (; n < 0 && r > 1; ++n) {
+    const uint32_t before = PrevLive(std::min(r - 1, count_));
+    if (before == 0) break;
+    r = before;
+  }
+  GoTo(r);
+}
+
+uint32_t Table::DeletedRows() {
+  if (deleted_counted_to_ >= opened_count_ || !damage_.ok()) return deleted_;
+  // The rest as the file holds it: the status bytes of rows on disk do not change while
+  // the table is open, whatever the window holds.
+  const uint64_t per_read = std::max<uint64_t>(1, kWindowBytes / record_length_);
+  std::vector<char> rows;
+  while (deleted_counted_to_ < opened_count_) {
+    const uint64_t n = std::min<uint64_t>(per_read, opened_count_ - deleted_counted_to_);
+    rows.resize(size_t(n * record_length_));
+    size_t got = 0;
+    const uint64_t at = data_offset_ + uint64_t(deleted_counted_to_) * record_length_;
+    const Status s = file_->Read(at, rows.size(), rows.data(), got);
+    if (!s.ok() || got < rows.size()) break;
+    for (uint64_t k = 0; k < n; ++k)
+      if (rows[size_t(k * record_length_)] == char(kRowDeleted)) ++deleted_;
+    deleted_counted_to_ += uint32_t(n);
+  }
+  return deleted_;
 }
 
 bool Table::Append() {
   if (!exclusive_) return Fail(kErrReadOnly, "");
+  if (!damage_.ok()) return (last_error_ = damage_, false);
+  if (has_autoinc_)
+    return Fail(kErrReadOnlyField,
+                "The table has an AUTOINC field, whose next value this "
+                "engine does not keep; nothing is appended to it.");
   if (count_ == UINT32_MAX) return Fail(kErrIo, "The table is full.", ErrorKind::kIo);
   uint32_t recno = count_ + 1;
   bool contiguous = window_count_ > 0 && window_first_ + window_count_ == recno;
@@ -571,21 +436,80 @@ void Table::GetMemo(const char* slot, FieldValue& out) {
   if (!ReadMemo(slot, out.text)) out.text.clear();
 }
 
-void Table::GetOther(FieldType type, const char* p, FieldValue& out) {
+void Table::GetOther(uint32_t i, const char* p, FieldValue& out) {
+  const FieldType type = slots_[i].type;
+  // The system's own types first, without the read-only ones' texts in their way.
+  if (type == FieldType::kInteger) {
+    const uint32_t v = Get32(p);
+    out.kind = FieldValue::Kind::kNumber;
+    out.number = v == kNullInteger ? 0 : double(int32_t(v));
+    return;
+  }
+  if (type == FieldType::kShortInt) {
+    const uint16_t v = Get16(p);
+    out.kind = FieldValue::Kind::kNumber;
+    out.number = v == kNullShortInt ? 0 : double(int16_t(v));
+    return;
+  }
+  if (InMemoFile(type)) return GetMemo(p, out);
+  GetReadOnly(type, slots_[i].width, p, out);
+}
+
+void Table::GetReadOnly(FieldType type, uint32_t width, const char* p, FieldValue& out) {
+  auto number = [&out](double n) {
+    out.kind = FieldValue::Kind::kNumber;
+    out.number = n;
+  };
+  auto text = [&out](const std::string& t) {
+    out.kind = FieldValue::Kind::kText;
+    out.text = t;
+  };
   switch (type) {
-    case FieldType::kInteger:
-      out.kind = FieldValue::Kind::kNumber;
-      out.number = double(int32_t(Get32(p)));
+    case FieldType::kCiCharacter:
+      out.kind = FieldValue::Kind::kText;
+      if (AllZero(p, width)) out.text.assign(width, ' ');  // NULL
+      else out.text.assign(p, width);
       return;
-    case FieldType::kShortInt:
-      out.kind = FieldValue::Kind::kNumber;
-      out.number = double(int16_t(Get16(p)));
+    case FieldType::kLogical:
+      out.kind = FieldValue::Kind::kLogical;
+      out.number = (*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y' || *p == '1') ? 1 : 0;
       return;
-    case FieldType::kMemo:
-      return GetMemo(p, out);
-    default:  // the inline path took the others
+    case FieldType::kDate: {
+      const int32_t day = int32_t(Get32(p));
+      return text(day == 0 ? std::string(8, ' ') : DateText(day));
+    }
+    case FieldType::kTime: {
+      const uint32_t ms = Get32(p);
+      return text(ms == 0xFFFFFFFFu ? std::string(12, ' ') : TimeText(ms));
+    }
+    case FieldType::kTimestamp: {
+      if (IsNullValue(type, p, 8)) return text(std::string(21, ' '));
+      return text(DateText(int32_t(Get32(p))) + " " + TimeText(Get32(p + 4)));
+    }
+    case FieldType::kAutoInc:
+      return number(double(Get32(p)));
+    case FieldType::kCurDouble: {
+      uint64_t bits = Get64(p);
+      if (bits == kNullDouble) bits = 0;
+      double d;
+      memcpy(&d, &bits, 8);
+      return number(d);
+    }
+    case FieldType::kMoney: {
+      const uint64_t v = Get64(p);
+      return number(v == kNullMoney ? 0 : double(int64_t(v)) / 10000.0);
+    }
+    default:  // GetOther and the inline path took the others
       return SetEmpty(out);
   }
+}
+
+void Table::BlankIfNull(const char* p, uint32_t width, std::string& text) {
+  if (AllZero(p, width)) text.assign(width, ' ');
+}
+
+void Table::ZeroIfNull(const char* p, double& number) {
+  if (Get64(p) == kNullDouble) number = 0;
 }
 
 void Table::SetEmpty(FieldValue& out) {
@@ -606,20 +530,27 @@ bool Table::CanStore(int pos, const FieldValue& v) const {
         if (v.text[i] != ' ') return false;
       return true;
     case FieldType::kMemo:
-      return text && v.text.size() <= UINT32_MAX - 16;
+      return text && v.text.size() <= UINT32_MAX - kMemoBlock;
     case FieldType::kDouble:
+      // As it is. The one subnormal whose bits are NULL's marker (-1.6e-322) reads back as
+      // NULL, 0: no check on every amount stored for a value no amount takes.
       return number;
+    // The lowest value of each integer type is its NULL marker: it cannot be stored.
     case FieldType::kInteger:
-      return number && v.number >= -2147483648.0 && v.number <= 2147483647.0 &&
+      return number && v.number > -2147483648.0 && v.number <= 2147483647.0 &&
              v.number == std::trunc(v.number);
     case FieldType::kShortInt:
-      return number && v.number >= -32768.0 && v.number <= 32767.0 &&
+      return number && v.number > -32768.0 && v.number <= 32767.0 &&
              v.number == std::trunc(v.number);
+    default:  // the types this engine only reads
+      return false;
   }
-  return false;
 }
 
 bool Table::PutSlow(int pos, const FieldValue& v) {
+  if (pos >= 1 && size_t(pos) <= fields_.size() && !IsWritable(fields_[pos - 1].type))
+    return Fail(kErrReadOnlyField, "The field " + fields_[pos - 1].name + " is " +
+                                       TypeWord(fields_[pos - 1].type) + ".");
   if (!CanStore(pos, v)) return false;
   if (!exclusive_) return Fail(kErrReadOnly, "");
   char* rec = write_;
@@ -645,7 +576,19 @@ bool Table::PutSlow(int pos, const FieldValue& v) {
     case FieldType::kShortInt:
       Put16(p, uint16_t(int16_t(v.number)));
       break;
+    default:
+      return false;
   }
+  window_dirty_ = true;
+  return true;
+}
+
+bool Table::PutNull(int pos) {
+  const uint32_t i = uint32_t(pos) - 1;
+  if (i >= nslots_ || !IsWritable(slots_[i].type)) return false;
+  if (!exclusive_) return Fail(kErrReadOnly, "");
+  if (!write_) return false;
+  PutNullValue(slots_[i].type, write_ + slots_[i].offset, slots_[i].width);
   window_dirty_ = true;
   return true;
 }
@@ -653,63 +596,71 @@ bool Table::PutSlow(int pos, const FieldValue& v) {
 // ---- Memos --------------------------------------------------------------------------
 
 bool Table::ReadMemo(const char* slot, std::string& out) {
-  uint32_t block = Get32(slot), length = Get32(slot + 4);
   out.clear();
-  if (block == 0 && length == 0) return true;
-  uint64_t at = uint64_t(block) * kMemoBlock;
-  uint64_t end = memo_size_ + memo_pending_.size();
-  if (!memo_ || at < kMemoHeaderSize || at + 4 + uint64_t(length) > end) return false;
-  char stored[4];
-  if (at >= memo_size_) {
-    size_t i = size_t(at - memo_size_);
-    memcpy(stored, &memo_pending_[i], 4);
-    if (Get32(stored) != length) return false;
-    out.assign(memo_pending_, i + 4, length);
+  const MemoRef r = DecodeMemoRef(slot);
+  if (r.Empty() || r.length == 0) return true;
+  const uint64_t at = uint64_t(r.block) * kMemoBlock, end = at + r.length;
+  // Checked when its row was read; a row written here since holds our own references.
+  if (!memo_ || r.last != 0 || r.block < kMemoFirstBlock || end > memo_limit_) {
+    Damaged(EngineError(kErrMemoReference, "A reference names bytes " + std::to_string(at) +
+                                               " to " + std::to_string(end) + "."));
+    return false;
+  }
+  if (!memo_pending_.empty() && at >= memo_pending_at_) {
+    out.assign(memo_pending_, size_t(at - memo_pending_at_), r.length);
     return true;
   }
-  if (at + 4 + length > memo_size_) return false;  // an entry never straddles the flush
   size_t got = 0;
-  const uint64_t entry = 4 + uint64_t(length);
-  if (entry > kMemoReadAhead) {
-    out.resize(size_t(entry));
-    if (!memo_->Read(at, out.size(), &out[0], got).ok() || got != out.size() ||
-        Get32(out.data()) != length) {
-      out.clear();
+  if (r.length > kMemoReadAhead) {
+    out.resize(r.length);
+    const Status s = memo_->Read(at, out.size(), &out[0], got);
+    if (s.ok() && got == out.size()) return true;
+    out.clear();
+    Damaged(s.ok() ? EngineError(kErrMemoReference, "The memo file ends inside bytes " +
+                                                        std::to_string(at) + " to " +
+                                                        std::to_string(end) + ".")
+                   : EngineError(kErrIo, s.text(), s.kind()));
+    return false;
+  }
+  // Memos are stored in record order, so a walk meets them front to back: one read brings
+  // the memos of many records.
+  if (at < memo_read_at_ || end > memo_read_at_ + memo_read_.size()) {
+    const uint64_t left = memo_file_size_ - std::min(at, memo_file_size_);
+    memo_read_.resize(size_t(std::min<uint64_t>(kMemoReadAhead, left)));
+    const Status s = memo_->Read(at, memo_read_.size(), memo_read_.data(), got);
+    memo_read_.resize(s.ok() ? got : 0);
+    memo_read_at_ = at;
+    if (!s.ok() || got < r.length) {
+      Damaged(s.ok() ? EngineError(kErrMemoReference, "The memo file ends inside bytes " +
+                                                          std::to_string(at) + " to " +
+                                                          std::to_string(end) + ".")
+                     : EngineError(kErrIo, s.text(), s.kind()));
       return false;
     }
-    out.erase(0, 4);
-    return true;
   }
-  // Memos are appended in record order, so a walk meets them front to back: one read
-  // brings the memos of many records. What is on disk below memo_size_ never changes.
-  if (at < memo_read_at_ || at + entry > memo_read_at_ + memo_read_.size()) {
-    memo_read_.resize(size_t(std::min<uint64_t>(kMemoReadAhead, memo_size_ - at)));
-    if (!memo_->Read(at, memo_read_.size(), memo_read_.data(), got).ok()) got = 0;
-    memo_read_.resize(got);
-    memo_read_at_ = at;
-    if (got < entry) return false;
-  }
-  const char* p = &memo_read_[size_t(at - memo_read_at_)];
-  if (Get32(p) != length) return false;
-  out.assign(p + 4, length);
+  out.assign(&memo_read_[size_t(at - memo_read_at_)], r.length);
   return true;
 }
 
 bool Table::WriteMemo(const std::string& text, char* slot) {
   if (text.empty()) {
-    Put32(slot, 0);
-    Put32(slot + 4, 0);
+    EncodeMemoRef(slot, 0, 0);
     return true;
   }
-  uint64_t at = memo_size_ + memo_pending_.size();
-  if (!memo_ || text.size() > UINT32_MAX - 16 || at / kMemoBlock > UINT32_MAX) return false;
-  char len[4];
-  Put32(len, uint32_t(text.size()));
-  memo_pending_.append(len, 4);
+  const uint32_t blocks = uint32_t((uint64_t(text.size()) + kMemoBlock - 1) / kMemoBlock);
+  if (!memo_ || text.size() > UINT32_MAX - kMemoBlock ||
+      uint64_t(memo_next_free_) + blocks > UINT32_MAX)
+    return false;
+  // Each memo starts on a block of its own; the slack before it is 0, and the file's last
+  // block is not padded out.
+  const uint64_t at = uint64_t(memo_next_free_) * kMemoBlock;
+  if (memo_pending_.empty()) memo_pending_at_ = at;
+  memo_pending_.resize(size_t(at - memo_pending_at_), '\0');
   memo_pending_.append(text);
-  memo_pending_.append((kMemoBlock - memo_pending_.size() % kMemoBlock) % kMemoBlock, '\0');
-  Put32(slot, uint32_t(at / kMemoBlock));
-  Put32(slot + 4, uint32_t(text.size()));
+  EncodeMemoRef(slot, memo_next_free_, uint32_t(text.size()));
+  memo_next_free_ += blocks;
+  memo_limit_ = at + text.size();
+  memo_written_ = true;
   if (memo_pending_.size() >= kMemoFlushBytes) return FlushMemo();
   return true;
 }
@@ -717,10 +668,12 @@ bool Table::WriteMemo(const std::string& text, char* slot) {
 bool Table::FlushMemo() {
   if (memo_pending_.empty()) return true;
   memo_unsynced_ = true;
-  Status s = memo_->Write(memo_size_, memo_pending_.data(), memo_pending_.size());
+  Status s = memo_->Write(memo_pending_at_, memo_pending_.data(), memo_pending_.size());
   if (!s.ok()) return Fail(kErrIo, s);
-  memo_size_ += memo_pending_.size();
+  memo_file_size_ = std::max(memo_file_size_, memo_pending_at_ + memo_pending_.size());
   memo_pending_.clear();
+  memo_read_.clear();  // it may hold what a crash left where these memos now are
+  memo_read_at_ = 0;
   return true;
 }
 
@@ -730,9 +683,10 @@ Status Table::Commit() {
   if (!file_) return EngineError(kErrIo);
   if (!exclusive_) return Status();
   Status s;  // a failure of the file system, unless Fail recorded the engine's own
-  // Records and memos reach the disk before the count that makes them part of the table,
-  // so a crash between the two leaves an uncommitted tail that the next open drops (the
-  // header still says an append run is under way).
+  // Records, memos and the memo file's next free block reach the disk before the count
+  // that makes the records part of the table: a crash between the two leaves rows beyond
+  // the count (the next open refuses the table rather than guess) and memo blocks that
+  // nothing refers to, never a counted row whose bytes or memo are missing.
   // A file written to since its last sync is synced; one that was not needs nothing (a
   // table opened only to be read, or a second commit with nothing new).
   // A table that was never synced (AssumeUnsynced) has no committed state to protect: its
@@ -744,8 +698,16 @@ Status Table::Commit() {
     memo_unsynced_ = file_unsynced_ = false;
     return true;
   };
-  bool ok = FlushWindow() && (!ordered || sync_both());
-  const uint64_t want = header_length_ + uint64_t(count_) * record_length_;
+  bool ok = FlushWindow() && FlushMemo();
+  if (ok && memo_ && memo_next_free_ != memo_stored_next_free_) {
+    char next[4];
+    EncodeNextFree(next, memo_next_free_);
+    memo_unsynced_ = true;
+    ok = (s = memo_->Write(kNextFreeAt, next, 4)).ok();
+    if (ok) memo_stored_next_free_ = memo_next_free_;
+  }
+  ok = ok && (!ordered || sync_both());
+  const uint64_t want = data_offset_ + uint64_t(count_) * record_length_;
   uint64_t size = 0;
   if (ok && !(s = file_->Size(size)).ok()) ok = false;
   if (ok && size < want) {
@@ -754,7 +716,6 @@ Status Table::Commit() {
                   " its records need.",
               ErrorKind::kIo);
   }
-  const uint64_t memo_bytes = memo_ ? memo_size_ : 0;
   // Nothing beyond the counted records may stay: the size must agree with the header.
   if (ok && size > want) {
     file_unsynced_ = true;
@@ -763,21 +724,17 @@ Status Table::Commit() {
     ok = s.ok();
     if (ok && ordered) file_unsynced_ = false;
   }
-  if (ok && (count_ != stored_count_ || appending_ || memo_bytes != memo_committed_)) {
-    // One write of the fixed header's middle: the count, the cleared append flag and the
-    // committed memo size change together (within one sector).
-    Put16(head_ + 10, 0);
-    Put32(head_ + 16, count_);
-    Put64(head_ + 32, memo_bytes);
+  if (ok && count_ != stored_count_) {
+    // The count is the one header field written: every other header byte stays as found.
+    char count[4];
+    Put32(count, count_);
     file_unsynced_ = true;
-    s = file_->Write(kHeadFrom, head_ + kHeadFrom, kHeadTo - kHeadFrom);
+    s = file_->Write(kCountAt, count, 4);
     if (s.ok()) s = file_->Sync();
     ok = s.ok();
     if (ok) {
       file_unsynced_ = false;
       stored_count_ = count_;
-      appending_ = false;
-      memo_committed_ = memo_bytes;
     }
   }
   if (ok && !ordered) ok = sync_both();
@@ -797,6 +754,7 @@ Status Table::Close() {
   // nothing (a file's own Close would sync it once more). After a failed commit the files
   // are closed as before, and the commit's error is the one returned.
   if (!committed.ok()) {
+    DropUncommittedRows();
     if (memo_) (void)memo_->Close();
     (void)file_->Close();
   }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/table_header.h"
+#include "engine/adt_format.h"
 
 namespace tovin {
 namespace engine {

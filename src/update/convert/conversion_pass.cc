@@ -203,11 +203,13 @@ bool RunConversionPass(const ConversionParams& p, TableStore& store, FileProgres
     if (p.rules) p.rules->Finish(*new_table, ok, message);
     // A table is never converted into a smaller one: every record the old table holds must
     // have reached the new one before the old may go.
-    if (ok && (copied != old_table->LastRec() || copied != expected)) {
+    const uint32_t read = copied + old_table->DeletedRows();  // deleted rows are not copied
+    if (ok && (read != old_table->LastRec() || read != expected)) {
       ok = false;
-      message = "Only " + std::to_string(copied) + " of the " +
+      message = "Only " + std::to_string(read) + " of the " +
                 std::to_string(std::max(expected, old_table->LastRec())) +
                 " records of the table " + table_path + " could be read; it was left as it was.";
+      if (!old_table->ErrorText().empty()) message += " " + old_table->ErrorText();
     }
   }
   if (ok) {

@@ -33,6 +33,7 @@ class DbTable : public ConvertTable {
   bool EoF() override { return db_->EoF(); }
   uint32_t RecNo() override { return db_->RecNo(); }
   uint32_t LastRec() override { return db_->LastRec(); }
+  uint32_t DeletedRows() override { return db_->DeletedRows(); }
   void FieldGet(int pos, FieldValue& out) override { db_->FieldGet(pos, out); }
   bool FieldPut(int pos, const FieldValue& value) override { return db_->FieldPut(pos, value); }
   bool Append() override { return db_->Append(false); }

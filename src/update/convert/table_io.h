@@ -34,6 +34,7 @@ class ConvertTable {
   virtual bool EoF() = 0;
   virtual uint32_t RecNo() = 0;
   virtual uint32_t LastRec() = 0;
+  virtual uint32_t DeletedRows() { return 0; }  // of LastRec's rows, those a walk skips
   // Fills out in place (its text keeps its capacity); CHARACTER text comes back padded.
   virtual void FieldGet(int pos, FieldValue& out) = 0;
   virtual bool FieldPut(int pos, const FieldValue& value) = 0;

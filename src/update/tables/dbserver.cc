@@ -99,6 +99,7 @@ void KW_DbServer::Skip(int64_t count) {
 bool KW_DbServer::EoF() const { return !table_ || table_->EoF(); }
 uint32_t KW_DbServer::RecNo() const { return table_ ? table_->RecNo() : 0; }
 uint32_t KW_DbServer::LastRec() const { return table_ ? table_->LastRec() : 0; }
+uint32_t KW_DbServer::DeletedRows() { return table_ ? table_->DeletedRows() : 0; }
 int KW_DbServer::FCount() const { return table_ ? int(table_->FCount()) : 0; }
 
 std::string KW_DbServer::FieldName(int pos) const {

@@ -54,6 +54,7 @@ class KW_DbServer {
   bool EoF() const;  // also true when not open
   uint32_t RecNo() const;
   uint32_t LastRec() const;
+  uint32_t DeletedRows();  // rows LastRec counts that a walk skips as deleted
   int FCount() const;
   std::string FieldName(int pos) const;  // "" for a position out of range
   int FieldPos(const std::string& name) const;

@@ -107,5 +107,34 @@ TEST(Threads, WaitForInputEndsAtInputAtTheEndOrWhenStopped) {
   }
 }
 
+// Two threads handing a turn back and forth many times, as a table and its writer do a
+// window at a time: every hand-over is seen, in order, and none is lost to a wake that came
+// before its wait.
+TEST(Threads, WorkLockAndSignalHandTurnsBackAndForth) {
+  constexpr int kTurns = 20000;
+  WorkLock mu;
+  WorkSignal signal;
+  int handed = 0, taken = 0;
+  bool wrong = false;
+  std::thread other = StartWorker([&] {
+    for (int i = 1; i <= kTurns; ++i) {
+      std::unique_lock<WorkLock> lock(mu);
+      signal.Wait(lock, [&] { return handed == i; });
+      wrong = wrong || taken != i - 1;
+      taken = i;
+      signal.NotifyAll();
+    }
+  });
+  for (int i = 1; i <= kTurns; ++i) {
+    std::unique_lock<WorkLock> lock(mu);
+    handed = i;
+    signal.NotifyAll();
+    signal.Wait(lock, [&] { return taken == i; });
+  }
+  other.join();
+  EXPECT_EQ(kTurns, taken);
+  EXPECT_FALSE(wrong);
+}
+
 }  // namespace
 }  // namespace tovin

@@ -2,9 +2,12 @@
 // with them blocked, so they reach the thread that waits for the user, and that thread lets
 // them in only while it waits, so none slips in between its look at the stop flag and the
 // wait. Thread rule: StartWorker from any thread; WaitForInput on the thread that reads.
+// Also the lock and signal of threads that hand work to each other many times a second.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace tovin {
@@ -17,5 +20,46 @@ std::thread StartWorker(std::function<void()> work);
 // (false). stopped() is asked first and again after each signal that ended the wait; a stop
 // signal is let in only during the wait, and one that came before is taken by it.
 bool WaitForInput(int fd, const std::function<bool()>& stopped);
+
+// A lock and a signal for two threads that hand work to each other many times a second (a
+// table and its writer, a window at a time): on Windows the system's own slim lock and
+// condition variable, which wait in the process (under Wine on futexes) where the C++
+// library's go through kernel objects (under Wine a round trip to its server for every
+// wait and wake, tens of microseconds on a busy host); std::mutex and
+// std::condition_variable elsewhere. WorkLock is lockable as std::mutex is.
+class WorkLock {
+ public:
+  WorkLock();
+  ~WorkLock();
+  WorkLock(const WorkLock&) = delete;
+  WorkLock& operator=(const WorkLock&) = delete;
+  void lock();
+  void unlock();
+
+ private:
+  friend class WorkSignal;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class WorkSignal {
+ public:
+  WorkSignal();
+  ~WorkSignal();
+  WorkSignal(const WorkSignal&) = delete;
+  WorkSignal& operator=(const WorkSignal&) = delete;
+  // Lets go of the lock (held by lock) until woken, then takes it again. May wake without
+  // a notification: the caller waits for its condition.
+  void Wait(std::unique_lock<WorkLock>& lock);
+  template <typename Done>
+  void Wait(std::unique_lock<WorkLock>& lock, Done done) {
+    while (!done()) Wait(lock);
+  }
+  void NotifyAll();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace tovin

@@ -12,9 +12,11 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 namespace tovin {
 namespace {
@@ -134,6 +136,33 @@ TEST(Threads, WorkLockAndSignalHandTurnsBackAndForth) {
   other.join();
   EXPECT_EQ(kTurns, taken);
   EXPECT_FALSE(wrong);
+}
+
+// Work handed to a worker runs there and is waited for; a worker that is done takes the
+// next work (no new thread), one that is busy does not hold up other work, and what the
+// work throws reaches the waiter.
+TEST(Threads, RunOnWorkerKeepsItsWorkersAndNeverQueuesBehindBusyOnes) {
+  std::thread::id first, second;
+  RunOnWorker([&] { first = std::this_thread::get_id(); })->Wait();
+  RunOnWorker([&] { second = std::this_thread::get_id(); })->Wait();
+  EXPECT_NE(std::this_thread::get_id(), first);
+  EXPECT_EQ(first, second) << "the idle worker was not kept";
+
+  // One worker held busy until the second work has run: the second gets a worker of its
+  // own, and the first's WaitFor says it is not done yet.
+  std::atomic<bool> release{false}, other_ran{false};
+  std::unique_ptr<WorkerTask> held = RunOnWorker([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  std::unique_ptr<WorkerTask> other = RunOnWorker([&] { other_ran = true; });
+  EXPECT_TRUE(other->WaitFor(10000));
+  EXPECT_TRUE(other_ran);
+  EXPECT_FALSE(held->WaitFor(5));
+  release = true;
+  EXPECT_TRUE(held->WaitFor(10000));
+
+  std::unique_ptr<WorkerTask> failing = RunOnWorker([] { throw std::runtime_error("no"); });
+  EXPECT_THROW(failing->Wait(), std::runtime_error);
 }
 
 }  // namespace

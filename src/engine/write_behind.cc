@@ -13,7 +13,7 @@ WriteBehind::~WriteBehind() {
     stop_ = true;
   }
   cv_.NotifyAll();
-  if (thread_.joinable()) thread_.join();
+  writer_.reset();  // waits for Run to end
 }
 
 namespace {
@@ -101,9 +101,9 @@ Status WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n)
   offset_ = offset;
   n_ = n;
   queued_ = busy_ = true;
-  if (!thread_.joinable()) {
+  if (!writer_) {
     try {
-      thread_ = StartWorker([this] { Run(); });
+      writer_ = RunOnWorker([this] { Run(); });
     } catch (const std::system_error&) {
       // No thread to be had: the bytes are written here and now, as without a writer.
       queued_ = busy_ = false;

@@ -10,9 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/fs.h"
@@ -55,7 +55,7 @@ class WriteBehind {
   // Handed over a window at a time: the platform's cheapest lock and signal.
   WorkLock mu_;
   WorkSignal cv_;
-  std::thread thread_;  // started by the first Submit
+  std::unique_ptr<WorkerTask> writer_;  // Run, from the first Submit on, on a kept worker
   // Guarded by mu_. buffer_ holds the bytes in flight (or failed), else the spare.
   std::vector<char> buffer_;
   uint64_t offset_ = 0;

@@ -9,6 +9,7 @@ add_library(tovin_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/status.cc
   ${CMAKE_CURRENT_LIST_DIR}/fs.cc
   ${CMAKE_CURRENT_LIST_DIR}/late_close.cc
+  ${CMAKE_CURRENT_LIST_DIR}/threads.cc
   ${_tovin_platform_sources}
   ${CMAKE_CURRENT_LIST_DIR}/memfs.cc
   ${CMAKE_CURRENT_LIST_DIR}/regstore.cc

@@ -68,6 +68,13 @@ void WorkSignal::Wait(std::unique_lock<WorkLock>& lock) {
   impl_->cv.wait(inner);
   inner.release();  // still held, by lock
 }
+bool WorkSignal::WaitFor(std::unique_lock<WorkLock>& lock, int millis) {
+  std::unique_lock<std::mutex> inner(lock.mutex()->impl_->mu, std::adopt_lock);
+  const bool woken =
+      impl_->cv.wait_for(inner, std::chrono::milliseconds(millis)) == std::cv_status::no_timeout;
+  inner.release();
+  return woken;
+}
 void WorkSignal::NotifyAll() { impl_->cv.notify_all(); }
 
 }  // namespace tovin

@@ -48,6 +48,10 @@ WorkSignal::~WorkSignal() = default;
 void WorkSignal::Wait(std::unique_lock<WorkLock>& lock) {
   ::SleepConditionVariableSRW(&impl_->cv, &lock.mutex()->impl_->lock, INFINITE, 0);
 }
+bool WorkSignal::WaitFor(std::unique_lock<WorkLock>& lock, int millis) {
+  return ::SleepConditionVariableSRW(&impl_->cv, &lock.mutex()->impl_->lock,
+                                     static_cast<DWORD>(millis < 0 ? 0 : millis), 0) != 0;
+}
 void WorkSignal::NotifyAll() { ::WakeAllConditionVariable(&impl_->cv); }
 
 }  // namespace tovin

@@ -140,12 +140,17 @@ inline Status PlainCopy(const std::string& from, const std::string& to) {
 inline void Settle(uint64_t writes_bytes) {
 #ifdef _WIN32
   // Windows has no fork: the bytes are touched in this process (its peak memory is not
-  // printed by the benchmarks built there).
-  const size_t n = size_t(writes_bytes + writes_bytes / 4);
-  if (void* p = n ? VirtualAlloc(nullptr, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr) {
-    for (size_t at = 0; at < n; at += 4096) static_cast<volatile char*>(p)[at] = 0;
-    VirtualFree(p, 0, MEM_RELEASE);
+  // printed by the benchmarks built there), in pieces, as many as its address space holds.
+  const uint64_t n = writes_bytes + writes_bytes / 4;
+  constexpr size_t kPiece = 64u << 20;
+  std::vector<void*> pieces;
+  for (uint64_t done = 0; done < n; done += kPiece) {
+    void* p = VirtualAlloc(nullptr, kPiece, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!p) break;
+    for (size_t at = 0; at < kPiece; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    pieces.push_back(p);
   }
+  for (void* p : pieces) VirtualFree(p, 0, MEM_RELEASE);
 #else
   sync();
   // In a child, so that the figures of peak memory stay our own.

@@ -9,7 +9,8 @@ if((WIN32 OR TOVIN_UPDATE_BENCH_SQLITE3) AND TARGET tovin_update_convert
   target_link_libraries(update_bench PRIVATE tovin_update_convert tovin_update_run
                         tovin_update_tables tovin_update_schema tovin_engine)
   if(WIN32)
-    target_link_libraries(update_bench PRIVATE psapi)
+    # Room to touch what a round will write (bench_util.h, Settle) beyond 2 GB.
+    target_link_libraries(update_bench PRIVATE psapi -Wl,--large-address-aware)
   else()
     target_compile_definitions(update_bench PRIVATE TOVIN_BENCH_SQLITE)
     target_link_libraries(update_bench PRIVATE ${TOVIN_UPDATE_BENCH_SQLITE3})

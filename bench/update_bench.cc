@@ -12,6 +12,8 @@
 //                nothing else: for a driver that interleaves this program with another.
 //   --windows B  (Linux) each round also runs the Windows build's update_bench.exe of the
 //                cross build B under Wine over the same table, and compares the two.
+//   --hold       does nothing until its standard input ends: under Wine it keeps Wine's
+//                server and desktop up for another benchmark's rounds.
 // SQLite takes part where the build has it (not in the Windows build).
 #ifdef TOVIN_BENCH_SQLITE
 #include <sqlite3.h>
@@ -232,6 +234,11 @@ int main(int argc, char** argv) {
   std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp", given_table, windows;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--hold") {
+      while (std::fgetc(stdin) != EOF) {
+      }
+      return 0;
+    }
     if (arg == "--no-sqlite") sqlite = false;
     else if (arg == "--each") each = true;
     else if (arg == "--records" && i + 1 < argc) records = uint32_t(std::atol(argv[++i]));

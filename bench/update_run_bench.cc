@@ -125,6 +125,16 @@ double RunWine(const std::string& build, const std::vector<std::string>& args,
   return seconds;
 }
 
+// The shell command that points the registry file of the installation at root to root as
+// Wine names it (its data path in the file's own spelling: backslashes doubled).
+std::string PointRegistryAt(const std::string& root) {
+  std::string data_path;
+  for (char c : WinePath(root))
+    data_path += c == '\\' ? std::string("\\\\\\\\") : std::string(1, c);
+  return "sed -i 's|^\"DataPath\"=.*|\"DataPath\"=\"" + data_path + "\"|' '" + root +
+         "/registry.reg'";
+}
+
 // Every file below dir and dir's folders made durable, as the plain copy makes its own.
 void SyncTree(const std::string& dir) {
   FileSystem& fs = *FileSystem::Default();
@@ -171,16 +181,23 @@ int main(int argc, char** argv) {
             std::to_string(folders) + " --records " + std::to_string(records) + " >/dev/null") != 0)
     Die("tovin-mkinstall failed");
   const uint64_t bytes = TreeBytes(KW_FullPath(base, "Dat"));
-  // Wine's server and its services start with the first program and end a few seconds after
-  // the last: a program held open meanwhile keeps them up, as on a Windows that is running.
+  // Wine's server, its services and its desktop process start with the first program (the
+  // desktop with the first that looks at windows, as the update does for another copy of
+  // itself) and end a few seconds after the last: a program held open meanwhile keeps them
+  // up, as on a Windows that is running, and an update of a small installation, not timed,
+  // starts them.
   FILE* keeper = nullptr;
   if (!windows.empty()) {
-    RunWine(windows, {windows + "/bin/TovinUpd.com", "--version"}, "",
-            KW_FullPath(dir, "wine.txt"));
     const std::string hold = "TOVIN_WINEPREFIX='" + windows +
-                             "/wine' '" TOVIN_SOURCE_DIR
-                             "/scripts/wine-run.sh' cmd >/dev/null 2>&1";
+                             "/wine' '" TOVIN_SOURCE_DIR "/scripts/wine-run.sh' '" + windows +
+                             "/bin/update_bench.exe' --hold >/dev/null 2>&1";
     keeper = popen(hold.c_str(), "w");
+    const std::string warm = KW_FullPath(dir, "warm");
+    if (Shell(TOVIN_MKINSTALL " '" + warm + "' --folders 1 --records 100 >/dev/null && " +
+              PointRegistryAt(warm)) != 0)
+      Die("cannot make the small installation");
+    RunWine(windows, {windows + "/bin/TovinUpd.com", "--console", "AUTO"},
+            WinePath(KW_FullPath(warm, "registry.reg")), KW_FullPath(warm, "console.txt"));
   }
 
   // Medians of a few more rounds than the other benchmarks take: both sides are short, and
@@ -209,13 +226,8 @@ int main(int argc, char** argv) {
         run_system.push_back(sy);
       },
       [&] {
-        // The data path in the registry file's own spelling: backslashes doubled.
-        std::string data_path;
-        for (char c : WinePath(wrun))
-          data_path += c == '\\' ? std::string("\\\\\\\\") : std::string(1, c);
-        if (Shell("rm -rf '" + wrun + "' && cp -a '" + base + "' '" + wrun +
-                  "' && sed -i 's|^\"DataPath\"=.*|\"DataPath\"=\"" + data_path + "\"|' '" + wrun +
-                  "/registry.reg'") != 0)
+        if (Shell("rm -rf '" + wrun + "' && cp -a '" + base + "' '" + wrun + "' && " +
+                  PointRegistryAt(wrun)) != 0)
           Die("cannot copy the installation");
         bench::Settle(bytes + bytes / 3);
         wine_s.push_back(RunWine(windows, {windows + "/bin/TovinUpd.com", "--console", "AUTO"},

@@ -978,6 +978,34 @@ TEST(WindowsFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
   ASSERT_TRUE(fs.SetAttributes(large, FileAttributes()));
 }
 
+// A long run of writes flushed ahead (every 32 MB, on a worker) reads back as written, and
+// the sync and the close after it succeed.
+TEST(WindowsFileSystemTest, WritesFlushedAheadReadBackAsWritten) {
+  RealEnv env;
+  FileSystem& fs = *env.fs;
+  const std::string path = env.root + "\\T.adt";
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(Ok(fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, f)));
+  std::string piece(1u << 20, ' ');
+  for (uint32_t i = 0; i < 80; ++i) {
+    piece.replace(0, 4, reinterpret_cast<const char*>(&i), 4);
+    ASSERT_TRUE(Ok(f->Write(uint64_t(i) << 20, piece.data(), piece.size())));
+    f->StartWriteback(uint64_t(i) << 20, piece.size());
+  }
+  for (uint32_t i : {0u, 31u, 32u, 79u}) {
+    uint32_t got = 0;
+    size_t n = 0;
+    ASSERT_TRUE(Ok(f->Read(uint64_t(i) << 20, 4, reinterpret_cast<char*>(&got), n)));
+    EXPECT_EQ(4u, n);
+    EXPECT_EQ(i, got);
+  }
+  EXPECT_TRUE(Ok(f->Sync()));
+  EXPECT_TRUE(Ok(f->Close()));
+  uint64_t size = 0;
+  ASSERT_TRUE(fs.FileSize(path, size));
+  EXPECT_EQ(uint64_t(80) << 20, size);
+}
+
 // Replace moves over an existing file, into another folder too; Rename never does.
 TEST(WindowsFileSystemTest, ReplaceMovesOverAnExistingFile) {
   RealEnv env;

@@ -23,10 +23,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/fs.h"
 #include "platform/late_close.h"
+#include "platform/threads.h"
 
 namespace tovin {
 
@@ -99,6 +101,7 @@ class WindowsFile : public File {
     ::InitializeCriticalSection(&mu_);
   }
   ~WindowsFile() override {
+    flush_.reset();  // waits for a flush under way
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     ::DeleteCriticalSection(&mu_);
   }
@@ -158,10 +161,32 @@ class WindowsFile : public File {
   }
 
   // FlushFileBuffers needs a handle that may write; through a read-only one nothing was
-  // written, so there is nothing of its own to flush.
+  // written, so there is nothing of its own to flush. A flush started ahead (StartWriteback)
+  // that failed fails this one: its failure may not be reported twice.
   Status Sync() override {
+    Status ahead = FinishFlushAhead();
     if (writable_ && !::FlushFileBuffers(handle_)) return LastError();
-    return Status();
+    return ahead;
+  }
+
+  // Windows' own cache writes behind by itself. Under Wine, Linux's cache keeps a table of
+  // some hundred megabytes unwritten until the commit's sync, which then writes it all while
+  // the pass waits: every 32 MB written, the file is flushed on a worker instead, while the
+  // writes go on (one flush at a time; one still under way lets the next wait).
+  void StartWriteback(uint64_t offset, uint64_t n) override {
+    (void)offset;
+    if (!writable_) return;
+    ahead_ += n;
+    if (ahead_ < kFlushAheadStep || (flush_ && !flush_->WaitFor(0))) return;
+    ahead_ = 0;
+    if (flush_) flush_->Wait();
+    try {
+      flush_ = RunOnWorker([this] {
+        if (!::FlushFileBuffers(handle_) && flush_error_ == 0) flush_error_ = ::GetLastError();
+      });
+    } catch (const std::system_error&) {
+      // No worker to be had: the commit's sync writes it all, as without the hint.
+    }
   }
 
   // The clusters set aside up front, as fallocate does on Linux, so that a long run of
@@ -191,15 +216,32 @@ class WindowsFile : public File {
     CRITICAL_SECTION& mu_;
   };
 
+  // Waits for a flush started ahead; its failure, once.
+  Status FinishFlushAhead() {
+    if (!flush_) return Status();
+    flush_->Wait();
+    flush_.reset();
+    const DWORD error = flush_error_;
+    flush_error_ = 0;
+    return error ? WindowsError(error) : Status();
+  }
+
   bool Seek(uint64_t offset) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     return ::SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
   }
 
+  static constexpr uint64_t kFlushAheadStep = 32u << 20;
+
   HANDLE handle_;
   bool writable_;
   CRITICAL_SECTION mu_;  // the file pointer between a Seek and the read or write it is for
+  // A flush started ahead, the bytes written since the last, and the failure of one that
+  // failed (read once the task is done).
+  std::unique_ptr<WorkerTask> flush_;
+  uint64_t ahead_ = 0;
+  DWORD flush_error_ = 0;
 };
 
 // The root of the volume that holds folder ("C:\\", "\\\\server\\share\\"), as

@@ -384,6 +384,9 @@ class WindowsFileSystem : public FileSystem {
     if (from == to && Exists(from)) return WindowsError(ERROR_ALREADY_EXISTS);
     if (!::MoveFileExA(from.c_str(), to.c_str(), 0)) return LastError();
     const std::string wanted = to.substr(NameStart(to));
+    // Only a move onto its own name can keep an old spelling: any other made the name as
+    // given (looking costs a listing of the folder, under Wine a few server round trips).
+    if (!SameNameNoCase(from.substr(NameStart(from)), wanted)) return Status();
     const std::string stored = StoredName(to);
     if (stored.empty() || stored == wanted) return Status();
     const std::string step = to + ".case-" + std::to_string(::GetCurrentProcessId());

@@ -4,7 +4,9 @@
 # make bench  builds and runs the benchmarks
 # make windows       cross-builds the 32-bit Windows files into build-win/bin (mingw-w64)
 # make test-windows  the same, and runs their tests under Wine
-# make bench-windows the window benchmark of the Windows build under Wine, on a private display
+# make bench-windows the Windows build under Wine beside the Linux build: the window against
+#                    the console, the whole update against Linux and Wine's xcopy, the
+#                    1,000,000-record step against Linux (TOVIN_BENCH_ROUNDS sets the rounds)
 # make installer     the Windows installer build-win/TovinSetup-7.04.exe (NSIS)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -55,8 +57,8 @@ windows: windows-deps $(WIN_BUILD)/CMakeCache.txt
 test-windows: windows
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench-windows: windows
-	scripts/with-display.sh env TOVIN_WINE_DISPLAY=1 scripts/wine-run.sh $(WIN_BUILD)/bin/window_bench.exe
+bench-windows: build windows
+	scripts/bench-windows.sh $(BUILD) $(WIN_BUILD)
 
 installer: windows
 	cmake --build $(WIN_BUILD) --target installer

@@ -62,6 +62,53 @@ inline double ProcessSeconds() {
 #endif
 }
 
+// Processor time of this process so far, its user and its system (kernel) part, in seconds.
+inline void CpuSeconds(double& user, double& system) {
+#ifdef _WIN32
+  FILETIME created, ended, kernel, usr;
+  user = system = 0;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &usr)) return;
+  auto seconds = [](const FILETIME& t) {
+    return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  user = seconds(usr);
+  system = seconds(kernel);
+#else
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  user = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
+  system = u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+#endif
+}
+
+inline unsigned long ProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// The host's load averages over 1, 5 and 15 minutes ("/proc/loadavg"), as text; under Wine
+// the Linux host's, through drive Z:. Empty where nobody reports them.
+inline std::string LoadAverages() {
+  FILE* f = fopen(
+#ifdef _WIN32
+      "Z:\\proc\\loadavg",
+#else
+      "/proc/loadavg",
+#endif
+      "r");
+  if (!f) return "";
+  double a = 0, b = 0, c = 0;
+  const int got = fscanf(f, "%lf %lf %lf", &a, &b, &c);
+  fclose(f);
+  if (got != 3) return "";
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.2f %.2f %.2f", a, b, c);
+  return buf;
+}
+
 [[noreturn]] inline void Die(const char* bench, const std::string& what) {
   fprintf(stderr, "%s: %s\n", bench, what.c_str());
   exit(1);
@@ -93,12 +140,17 @@ inline Status PlainCopy(const std::string& from, const std::string& to) {
 inline void Settle(uint64_t writes_bytes) {
 #ifdef _WIN32
   // Windows has no fork: the bytes are touched in this process (its peak memory is not
-  // printed by the benchmarks built there).
-  const size_t n = size_t(writes_bytes + writes_bytes / 4);
-  if (void* p = n ? VirtualAlloc(nullptr, n, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr) {
-    for (size_t at = 0; at < n; at += 4096) static_cast<volatile char*>(p)[at] = 0;
-    VirtualFree(p, 0, MEM_RELEASE);
+  // printed by the benchmarks built there), in pieces, as many as its address space holds.
+  const uint64_t n = writes_bytes + writes_bytes / 4;
+  constexpr size_t kPiece = 64u << 20;
+  std::vector<void*> pieces;
+  for (uint64_t done = 0; done < n; done += kPiece) {
+    void* p = VirtualAlloc(nullptr, kPiece, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!p) break;
+    for (size_t at = 0; at < kPiece; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    pieces.push_back(p);
   }
+  for (void* p : pieces) VirtualFree(p, 0, MEM_RELEASE);
 #else
   sync();
   // In a child, so that the figures of peak memory stay our own.

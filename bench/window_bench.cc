@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
   fs.FileSize(KW_FullPath(dir, "ActualTs.adt"), size);
   fs.FileSize(KW_FullPath(dir, "ActualTs.adm"), memo);
 
+  const std::string load_before = bench::LoadAverages();
   std::vector<double> console, window, repaints, console_cpu, window_cpu;
   // Each round runs both faces, which one first alternating: the first pass of a round
   // meets a colder disk and memory.
@@ -236,7 +237,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("  medians of %d rounds, (fastest .. slowest)\n", bench::Rounds());
+  std::printf("  medians of %d rounds, (fastest .. slowest); load average %s before, %s after\n",
+              bench::Rounds(), load_before.c_str(), bench::LoadAverages().c_str());
   std::printf("  step, console face (into a file)    %8.2f s  %s\n", bench::Median(console),
               bench::Spread(console).c_str());
   std::printf("  step, window face                   %8.2f s  %s\n", bench::Median(window),

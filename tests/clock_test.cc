@@ -3,6 +3,8 @@
 
 #include "platform/clock.h"
 
+#include <ctime>
+
 namespace tovin {
 namespace {
 
@@ -52,6 +54,36 @@ TEST(SystemClockTest, FieldsInRangeAndMonotonic) {
   EXPECT_TRUE(t.hour < 24 && t.minute < 60 && t.second < 60 && t.millisecond < 1000);
   uint64_t a = clock->MonotonicMillis();
   EXPECT_LE(a, clock->MonotonicMillis());
+}
+
+// The calendar the clock gives is the C runtime's local time of the same moment (read
+// again when a second turned in between), also on its later, cached reads.
+TEST(SystemClockTest, AgreesWithTheRuntimesLocalTime) {
+  Clock* clock = Clock::Default();
+  for (int read = 0; read < 3; ++read) {
+    bool same = false;
+    for (int attempt = 0; attempt < 5 && !same; ++attempt) {
+      const time_t before = std::time(nullptr);
+      const LocalTime t = clock->Now();
+      if (std::time(nullptr) != before) continue;
+      struct tm tm {};
+#ifdef _WIN32
+      localtime_s(&tm, &before);
+#else
+      localtime_r(&before, &tm);
+#endif
+      SCOPED_TRACE(std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" +
+                   std::to_string(t.second));
+      EXPECT_EQ(tm.tm_year + 1900, t.year);
+      EXPECT_EQ(tm.tm_mon + 1, t.month);
+      EXPECT_EQ(tm.tm_mday, t.day);
+      EXPECT_EQ(tm.tm_hour, t.hour);
+      EXPECT_EQ(tm.tm_min, t.minute);
+      EXPECT_EQ(tm.tm_sec > 59 ? 59 : tm.tm_sec, t.second);
+      same = true;
+    }
+    EXPECT_TRUE(same) << "the second kept turning";
+  }
 }
 
 }  // namespace

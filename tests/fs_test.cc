@@ -18,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
-#ifndef _WIN32
 #include "platform/late_close.h"
-#endif
 #include "platform/memfs.h"
 #include "status_assert.h"
 #include "temp_dir.h"
@@ -924,6 +922,88 @@ TEST(WindowsFileSystemTest, AnOpenFileCannotBeRemovedOrMoved) {
     }
     EXPECT_EQ(!c.lets_go, fs.FileExists(table));
   }
+}
+
+// A large file's name goes at once and can be taken again at once; the file itself is let
+// go of on the closing thread, under a hidden name of its own meanwhile, and its space
+// counts as free until then. A removal that is refused hands nothing over.
+TEST(WindowsFileSystemTest, LargeFileIsGoneAtOnceAndLetGoOfBehind) {
+  RealEnv env;
+  FileSystem& fs = *env.fs;
+  const std::string small = env.root + "\\Small.adt", large = env.root + "\\Large.adt";
+  char full[MAX_PATH], volume[MAX_PATH];
+  DWORD serial = 0;
+  ASSERT_TRUE(GetFullPathNameA(env.root.c_str(), sizeof full, full, nullptr) &&
+              GetVolumePathNameA(full, volume, sizeof volume) &&
+              GetVolumeInformationA(volume, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  ListOptions everything;
+  everything.include_hidden = everything.include_system = true;
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(small, "x")));
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(large, std::string(8u << 20, 'x'))));
+
+  StallLateClosesForTest(true);
+  ASSERT_TRUE(Ok(fs.Erase(small)));
+  EXPECT_EQ(0u, LateCloseBytes(serial));  // small files are simply removed
+  ASSERT_TRUE(Ok(fs.Erase(large)));
+  EXPECT_FALSE(fs.Exists(large));
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(large, "anew")));
+  EXPECT_EQ(uint64_t(8u << 20), LateCloseBytes(serial));
+  EXPECT_EQ(2u, fs.List(env.root, "*", everything).size());  // the new one, the hidden one
+  EXPECT_EQ(1u, fs.List(env.root, "*", ListOptions()).size());
+  StallLateClosesForTest(false);
+  EXPECT_TRUE(WaitLateCloses());
+  EXPECT_EQ(0u, LateCloseBytes(serial));
+  const auto left = fs.List(env.root, "*", everything);
+  ASSERT_EQ(1u, left.size());
+  EXPECT_EQ("Large.adt", left[0].name);
+  std::string data;
+  ASSERT_TRUE(Ok(fs.ReadFile(large, data)));
+  EXPECT_EQ("anew", data);
+
+  // Refused: held without the delete share, or read-only.
+  ASSERT_TRUE(Ok(fs.WriteFileAtomic(large, std::string(8u << 20, 'y'))));
+  {
+    std::unique_ptr<File> held;
+    ASSERT_TRUE(Ok(fs.Open(large, OpenMode::kRead, Share::kShared, held)));
+    const Status refused = fs.Erase(large);
+    EXPECT_EQ(32u, refused.code()) << refused.text();
+  }
+  FileAttributes read_only;
+  read_only.read_only = true;
+  ASSERT_TRUE(fs.SetAttributes(large, read_only));
+  EXPECT_EQ(5u, fs.Erase(large).code());
+  EXPECT_EQ(0u, LateCloseBytes(serial));
+  EXPECT_FALSE(WaitLateCloses());
+  EXPECT_EQ(1u, fs.List(env.root, "*", everything).size());
+  ASSERT_TRUE(fs.SetAttributes(large, FileAttributes()));
+}
+
+// A long run of writes flushed ahead (every 32 MB, on a worker) reads back as written, and
+// the sync and the close after it succeed.
+TEST(WindowsFileSystemTest, WritesFlushedAheadReadBackAsWritten) {
+  RealEnv env;
+  FileSystem& fs = *env.fs;
+  const std::string path = env.root + "\\T.adt";
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(Ok(fs.Open(path, OpenMode::kCreateNew, Share::kExclusive, f)));
+  std::string piece(1u << 20, ' ');
+  for (uint32_t i = 0; i < 80; ++i) {
+    piece.replace(0, 4, reinterpret_cast<const char*>(&i), 4);
+    ASSERT_TRUE(Ok(f->Write(uint64_t(i) << 20, piece.data(), piece.size())));
+    f->StartWriteback(uint64_t(i) << 20, piece.size());
+  }
+  for (uint32_t i : {0u, 31u, 32u, 79u}) {
+    uint32_t got = 0;
+    size_t n = 0;
+    ASSERT_TRUE(Ok(f->Read(uint64_t(i) << 20, 4, reinterpret_cast<char*>(&got), n)));
+    EXPECT_EQ(4u, n);
+    EXPECT_EQ(i, got);
+  }
+  EXPECT_TRUE(Ok(f->Sync()));
+  EXPECT_TRUE(Ok(f->Close()));
+  uint64_t size = 0;
+  ASSERT_TRUE(fs.FileSize(path, size));
+  EXPECT_EQ(uint64_t(80) << 20, size);
 }
 
 // Replace moves over an existing file, into another folder too; Rename never does.

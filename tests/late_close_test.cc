@@ -2,9 +2,13 @@
 // on the closing thread, which runs at the lowest priority and may get no processor.
 #include "platform/late_close.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
@@ -18,8 +22,30 @@ namespace {
 
 // A handle whose close shows: the pipe's reading end sees its end once the writing end,
 // the handle handed over, is closed by everyone.
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
 struct Handle {
-  int read_end = -1, write_end = -1;
+  HANDLE read_end = nullptr;
+  LateHandle write_end = -1;
+  Handle() {
+    HANDLE r, w;
+    if (!CreatePipe(&r, &w, nullptr, 0)) return;
+    read_end = r;
+    write_end = reinterpret_cast<LateHandle>(w);
+  }
+  Handle(const Handle&) = delete;
+  ~Handle() { CloseHandle(read_end); }
+  bool Closed() const {
+    DWORD available = 0;
+    return !PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) &&
+           GetLastError() == ERROR_BROKEN_PIPE;
+  }
+};
+#else
+constexpr bool kOnWindows = false;
+struct Handle {
+  int read_end = -1;
+  LateHandle write_end = -1;
   Handle() {
     int fds[2];
     if (::pipe(fds) != 0) return;
@@ -34,6 +60,7 @@ struct Handle {
     return ::read(read_end, &c, 1) == 0;
   }
 };
+#endif
 
 TEST(LateClose, AWaiterClosesTheQueueItselfWhileTheClosingThreadIsHeldUp) {
   constexpr uint64_t kDevice = 0x7e57;
@@ -44,9 +71,12 @@ TEST(LateClose, AWaiterClosesTheQueueItselfWhileTheClosingThreadIsHeldUp) {
     CloseLater(h.write_end, kDevice, 1000);
   }
   EXPECT_EQ(3000u, LateCloseBytes(kDevice));
-  // The closing thread runs now and leaves the stop signals to the program's own thread.
+  // The closing thread runs now and leaves the stop signals to the program's own thread
+  // (Windows has none to leave).
   const testing_fixture::ThreadScan scan = testing_fixture::ScanThreads();
-  EXPECT_EQ(1, scan.others);
+  if (!kOnWindows) {
+    EXPECT_EQ(1, scan.others);
+  }
   EXPECT_EQ(0, scan.taking);
   EXPECT_FALSE(handles[0].Closed());
 

@@ -12,9 +12,11 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 
 namespace tovin {
 namespace {
@@ -105,6 +107,62 @@ TEST(Threads, WaitForInputEndsAtInputAtTheEndOrWhenStopped) {
     CloseFd(fds[0]);
     if (!c.closed) CloseFd(fds[1]);
   }
+}
+
+// Two threads handing a turn back and forth many times, as a table and its writer do a
+// window at a time: every hand-over is seen, in order, and none is lost to a wake that came
+// before its wait.
+TEST(Threads, WorkLockAndSignalHandTurnsBackAndForth) {
+  constexpr int kTurns = 20000;
+  WorkLock mu;
+  WorkSignal signal;
+  int handed = 0, taken = 0;
+  bool wrong = false;
+  std::thread other = StartWorker([&] {
+    for (int i = 1; i <= kTurns; ++i) {
+      std::unique_lock<WorkLock> lock(mu);
+      signal.Wait(lock, [&] { return handed == i; });
+      wrong = wrong || taken != i - 1;
+      taken = i;
+      signal.NotifyAll();
+    }
+  });
+  for (int i = 1; i <= kTurns; ++i) {
+    std::unique_lock<WorkLock> lock(mu);
+    handed = i;
+    signal.NotifyAll();
+    signal.Wait(lock, [&] { return taken == i; });
+  }
+  other.join();
+  EXPECT_EQ(kTurns, taken);
+  EXPECT_FALSE(wrong);
+}
+
+// Work handed to a worker runs there and is waited for; a worker that is done takes the
+// next work (no new thread), one that is busy does not hold up other work, and what the
+// work throws reaches the waiter.
+TEST(Threads, RunOnWorkerKeepsItsWorkersAndNeverQueuesBehindBusyOnes) {
+  std::thread::id first, second;
+  RunOnWorker([&] { first = std::this_thread::get_id(); })->Wait();
+  RunOnWorker([&] { second = std::this_thread::get_id(); })->Wait();
+  EXPECT_NE(std::this_thread::get_id(), first);
+  EXPECT_EQ(first, second) << "the idle worker was not kept";
+
+  // One worker held busy until the second work has run: the second gets a worker of its
+  // own, and the first's WaitFor says it is not done yet.
+  std::atomic<bool> release{false}, other_ran{false};
+  std::unique_ptr<WorkerTask> held = RunOnWorker([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  std::unique_ptr<WorkerTask> other = RunOnWorker([&] { other_ran = true; });
+  EXPECT_TRUE(other->WaitFor(10000));
+  EXPECT_TRUE(other_ran);
+  EXPECT_FALSE(held->WaitFor(5));
+  release = true;
+  EXPECT_TRUE(held->WaitFor(10000));
+
+  std::unique_ptr<WorkerTask> failing = RunOnWorker([] { throw std::runtime_error("no"); });
+  EXPECT_THROW(failing->Wait(), std::runtime_error);
 }
 
 }  // namespace

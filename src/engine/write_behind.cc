@@ -9,11 +9,11 @@ namespace engine {
 
 WriteBehind::~WriteBehind() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::lock_guard<WorkLock> lock(mu_);
     stop_ = true;
   }
-  cv_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  cv_.NotifyAll();
+  writer_.reset();  // waits for Run to end
 }
 
 namespace {
@@ -45,7 +45,7 @@ bool WriteBehind::ClaimDrop(uint64_t& from, uint64_t& to) {
   return true;
 }
 
-void WriteBehind::Drop(std::unique_lock<std::mutex>& lock, uint64_t from, uint64_t to) {
+void WriteBehind::Drop(std::unique_lock<WorkLock>& lock, uint64_t from, uint64_t to) {
   lock.unlock();
   Status s = file_.DropWritten(from, to - from);
   lock.lock();
@@ -53,9 +53,9 @@ void WriteBehind::Drop(std::unique_lock<std::mutex>& lock, uint64_t from, uint64
 }
 
 void WriteBehind::Run() {
-  std::unique_lock<std::mutex> lock(mu_);
+  std::unique_lock<WorkLock> lock(mu_);
   while (true) {
-    cv_.wait(lock, [this] { return queued_ || stop_; });
+    cv_.Wait(lock, [this] { return queued_ || stop_; });
     if (!queued_) return;  // stopping with nothing handed over
     queued_ = false;
     // The owner leaves buffer_ alone while busy_, so the write needs no lock.
@@ -69,14 +69,14 @@ void WriteBehind::Run() {
     // An owner already waiting would only wait longer: it drops on its next hand-over.
     if (ok && !owner_waiting_ && ClaimDrop(from, to)) Drop(lock, from, to);
     busy_ = false;
-    cv_.notify_all();
+    cv_.NotifyAll();
   }
 }
 
 Status WriteBehind::Wait() {
-  std::unique_lock<std::mutex> lock(mu_);
+  std::unique_lock<WorkLock> lock(mu_);
   owner_waiting_ = busy_;
-  cv_.wait(lock, [this] { return !busy_; });
+  cv_.Wait(lock, [this] { return !busy_; });
   owner_waiting_ = false;
   if (!broken_.ok()) return broken_;
   if (failed_.ok()) return Status();
@@ -90,20 +90,20 @@ Status WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n)
   {
     // Rather than only wait for a busy writer, the owner lets go of what was written well
     // back.
-    std::unique_lock<std::mutex> lock(mu_);
+    std::unique_lock<WorkLock> lock(mu_);
     uint64_t from, to;
     if (busy_ && ClaimDrop(from, to)) Drop(lock, from, to);
   }
   Status s = Wait();
   if (!s.ok()) return s;
-  std::unique_lock<std::mutex> lock(mu_);
+  std::unique_lock<WorkLock> lock(mu_);
   buffer_.swap(buffer);
   offset_ = offset;
   n_ = n;
   queued_ = busy_ = true;
-  if (!thread_.joinable()) {
+  if (!writer_) {
     try {
-      thread_ = StartWorker([this] { Run(); });
+      writer_ = RunOnWorker([this] { Run(); });
     } catch (const std::system_error&) {
       // No thread to be had: the bytes are written here and now, as without a writer.
       queued_ = busy_ = false;
@@ -114,7 +114,7 @@ Status WriteBehind::Submit(uint64_t offset, std::vector<char>& buffer, size_t n)
     }
   }
   lock.unlock();
-  cv_.notify_all();
+  cv_.NotifyAll();
   return s;
 }
 

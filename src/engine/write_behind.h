@@ -9,14 +9,14 @@
 // file it writes.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/threads.h"
 
 namespace tovin {
 namespace engine {
@@ -49,12 +49,13 @@ class WriteBehind {
   bool ClaimDrop(uint64_t& from, uint64_t& to);
   // Drops a claimed range, with mu_ held on entry and exit but not meanwhile; a failure
   // breaks the writer.
-  void Drop(std::unique_lock<std::mutex>& lock, uint64_t from, uint64_t to);
+  void Drop(std::unique_lock<WorkLock>& lock, uint64_t from, uint64_t to);
 
   File& file_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::thread thread_;  // started by the first Submit
+  // Handed over a window at a time: the platform's cheapest lock and signal.
+  WorkLock mu_;
+  WorkSignal cv_;
+  std::unique_ptr<WorkerTask> writer_;  // Run, from the first Submit on, on a kept worker
   // Guarded by mu_. buffer_ holds the bytes in flight (or failed), else the spare.
   std::vector<char> buffer_;
   uint64_t offset_ = 0;

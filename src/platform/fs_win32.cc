@@ -13,13 +13,22 @@
 // A file that is open without the delete share cannot be removed, renamed or replaced
 // (sharing violation): the callers close their handles first. One held with kAny can; the
 // name is then gone at once or, on older systems, once the handle closes.
+//
+// Reads and writes move the file pointer and then read or write, rather than pass the
+// offset in an OVERLAPPED: under Wine an OVERLAPPED costs a round trip to its server per
+// call (a completion to post), some microseconds and on a busy host a good deal more. A
+// lock per file keeps the two steps together.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/late_close.h"
+#include "platform/threads.h"
 
 namespace tovin {
 
@@ -75,25 +84,40 @@ bool ReadOnlyFile(const std::string& path) {
   return Attributes(path, a) && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// From this size on a removed file is let go of on the closing thread (late_close.h).
+constexpr uint64_t kCloseLaterFrom = 4 << 20;
+
+bool DiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+// The serial number of the volume that holds the open file; 0 when the system does not say.
+uint64_t VolumeOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return ::GetFileInformationByHandle(h, &info) ? info.dwVolumeSerialNumber : 0;
+}
+
 class WindowsFile : public File {
  public:
-  WindowsFile(HANDLE handle, bool writable) : handle_(handle), writable_(writable) {}
+  WindowsFile(HANDLE handle, bool writable) : handle_(handle), writable_(writable) {
+    ::InitializeCriticalSection(&mu_);
+  }
   ~WindowsFile() override {
+    flush_.reset();  // waits for a flush under way
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    ::DeleteCriticalSection(&mu_);
   }
 
   Status Read(uint64_t offset, size_t n, char* buf, size_t& got) override {
+    Locked lock(mu_);
+    if (!Seek(offset)) return LastError();
     size_t done = 0;
     while (done < n) {
-      // The offset travels with each call: no file pointer is shared between calls.
-      OVERLAPPED at = At(offset + done);
       const DWORD ask = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       DWORD read = 0;
-      if (!::ReadFile(handle_, buf + done, ask, &read, &at)) {
+      if (!::ReadFile(handle_, buf + done, ask, &read, nullptr)) {
         if (::GetLastError() == ERROR_HANDLE_EOF) break;
         return LastError();
       }
-      if (read == 0) break;
+      if (read == 0) break;  // the end of the file
       done += read;
     }
     got = done;
@@ -101,12 +125,22 @@ class WindowsFile : public File {
   }
 
   Status Write(uint64_t offset, const char* data, size_t n) override {
+    Locked lock(mu_);
     size_t done = 0;
+    bool waited = false;
     while (done < n) {
-      OVERLAPPED at = At(offset + done);
+      if (!Seek(offset + done)) return LastError();
       const DWORD ask = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       DWORD written = 0;
-      if (!::WriteFile(handle_, data + done, ask, &written, &at)) return LastError();
+      if (!::WriteFile(handle_, data + done, ask, &written, nullptr)) {
+        const DWORD error = ::GetLastError();
+        // Space held by removed files still being closed comes back once they are.
+        if (DiskFull(error) && !waited && WaitLateCloses()) {
+          waited = true;
+          continue;
+        }
+        return WindowsError(error);
+      }
       if (written == 0) return WindowsError(ERROR_WRITE_FAULT);
       done += written;
     }
@@ -121,18 +155,49 @@ class WindowsFile : public File {
   }
 
   Status Truncate(uint64_t size) override {
-    LARGE_INTEGER li;
-    li.QuadPart = static_cast<LONGLONG>(size);
-    if (!::SetFilePointerEx(handle_, li, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_))
-      return LastError();
+    Locked lock(mu_);
+    if (!Seek(size) || !::SetEndOfFile(handle_)) return LastError();
     return Status();
   }
 
   // FlushFileBuffers needs a handle that may write; through a read-only one nothing was
-  // written, so there is nothing of its own to flush.
+  // written, so there is nothing of its own to flush. A flush started ahead (StartWriteback)
+  // that failed fails this one: its failure may not be reported twice.
   Status Sync() override {
+    Status ahead = FinishFlushAhead();
     if (writable_ && !::FlushFileBuffers(handle_)) return LastError();
-    return Status();
+    return ahead;
+  }
+
+  // Windows' own cache writes behind by itself. Under Wine, Linux's cache keeps a table of
+  // some hundred megabytes unwritten until the commit's sync, which then writes it all while
+  // the pass waits: every 32 MB written, the file is flushed on a worker instead, while the
+  // writes go on (one flush at a time; one still under way lets the next wait).
+  void StartWriteback(uint64_t offset, uint64_t n) override {
+    (void)offset;
+    if (!writable_) return;
+    ahead_ += n;
+    if (ahead_ < kFlushAheadStep || (flush_ && !flush_->WaitFor(0))) return;
+    ahead_ = 0;
+    if (flush_) flush_->Wait();
+    try {
+      flush_ = RunOnWorker([this] {
+        if (!::FlushFileBuffers(handle_) && flush_error_ == 0) flush_error_ = ::GetLastError();
+      });
+    } catch (const std::system_error&) {
+      // No worker to be had: the commit's sync writes it all, as without the hint.
+    }
+  }
+
+  // The clusters set aside up front, as fallocate does on Linux, so that a long run of
+  // writes finds them allocated. Never below the file's size (that would cut it); a system
+  // that cannot (Wine) is left to allocate as the writes come.
+  void Reserve(uint64_t size) override {
+    uint64_t now = 0;
+    if (!writable_ || !Size(now).ok() || size <= now) return;
+    FILE_ALLOCATION_INFO info;
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    (void)::SetFileInformationByHandle(handle_, FileAllocationInfo, &info, sizeof info);
   }
 
   Status Close() override {
@@ -145,17 +210,98 @@ class WindowsFile : public File {
   }
 
  private:
-  static OVERLAPPED At(uint64_t offset) {
-    OVERLAPPED at;
-    std::memset(&at, 0, sizeof at);
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return at;
+  struct Locked {
+    explicit Locked(CRITICAL_SECTION& mu) : mu_(mu) { ::EnterCriticalSection(&mu_); }
+    ~Locked() { ::LeaveCriticalSection(&mu_); }
+    CRITICAL_SECTION& mu_;
+  };
+
+  // Waits for a flush started ahead; its failure, once.
+  Status FinishFlushAhead() {
+    if (!flush_) return Status();
+    flush_->Wait();
+    flush_.reset();
+    const DWORD error = flush_error_;
+    flush_error_ = 0;
+    return error ? WindowsError(error) : Status();
   }
+
+  bool Seek(uint64_t offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
+  }
+
+  static constexpr uint64_t kFlushAheadStep = 32u << 20;
 
   HANDLE handle_;
   bool writable_;
+  CRITICAL_SECTION mu_;  // the file pointer between a Seek and the read or write it is for
+  // A flush started ahead, the bytes written since the last, and the failure of one that
+  // failed (read once the task is done).
+  std::unique_ptr<WorkerTask> flush_;
+  uint64_t ahead_ = 0;
+  DWORD flush_error_ = 0;
 };
+
+// The root of the volume that holds folder ("C:\\", "\\\\server\\share\\"), as
+// GetVolumeInformation wants it; the current volume when folder is relative.
+std::string VolumeRoot(const std::string& folder) {
+  char full[MAX_PATH * 2], root[MAX_PATH * 2];
+  const DWORD n = ::GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full || !::GetVolumePathNameA(full, root, sizeof root))
+    return std::string();
+  return root;
+}
+
+// A large file removed as on Linux: its name at once, its clusters and cached pages by the
+// closing thread. Opened for deletion on close, renamed through that handle to a hidden
+// name of its own in the same folder (so that the name is free again at once), and the
+// handle handed over; should the program end first, the system closes the handle and the
+// file goes all the same. Under Wine the close then frees the file in this process rather
+// than in Wine's server, which would hold up every other call meanwhile. False, with
+// nothing changed, when the file is small or any step fails: the caller removes it
+// plainly (and reports why that fails).
+bool EraseLater(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      Combine(data.nFileSizeHigh, data.nFileSizeLow) < kCloseLaterFrom)
+    return false;
+  HANDLE h = ::CreateFileA(path.c_str(), DELETE | GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // A read makes Wine hand this process the file's own descriptor, whose close then does
+  // the freeing here.
+  char byte;
+  DWORD got = 0;
+  (void)::ReadFile(h, &byte, 1, &got, nullptr);
+  static std::atomic<unsigned> serial{0};
+  const std::string folder = path.substr(0, NameStart(path));
+  const std::string hidden = Join(folder.empty() ? std::string(".") : folder,
+                                  "~erasing." + std::to_string(::GetCurrentProcessId()) + "." +
+                                      std::to_string(++serial) + ".tmp");
+  wchar_t wide[MAX_PATH * 2];
+  const int chars = ::MultiByteToWideChar(CP_ACP, 0, hidden.c_str(), -1, wide, MAX_PATH * 2);
+  std::vector<char> info(sizeof(FILE_RENAME_INFO) + sizeof wide);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = chars > 0 ? static_cast<DWORD>((chars - 1) * sizeof(wchar_t)) : 0;
+  if (chars > 0) std::memcpy(rename->FileName, wide, chars * sizeof(wchar_t));
+  if (chars <= 0 ||
+      !::SetFileInformationByHandle(h, FileRenameInfo, rename, static_cast<DWORD>(info.size()))) {
+    // Still under its own name: removed by this close after all, here and now.
+    ::CloseHandle(h);
+    DWORD a;
+    return !Attributes(path, a);
+  }
+  (void)::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  CloseLater(reinterpret_cast<LateHandle>(h), VolumeOf(h),
+             Combine(data.nFileSizeHigh, data.nFileSizeLow));
+  return true;
+}
 
 class WindowsFileSystem : public FileSystem {
  public:
@@ -238,6 +384,9 @@ class WindowsFileSystem : public FileSystem {
     if (from == to && Exists(from)) return WindowsError(ERROR_ALREADY_EXISTS);
     if (!::MoveFileExA(from.c_str(), to.c_str(), 0)) return LastError();
     const std::string wanted = to.substr(NameStart(to));
+    // Only a move onto its own name can keep an old spelling: any other made the name as
+    // given (looking costs a listing of the folder, under Wine a few server round trips).
+    if (!SameNameNoCase(from.substr(NameStart(from)), wanted)) return Status();
     const std::string stored = StoredName(to);
     if (stored.empty() || stored == wanted) return Status();
     const std::string step = to + ".case-" + std::to_string(::GetCurrentProcessId());
@@ -265,6 +414,7 @@ class WindowsFileSystem : public FileSystem {
 
   Status Erase(const std::string& path) override {
     if (ReadOnlyFile(path)) return WindowsError(ERROR_ACCESS_DENIED);
+    if (EraseLater(path)) return Status();
     if (::DeleteFileA(path.c_str())) return Status();
     return LastError();
   }
@@ -294,6 +444,12 @@ class WindowsFileSystem : public FileSystem {
     ULARGE_INTEGER available;
     if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return LastError();
     bytes = available.QuadPart;
+    // What removed files still hold is as good as free (a write that needs it waits for
+    // it). Read after the figure, so a close in between is counted at most once.
+    DWORD serial = 0;
+    if (::GetVolumeInformationA(VolumeRoot(folder).c_str(), nullptr, 0, &serial, nullptr, nullptr,
+                                nullptr, 0))
+      bytes += LateCloseBytes(serial);
     return Status();
   }
 

@@ -1,8 +1,6 @@
+// The queue of the closing thread; the platform closes and sets priorities
+// (late_close_posix.cc, late_close_win32.cc).
 #include "platform/late_close.h"
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -19,7 +17,7 @@ namespace {
 
 class Closer {
  public:
-  void Add(int fd, uint64_t device, uint64_t bytes) {
+  void Add(LateHandle fd, uint64_t device, uint64_t bytes) {
     std::unique_lock<std::mutex> lock(mu_);
     if (!started_) {
       try {
@@ -30,7 +28,7 @@ class Closer {
         std::atexit([] { WaitLateCloses(); });
       } catch (const std::system_error&) {
         lock.unlock();
-        ::close(fd);
+        late_close::CloseNow(fd);
         return;
       }
     }
@@ -73,9 +71,9 @@ class Closer {
 
  private:
   struct Held {
-    int fd = -1;
+    LateHandle fd = -1;
     uint64_t device = 0, bytes = 0;
-    uint64_t serial = 0;  // fd numbers come back once closed; this does not
+    uint64_t serial = 0;  // handle numbers come back once closed; this does not
   };
 
   // Closes the first queued handle; still counted as held until it is closed.
@@ -84,7 +82,7 @@ class Closer {
     queue_.pop_front();
     closing_.push_back(h);
     lock.unlock();
-    ::close(h.fd);
+    late_close::CloseNow(h.fd);
     lock.lock();
     for (auto it = closing_.begin(); it != closing_.end(); ++it)
       if (it->serial == h.serial) {
@@ -95,37 +93,30 @@ class Closer {
   }
 
   void Run() {
-    std::unique_lock<std::mutex> lock(mu_);
-#ifdef __linux__
     // Freeing a removed table's pages and blocks is work nobody waits for: it takes the
     // processor when the run waits on the disk, not from the run's own threads.
-    tid_ = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid_, kLow);
-#endif
+    late_close::LowerThisThread();
+    std::unique_lock<std::mutex> lock(mu_);
+    running_ = true;
     while (true) {
       work_.wait(lock, [this] { return !queue_.empty() && !stalled_; });
       in_close_ = true;
       CloseFront(lock);
       in_close_ = false;
-#ifdef __linux__
       if (hurried_) {
         hurried_ = false;
-        ::setpriority(PRIO_PROCESS, tid_, kLow);
+        late_close::LowerClosingThread();
       }
-#endif
     }
   }
 
-  // Raises the closing thread to normal priority for the close it is in. Most systems let
-  // only a privileged process do that; elsewhere the waiter waits for that one close.
+  // Raises the closing thread to normal priority for the close it is in. Some systems let
+  // only a privileged process do that; there the waiter waits for that one close.
   void Hurry() {
-#ifdef __linux__
-    if (hurried_ || !in_close_) return;
-    hurried_ = ::setpriority(PRIO_PROCESS, tid_, 0) == 0;
-#endif
+    if (hurried_ || !in_close_ || !running_) return;
+    hurried_ = late_close::RaiseClosingThread();
   }
 
-  static constexpr int kLow = 19;
   std::mutex mu_;
   std::condition_variable work_, done_;
   std::deque<Held> queue_;
@@ -134,10 +125,8 @@ class Closer {
   bool started_ = false;
   bool in_close_ = false;  // the closing thread is in a close
   bool stalled_ = false;   // test hook: the closing thread takes nothing
-#ifdef __linux__
-  id_t tid_ = 0;          // the closing thread's, once it runs
-  bool hurried_ = false;  // raised for the close it is in
-#endif
+  bool running_ = false;   // the closing thread has lowered itself
+  bool hurried_ = false;   // raised for the close it is in
 };
 
 // Never destroyed: the detached thread may use it until the process ends.
@@ -148,9 +137,11 @@ Closer& TheCloser() {
 
 }  // namespace
 
-void CloseLater(int fd, uint64_t device, uint64_t bytes) { TheCloser().Add(fd, device, bytes); }
+void CloseLater(LateHandle handle, uint64_t volume, uint64_t bytes) {
+  TheCloser().Add(handle, volume, bytes);
+}
 
-uint64_t LateCloseBytes(uint64_t device) { return TheCloser().Bytes(device); }
+uint64_t LateCloseBytes(uint64_t volume) { return TheCloser().Bytes(volume); }
 
 bool WaitLateCloses() { return TheCloser().Wait(); }
 

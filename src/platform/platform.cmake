@@ -1,21 +1,20 @@
 # The platform core: file system, registry store, ini files, clock, threads, stop requests,
-# the console. No X11 here, so every program and test can link it. The closing thread of
-# removed files serves only the POSIX file system (a file removed on Windows is let go of by
-# the system).
+# the console. No X11 here, so every program and test can link it.
 tovin_platform_sources(_tovin_platform_sources
   ${CMAKE_CURRENT_LIST_DIR}/fs
+  ${CMAKE_CURRENT_LIST_DIR}/late_close
+  ${CMAKE_CURRENT_LIST_DIR}/clock
   ${CMAKE_CURRENT_LIST_DIR}/threads
   ${CMAKE_CURRENT_LIST_DIR}/stop_signals
   ${CMAKE_CURRENT_LIST_DIR}/console
   ${CMAKE_CURRENT_LIST_DIR}/regstore
   ${CMAKE_CURRENT_LIST_DIR}/session_lock
   ${CMAKE_CURRENT_LIST_DIR}/console_text)
-if(NOT WIN32)
-  list(APPEND _tovin_platform_sources ${CMAKE_CURRENT_LIST_DIR}/late_close.cc)
-endif()
 add_library(tovin_platform STATIC
   ${CMAKE_CURRENT_LIST_DIR}/status.cc
   ${CMAKE_CURRENT_LIST_DIR}/fs.cc
+  ${CMAKE_CURRENT_LIST_DIR}/late_close.cc
+  ${CMAKE_CURRENT_LIST_DIR}/threads.cc
   ${_tovin_platform_sources}
   ${CMAKE_CURRENT_LIST_DIR}/memfs.cc
   ${CMAKE_CURRENT_LIST_DIR}/regstore.cc

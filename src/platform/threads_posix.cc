@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <condition_variable>
 
 namespace tovin {
 namespace {
@@ -48,5 +49,32 @@ bool WaitForInput(int fd, const std::function<bool()>& stopped) {
     if (r > 0 || (r < 0 && errno != EINTR)) return true;  // the read tells what it was
   }
 }
+
+struct WorkLock::Impl {
+  std::mutex mu;
+};
+WorkLock::WorkLock() : impl_(new Impl) {}
+WorkLock::~WorkLock() = default;
+void WorkLock::lock() { impl_->mu.lock(); }
+void WorkLock::unlock() { impl_->mu.unlock(); }
+
+struct WorkSignal::Impl {
+  std::condition_variable cv;
+};
+WorkSignal::WorkSignal() : impl_(new Impl) {}
+WorkSignal::~WorkSignal() = default;
+void WorkSignal::Wait(std::unique_lock<WorkLock>& lock) {
+  std::unique_lock<std::mutex> inner(lock.mutex()->impl_->mu, std::adopt_lock);
+  impl_->cv.wait(inner);
+  inner.release();  // still held, by lock
+}
+bool WorkSignal::WaitFor(std::unique_lock<WorkLock>& lock, int millis) {
+  std::unique_lock<std::mutex> inner(lock.mutex()->impl_->mu, std::adopt_lock);
+  const bool woken =
+      impl_->cv.wait_for(inner, std::chrono::milliseconds(millis)) == std::cv_status::no_timeout;
+  inner.release();
+  return woken;
+}
+void WorkSignal::NotifyAll() { impl_->cv.notify_all(); }
 
 }  // namespace tovin

@@ -32,4 +32,26 @@ bool WaitForInput(int fd, const std::function<bool()>& stopped) {
   }
 }
 
+struct WorkLock::Impl {
+  SRWLOCK lock = SRWLOCK_INIT;
+};
+WorkLock::WorkLock() : impl_(new Impl) {}
+WorkLock::~WorkLock() = default;
+void WorkLock::lock() { ::AcquireSRWLockExclusive(&impl_->lock); }
+void WorkLock::unlock() { ::ReleaseSRWLockExclusive(&impl_->lock); }
+
+struct WorkSignal::Impl {
+  CONDITION_VARIABLE cv = CONDITION_VARIABLE_INIT;
+};
+WorkSignal::WorkSignal() : impl_(new Impl) {}
+WorkSignal::~WorkSignal() = default;
+void WorkSignal::Wait(std::unique_lock<WorkLock>& lock) {
+  ::SleepConditionVariableSRW(&impl_->cv, &lock.mutex()->impl_->lock, INFINITE, 0);
+}
+bool WorkSignal::WaitFor(std::unique_lock<WorkLock>& lock, int millis) {
+  return ::SleepConditionVariableSRW(&impl_->cv, &lock.mutex()->impl_->lock,
+                                     static_cast<DWORD>(millis < 0 ? 0 : millis), 0) != 0;
+}
+void WorkSignal::NotifyAll() { ::WakeAllConditionVariable(&impl_->cv); }
+
 }  // namespace tovin

@@ -4,12 +4,9 @@
 #include "update/convert/conversion_pass.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/threads.h"
@@ -68,22 +65,20 @@ bool TemporariesFree(TableStore& store, const std::string& new_path, const std::
   return true;
 }
 
-// Runs work (a durable close, the swap) on a thread of its own and keeps the window's
-// events coming meanwhile: syncing a table of a gigabyte or removing one takes a good part
-// of a second, and a click must be answered sooner. The pass touches nothing work uses
-// until it returns. Without a thread to be had, work runs here.
+// Runs work (a durable close, the swap) on a worker thread and keeps the window's events
+// coming meanwhile: syncing a table of a gigabyte or removing one takes a good part of a
+// second, and a click must be answered sooner. The pass touches nothing work uses until it
+// returns. Without a thread to be had, work runs here.
 bool WhilePumping(FileProgress& progress, const std::function<bool()>& work) {
-  std::packaged_task<bool()> task(work);
-  std::future<bool> done = task.get_future();
-  std::thread worker;
+  bool result = false;
+  std::unique_ptr<WorkerTask> task;
   try {
-    worker = StartWorker([&task] { task(); });
+    task = RunOnWorker([&] { result = work(); });
   } catch (const std::system_error&) {
     return work();
   }
-  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) progress.Pump();
-  worker.join();
-  return done.get();
+  while (!task->WaitFor(10)) progress.Pump();
+  return result;
 }
 
 }  // namespace

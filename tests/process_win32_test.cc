@@ -37,7 +37,10 @@ class ProcessTest : public testing::Test {
   void SetUp() override {
     char temp[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, temp);
-    dir_ = std::string(temp) + "process_test." + std::to_string(GetCurrentProcessId()) + "\\";
+    // A folder of each test's own: a stub still ending under load may keep the last one's.
+    static int n = 0;
+    dir_ = std::string(temp) + "process_test." + std::to_string(GetCurrentProcessId()) + "." +
+           std::to_string(++n) + "\\";
     ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_;
     stub_ = ThisFolder() + "stub_main_program.exe";
     SetEnvironmentVariableA("STUB_NO_WINDOW", "1");

@@ -30,6 +30,7 @@
 #include "bench/old_timesheets.h"
 #include "engine/table.h"
 #include "platform/fs.h"
+#include "platform/late_close.h"
 #include "shared/paths.h"
 #include "update/schema/previous.h"
 #include "update/schema/structures.h"
@@ -310,6 +311,8 @@ int main(int argc, char** argv) {
   }
   std::error_code gone;
   if (each) {
+    // Removed tables still being let go of are gone first: a listing must not meet them.
+    WaitLateCloses();
     std::filesystem::remove_all(dir, gone);
     return 0;
   }
@@ -365,6 +368,8 @@ int main(int argc, char** argv) {
   std::printf(
       "  peak memory                         %8.1f MB before the steps, %.1f MB after them\n",
       mb_before, mb_after);
+  // Removed tables still being let go of are gone first: a listing must not meet them.
+  WaitLateCloses();
   std::filesystem::remove_all(dir, gone);
   return 0;
 }

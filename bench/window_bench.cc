@@ -25,6 +25,7 @@
 #include "bench/old_timesheets.h"
 #include "engine/table.h"
 #include "platform/fs.h"
+#include "platform/late_close.h"
 #include "platform/winsys.h"
 #include "shared/paths.h"
 #include "update/schema/previous.h"
@@ -274,6 +275,8 @@ int main(int argc, char** argv) {
         "the table)\n");
   }
   std::error_code gone;
+  // Removed tables still being let go of are gone first: a listing must not meet them.
+  WaitLateCloses();
   std::filesystem::remove_all(dir, gone);
   face.reset();
   return 0;

@@ -74,17 +74,6 @@ bool SameWord(const std::string& a, const char* b) {
   return true;
 }
 
-bool SameNameNoCaseAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool ParseNumber(const std::string& s, uint32_t& v) {
   if (s.empty() || s.size() > 5) return false;
   v = 0;
@@ -102,6 +91,17 @@ std::string Printable(const std::string& name) {
 }
 
 }  // namespace
+
+bool SameNameNoCaseAscii(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 const char* TypeWord(FieldType type) {
   const TypeInfo* t = InfoOf(uint32_t(type));

@@ -50,6 +50,8 @@ struct FieldDesc {
 
 // "CHARACTER", "DOUBLE", "LOGICAL" ... for a type.
 const char* TypeWord(FieldType type);
+// Field names match without regard to the case of ASCII letters, as the engine's do.
+bool SameNameNoCaseAscii(const std::string& a, const std::string& b);
 // The five types this system creates and writes.
 inline bool IsWritable(FieldType t) {
   return t == FieldType::kCharacter || t == FieldType::kMemo || t == FieldType::kDouble ||

@@ -22,17 +22,6 @@ constexpr size_t kMemoReadAhead = 64u << 10;
 
 static_assert(sizeof(double) == 8, "IEEE double expected");
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string Hex(uint8_t b) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", unsigned(b));
@@ -191,7 +180,7 @@ void Table::DropUncommittedRows() {
 
 int Table::FieldPos(const std::string& name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (SameName(fields_[i].name, name)) return int(i + 1);
+    if (SameNameNoCaseAscii(fields_[i].name, name)) return int(i + 1);
   return 0;
 }
 

@@ -1,5 +1,5 @@
-// The fake clock's calendar arithmetic. The real clock is the platform's (clock_posix.cc,
-// clock_win32.cc).
+// The fake clock's calendar arithmetic, and the local time from the C library's parts. The real
+// clock is the platform's (clock_posix.cc, clock_win32.cc).
 #include "platform/clock.h"
 
 namespace tovin {
@@ -14,6 +14,18 @@ int DaysInMonth(int y, int m) {
 }
 
 }  // namespace
+
+LocalTime LocalTimeOf(const std::tm& tm, int millisecond) {
+  LocalTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  t.millisecond = millisecond;
+  return t;
+}
 
 void FakeClock::Advance(uint64_t millis) {
   mono_ += millis;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace tovin {
 
@@ -13,6 +14,10 @@ struct LocalTime {
   // Seconds since the last midnight, as the progress texts count time.
   int SecondsOfDay() const { return hour * 3600 + minute * 60 + second; }
 };
+
+// A broken-down local time as the C library gives it, with the milliseconds beside it; a
+// leap second shows as :59. For the platforms' real clocks.
+LocalTime LocalTimeOf(const std::tm& tm, int millisecond);
 
 // Thread rule: the implementations are safe to call from any thread.
 class Clock {

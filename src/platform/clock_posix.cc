@@ -22,14 +22,7 @@ class SystemClock : public Clock {
       localtime_r(&secs, &tm);
       cached_secs = secs;
     }
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second shows as :59
-    t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    LocalTime t = LocalTimeOf(tm, static_cast<int>(ts.tv_nsec / 1000000));
     return t;
   }
 

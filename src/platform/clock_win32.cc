@@ -62,14 +62,7 @@ class SystemClock : public Clock {
     const __time64_t local = secs + offset;
     struct tm tm;
     if (_gmtime64_s(&tm, &local) != 0) tm = {};
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second shows as :59
-    t.millisecond = static_cast<int>(since_1970 / 10000u % 1000u);
+    LocalTime t = LocalTimeOf(tm, static_cast<int>(since_1970 / 10000u % 1000u));
     if (s) {
       s->calendar = t;
       s->read_at = tick;

@@ -40,6 +40,11 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
 ) 9>"$WINEPREFIX.lock"
 if [ -z "${TOVIN_WINE_DISPLAY:-}" ]; then
+  # Programs of the prefix started one after the other (a test suite) keep one Wine server:
+  # one that ends seconds after its last program now and then met a program connecting just
+  # then ("wine client error ... Connection reset by peer" before it ran a line). Where a
+  # server runs already this says so and changes nothing.
+  wineserver -p30 </dev/null >/dev/null 2>&1 || true
   exec wine "$program" "$@"
 fi
 rc=0
